@@ -1,0 +1,49 @@
+// The drive protocol's command registry: a line protocol on standard input for automated play.
+// Each facility adds its commands from its own app/drive_<facility>.cpp through a static
+// DriveCommand object, so the protocol grows without touching the loop.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace App {
+
+// One reply line: "ok" followed by text (if any), or "error" followed by the reason.
+struct DriveReply {
+  bool ok = true;
+  std::string text;
+  static DriveReply Ok(std::string text = {}) { return {true, std::move(text)}; }
+  static DriveReply Error(std::string reason) { return {false, std::move(reason)}; }
+};
+
+// Arguments after the command word, split on spaces; Rest(i) gives the raw rest of the line from
+// argument i on (for texts with spaces).
+struct DriveArgs {
+  std::vector<std::string> words;
+  std::string line;  // the whole line after the command word
+  size_t Count() const { return words.size(); }
+  const std::string& operator[](size_t i) const { return words[i]; }
+  std::string Rest(size_t i) const;
+};
+
+using DriveHandler = std::function<DriveReply(const DriveArgs&)>;
+
+// Registers a command at static initialisation time: static App::DriveCommand cmd("raycast", fn);
+class DriveCommand {
+ public:
+  DriveCommand(std::string name, DriveHandler handler);
+};
+
+// The handler for a command word, or null.
+const DriveHandler* FindDriveCommand(std::string_view name);
+
+// Shortest exact text of a float ("0.1", "3", "1e-07").
+std::string FormatFloat(float v);
+// "x y z" with each component in FormatFloat form.
+std::string FormatVec3(float x, float y, float z);
+// A JSON array of strings.
+std::string JsonArray(const std::vector<std::string>& items);
+
+}  // namespace App
