@@ -1,0 +1,38 @@
+// The audio facility: installing it into the frame loop, which device it runs on, and the log of
+// sounds started (for automated play and tests).
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace Engine {
+
+class Runtime;
+
+namespace Audio {
+
+enum class DeviceKind {
+  None,      // no device: sources keep their state, nothing is mixed
+  Loopback,  // mixed in memory, in step with the frame time (headless runs, no sound card)
+  Hardware,  // the system's sound output
+};
+
+// Adds the audio system to the frame loop. headless (or a machine without a sound card) mixes on
+// the loopback device. Returns the device chosen. Installing twice does nothing more.
+DeviceKind Install(Runtime& runtime, bool headless);
+DeviceKind CurrentDevice();
+
+// Loopback only: the largest absolute sample mixed during the last frame (0 when silent), so
+// tests can tell what the player would hear.
+float LastFramePeak();
+
+// One sound started on a source: the clip's name and the source object's path ("Player/Weapon").
+struct StartRecord {
+  std::string clip;
+  std::string source;
+};
+// The sounds started since the last call (at most the latest 256), oldest first.
+std::vector<StartRecord> TakeStarts();
+
+}  // namespace Audio
+}  // namespace Engine
