@@ -7,6 +7,8 @@
 
 #include "platform/core/object.h"
 #include "platform/core/routine.h"
+#include "platform/core/runtime.h"
+#include "platform/core/runtime_internal.h"
 
 #include <cstdint>
 
@@ -71,6 +73,10 @@ class Component : public Object {
  private:
   friend class GameObject;
   friend class Runtime;
+  friend struct Runtime::Impl;
+  friend void Internal::ActivateComponent(Component&);
+  friend void Internal::DeactivateComponent(Component&);
+  friend void Internal::StopRoutinesOf(Component&);
   GameObject* gameObject_ = nullptr;
   bool enabled_ = true;
   bool awoken_ = false;
@@ -79,6 +85,7 @@ class Component : public Object {
   bool enabledCalled_ = false;  // OnEnable delivered and OnDisable not yet
   uint8_t hooks_ = 0;
   int32_t listSlots_[3] = {-1, -1, -1};  // positions in the runtime's per-hook lists
+  uint32_t routineCount_ = 0;            // live routines owned by this component
 };
 
 }  // namespace Engine

@@ -4,6 +4,7 @@
 
 #include "platform/core/component.h"
 #include "platform/core/object.h"
+#include "platform/core/runtime.h"
 #include "platform/core/transform.h"
 
 #include <memory>
@@ -15,7 +16,8 @@
 namespace Engine {
 
 class Scene;
-class Runtime;
+class GameObject;
+void DontDestroyOnLoad(GameObject* object);
 
 class GameObject final : public Object {
  public:
@@ -66,9 +68,12 @@ class GameObject final : public Object {
 
  private:
   friend class Runtime;
+  friend struct Runtime::Impl;
   friend class Transform;
   friend class Scene;
   friend class SceneManager;
+  friend void Internal::OnReparent(GameObject&, GameObject*);
+  friend void DontDestroyOnLoad(GameObject*);
   GameObject(std::string name, bool rect);
   void AttachComponent(std::unique_ptr<Component> c, uint8_t hooks);
   void RefreshActiveInHierarchy(bool parentActive);
@@ -94,7 +99,9 @@ void DontDestroyOnLoad(GameObject* object);
 
 namespace detail {
 template <class T, class M>
-constexpr bool Overrides(M T::*) { return !std::is_same_v<T, Component>; }
+constexpr bool Overrides(M T::*) {
+  return !std::is_same_v<T, Component>;
+}
 }  // namespace detail
 
 template <class T, class... Args>

@@ -32,13 +32,17 @@ class Log {
   static void Exception(std::string_view message) { Write(LogLevel::Exception, message); }
 
   template <class... A>
-  static void Infof(fmt::format_string<A...> f, A&&... a) { Info(fmt::format(f, std::forward<A>(a)...)); }
+  static void Infof(fmt::format_string<A...> f, A&&... a) {
+    Info(fmt::format(f, std::forward<A>(a)...));
+  }
   template <class... A>
   static void Warningf(fmt::format_string<A...> f, A&&... a) {
     Warning(fmt::format(f, std::forward<A>(a)...));
   }
   template <class... A>
-  static void Errorf(fmt::format_string<A...> f, A&&... a) { Error(fmt::format(f, std::forward<A>(a)...)); }
+  static void Errorf(fmt::format_string<A...> f, A&&... a) {
+    Error(fmt::format(f, std::forward<A>(a)...));
+  }
 
   // Sinks are called for every entry; returns an id for RemoveSink.
   static int AddSink(Sink sink);

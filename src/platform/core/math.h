@@ -69,10 +69,10 @@ float InverseLerp(float a, float b, float v);  // 0..1; 0 when a == b
 float LerpAngle(float a, float b, float t);    // degrees, along the shorter way
 float MoveTowards(float current, float target, float maxDelta);
 float MoveTowardsAngle(float current, float target, float maxDelta);
-float Repeat(float t, float length);     // t wrapped into [0, length)
+float Repeat(float t, float length);  // t wrapped into [0, length)
 float PingPong(float t, float length);
 float DeltaAngle(float current, float target);  // shortest signed difference, -180..180
-float Sign(float v);                     // 1 for v >= 0, else -1
+float Sign(float v);                            // 1 for v >= 0, else -1
 float SmoothStep(float from, float to, float t);
 // Critically damped spring toward target; velocity is carried between calls. Finite at deltaTime 0.
 float SmoothDamp(float current, float target, float& velocity, float smoothTime, float maxSpeed,
@@ -98,10 +98,9 @@ Vec3 ClampMagnitude(Vec3 v, float maxLength);
 Vec3 Project(Vec3 v, Vec3 onNormal);
 Vec3 ProjectOnPlane(Vec3 v, Vec3 planeNormal);
 Vec3 Reflect(Vec3 direction, Vec3 normal);
-float Angle(Vec3 from, Vec3 to);                       // unsigned degrees 0..180
-float SignedAngle(Vec3 from, Vec3 to, Vec3 axis);      // degrees, sign by the axis
-Vec3 SmoothDamp(Vec3 current, Vec3 target, Vec3& velocity, float smoothTime, float maxSpeed,
-                float deltaTime);
+float Angle(Vec3 from, Vec3 to);                   // unsigned degrees 0..180
+float SignedAngle(Vec3 from, Vec3 to, Vec3 axis);  // degrees, sign by the axis
+Vec3 SmoothDamp(Vec3 current, Vec3 target, Vec3& velocity, float smoothTime, float maxSpeed, float deltaTime);
 Vec3 Slerp(Vec3 a, Vec3 b, float t);
 Vec2 Lerp(Vec2 a, Vec2 b, float t);
 float Magnitude(Vec2 v);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cassert>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -29,7 +30,7 @@ class Object {
   // The live object with this id, or null.
   static Object* Resolve(ObjectId id);
   // Number of live objects (for tests and benchmarks).
-  static size_t LiveCount();
+  static std::size_t LiveCount();
 
  private:
   ObjectId id_;

@@ -8,7 +8,7 @@ namespace Engine {
 class Random {
  public:
   static void Seed(uint64_t seed);
-  static float Value();                 // uniform in [0, 1]
+  static float Value();                      // uniform in [0, 1]
   static float Range(float min, float max);  // uniform in [min, max]
   static int Range(int min, int max);        // uniform in [min, max), min when max <= min
   static uint64_t NextBits();

@@ -30,9 +30,16 @@ class RectTransform : public Transform {
   Vec2 Size() const;
   void SetSize(Vec2 size);  // keeps the anchors, changes the size delta
 
+  // Recomputes the local position from the anchored position and the parent's rectangle, and the
+  // same for child rectangles.
+  void Relayout();
+
+ protected:
+  void LocalPositionWritten() override;
+  void ParentChanged() override;
+
  private:
   Vec2 ParentSize() const;
-  void Relayout();
 
   Vec2 anchorMin_{0.5f, 0.5f};
   Vec2 anchorMax_{0.5f, 0.5f};

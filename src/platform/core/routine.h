@@ -20,12 +20,20 @@ class Component;
 
 enum class WaitKind : uint8_t { None, NextFrame, GameSeconds, RealSeconds, EndOfFrame, Condition, Child };
 
-struct WaitForSeconds { float seconds; };          // game time; frozen at time scale 0
-struct WaitForSecondsRealtime { float seconds; };  // unscaled time
+struct WaitForSeconds {
+  float seconds;
+};  // game time; frozen at time scale 0
+struct WaitForSecondsRealtime {
+  float seconds;
+};  // unscaled time
 struct NextFrame {};
 struct EndOfFrame {};
-struct WaitUntil { std::function<bool()> condition; };  // checked once per frame
-struct WaitWhile { std::function<bool()> condition; };
+struct WaitUntil {
+  std::function<bool()> condition;
+};  // checked once per frame
+struct WaitWhile {
+  std::function<bool()> condition;
+};
 
 class Routine {
  public:
@@ -34,10 +42,9 @@ class Routine {
 
   struct promise_type {
     WaitKind wait = WaitKind::None;
-    double resumeAt = 0;              // game or real time, by kind
-    std::function<bool()> condition;  // true when the routine may go on
-    uint32_t child = 0;               // scheduler id of a routine this one waits for
-    Routine* pendingChild = nullptr;  // set while awaiting a child routine, consumed by the scheduler
+    double resumeAt = 0;                               // game or real time, by kind
+    std::function<bool()> condition;                   // true when the routine may go on
+    std::coroutine_handle<promise_type> pendingChild;  // a child to start, consumed by the scheduler
 
     Routine get_return_object() { return Routine(Handle::from_promise(*this)); }
     std::suspend_always initial_suspend() noexcept { return {}; }

@@ -29,8 +29,8 @@ class Subsystem {
  public:
   virtual ~Subsystem() = default;
   virtual void ReadInput() {}
-  virtual void FixedStep(float /*fixedDt*/) {}      // after all FixedUpdate hooks of this step
-  virtual void AfterFixedStep() {}                   // deliver physics callbacks
+  virtual void FixedStep(float /*fixedDt*/) {}  // after all FixedUpdate hooks of this step
+  virtual void AfterFixedStep() {}              // deliver physics callbacks
   virtual void Tween(float /*gameDt*/, float /*unscaledDt*/) {}
   virtual void Animate(float /*gameDt*/) {}
   virtual void Render() {}
@@ -41,7 +41,7 @@ class Subsystem {
 };
 
 struct RuntimeConfig {
-  float fixedDeltaTime = 0.02f;  // seconds of game time per physics step
+  float fixedDeltaTime = 0.02f;   // seconds of game time per physics step
   int maxFixedStepsPerFrame = 8;  // the physics catches up at most this many steps a frame
   uint64_t seed = 1;
 };

@@ -4,6 +4,9 @@
 // the first frame update.
 #pragma once
 
+#include "platform/core/runtime.h"
+#include "platform/core/runtime_internal.h"
+
 #include <functional>
 #include <future>
 #include <memory>
@@ -13,6 +16,7 @@
 namespace Engine {
 
 class GameObject;
+void DontDestroyOnLoad(GameObject* object);
 
 class Scene {
  public:
@@ -21,12 +25,18 @@ class Scene {
   const std::string& Name() const { return name_; }
   const std::vector<GameObject*>& Roots() const { return roots_; }
   bool IsLoaded() const { return loaded_; }
+  // Being built by a load: its components run no hook until activation.
+  bool IsBeingBuilt() const { return dormant_; }
 
  private:
   friend class SceneManager;
   friend class GameObject;
   friend class Transform;
   friend class Runtime;
+  friend struct Runtime::Impl;
+  friend void Internal::OnReparent(GameObject&, GameObject*);
+  friend void Internal::SetRootSiblingIndex(GameObject&, int);
+  friend void DontDestroyOnLoad(GameObject*);
   int buildIndex_;
   std::string name_;
   std::vector<GameObject*> roots_;  // owned: destroyed with the scene
@@ -46,6 +56,7 @@ class SceneBuild {
 
  private:
   friend class SceneManager;
+  friend struct Runtime::Impl;
   std::vector<std::function<bool()>> steps_;
   std::vector<std::shared_ptr<std::future<void>>> jobs_;
 };
@@ -64,6 +75,7 @@ class AsyncOperation {
 
  private:
   friend class SceneManager;
+  friend struct Runtime::Impl;
   float progress_ = 0;
   bool done_ = false;
   bool allowActivation_ = true;

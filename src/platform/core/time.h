@@ -16,7 +16,7 @@ class Time {
   static void SetTimeScale(float scale);  // clamped to >= 0
   static float FixedDeltaTime();          // seconds of game time per physics step
   static void SetFixedDeltaTime(float seconds);
-  static uint64_t FrameCount();            // frames completed; 0 during the first frame
+  static uint64_t FrameCount();  // frames completed; 0 during the first frame
   static bool InFixedStep();
 };
 

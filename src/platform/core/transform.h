@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/core/math.h"
+#include "platform/core/runtime.h"
 
 #include <string_view>
 #include <vector>
@@ -85,9 +86,18 @@ class Transform {
 
  protected:
   void MarkDirty();
+  // Hooks for RectTransform: a write of the local position, a change of parent.
+  virtual void LocalPositionWritten() {}
+  virtual void ParentChanged() {}
+  // Sets the local position without calling LocalPositionWritten.
+  void SetLocalPositionQuiet(Vec3 p) {
+    localPosition_ = p;
+    MarkDirty();
+  }
 
  private:
   friend class GameObject;
+  friend struct Runtime::Impl;
   void UpdateWorld() const;
   void DetachFromParent();
 
