@@ -72,6 +72,7 @@ class Rigidbody : public Component {
 
  private:
   friend class PhysicsDetail::World;
+  friend class Collider;
   void Changed();
   float mass_ = 1.0f;
   bool isKinematic_ = false;

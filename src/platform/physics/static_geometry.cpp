@@ -65,7 +65,7 @@ void Collect(const GameObject& object, std::vector<Vec3>& vertices, std::vector<
     for (Collider* collider : scratch) {
       if (!collider->Enabled() || collider->IsTrigger()) continue;
       if (dynamic_cast<CharacterController*>(collider)) continue;
-      if (collider->AttachedRigidbody()) continue;  // bodies move: not part of the static world
+      if (object.GetComponentInParent<Rigidbody>()) continue;  // bodies move: not static world
       const Mat4 toWorld = object.GetTransform().LocalToWorld();
       if (auto* box = dynamic_cast<BoxCollider*>(collider)) {
         AddBox(toWorld, box->Center(), box->Size() * 0.5f, vertices, indices);

@@ -1,0 +1,196 @@
+// Trigger overlaps and body contacts found after each physics step, and their delivery to the
+// components of both objects once the step is over.
+#include "platform/physics/world.h"
+
+#include <algorithm>
+
+namespace Engine::PhysicsDetail {
+namespace {
+
+bool IsMoving(const ColliderRecord& rec) {
+  return rec.body != nullptr || rec.character != nullptr;
+}
+
+// Everything touching one trigger volume, filtered before the narrow phase.
+struct TriggerCallback final : btCollisionWorld::ContactResultCallback {
+  const ColliderRecord* trigger = nullptr;
+  std::vector<ObjectId>* found = nullptr;
+
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    auto* other = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    if (other == trigger->object.get()) return false;
+    const ColliderRecord* rec = World::RecordOf(other, 0);
+    if (!rec) return false;
+    if (rec->trigger) return false;
+    // A still trigger only notices things that move, unless a body carries it.
+    if (!IsMoving(*rec) && !IsMoving(*trigger) && !trigger->collider->AttachedRigidbody()) return false;
+    return LayerMask::Collide(LayerOf(*trigger), LayerOf(*rec));
+  }
+
+  btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
+                           const btCollisionObjectWrapper* w1, int, int index1) override {
+    if (cp.getDistance() > 0) return 0;
+    const bool triggerFirst = w0->getCollisionObject() == trigger->object.get();
+    const btCollisionObject* other = triggerFirst ? w1->getCollisionObject() : w0->getCollisionObject();
+    const int index = triggerFirst ? index1 : index0;
+    const ColliderRecord* rec = World::RecordOf(other, index);
+    if (!rec) return 0;
+    // Colliders of one hierarchy never trigger each other.
+    if (SameHierarchy(trigger->collider->GetGameObject(), rec->collider->GetGameObject())) return 0;
+    const ObjectId id = rec->collider->Id();
+    if (std::find(found->begin(), found->end(), id) == found->end()) found->push_back(id);
+    return 0;
+  }
+};
+
+}  // namespace
+
+void World::DetectTriggers() {
+  TriggerCallback cb;
+  for (auto& c : colliders_) {
+    ColliderRecord& t = *c;
+    if (!t.trigger || !t.inWorld) {
+      t.overlaps.clear();
+      continue;
+    }
+    t.overlapsNext.clear();
+    cb.trigger = &t;
+    cb.found = &t.overlapsNext;
+    dynamics_->contactTest(t.object.get(), cb);
+    for (ObjectId id : t.overlapsNext)
+      if (std::find(t.overlaps.begin(), t.overlaps.end(), id) == t.overlaps.end())
+        events_.push_back({EventKind::TriggerEnter,
+                           Handle<Collider>(t.collider),
+                           Handle<Collider>(static_cast<Collider*>(Object::Resolve(id))),
+                           {},
+                           {},
+                           {}});
+    for (ObjectId id : t.overlaps)
+      if (std::find(t.overlapsNext.begin(), t.overlapsNext.end(), id) == t.overlapsNext.end()) {
+        auto* other = static_cast<Collider*>(Object::Resolve(id));
+        // A collider that left the world (disabled, destroyed) gets no exit notice.
+        if (other && other->record_)
+          events_.push_back(
+              {EventKind::TriggerExit, Handle<Collider>(t.collider), Handle<Collider>(other), {}, {}, {}});
+      }
+    std::swap(t.overlaps, t.overlapsNext);
+  }
+}
+
+static Vec3 VelocityOf(const ColliderRecord& rec, Vec3 point) {
+  if (rec.character) return rec.character->Velocity();
+  if (rec.body && rec.body->body) {
+    const btRigidBody& b = *rec.body->body;
+    return ToVec(b.getVelocityInLocalPoint(ToBt(point) - b.getCenterOfMassPosition()));
+  }
+  return Vec3(0);
+}
+
+void World::DetectContacts() {
+  touching_.clear();
+  const int count = dispatcher_->getNumManifolds();
+  for (int i = 0; i < count; ++i) {
+    btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
+    const int points = m->getNumContacts();
+    int best = -1;
+    float deepest = 0.01f;
+    for (int p = 0; p < points; ++p)
+      if (m->getContactPoint(p).getDistance() < deepest) {
+        deepest = m->getContactPoint(p).getDistance();
+        best = p;
+      }
+    if (best < 0) continue;
+    const btManifoldPoint& cp = m->getContactPoint(best);
+    ColliderRecord* a = RecordOf(m->getBody0(), cp.m_index0);
+    ColliderRecord* b = RecordOf(m->getBody1(), cp.m_index1);
+    if (!a || !b) continue;
+    Pair pair;
+    pair.a = Key(a->collider->Id());
+    pair.b = Key(b->collider->Id());
+    // Bullet's normal on B points from B to A.
+    pair.point = ToVec(cp.getPositionWorldOnB());
+    pair.normal = ToVec(cp.m_normalWorldOnB);
+    pair.relativeVelocity = VelocityOf(*a, pair.point) - VelocityOf(*b, pair.point);
+    if (pair.b < pair.a) {
+      std::swap(pair.a, pair.b);
+      pair.normal = -pair.normal;
+      pair.relativeVelocity = -pair.relativeVelocity;
+    }
+    touching_.push_back(pair);
+  }
+  std::sort(touching_.begin(), touching_.end());
+  touching_.erase(std::unique(touching_.begin(), touching_.end(),
+                              [](const Pair& x, const Pair& y) { return x.a == y.a && x.b == y.b; }),
+                  touching_.end());
+  for (const Pair& p : touching_) {
+    if (std::binary_search(touchingPrev_.begin(), touchingPrev_.end(), p)) continue;
+    const ObjectId ia{static_cast<uint32_t>(p.a >> 32), static_cast<uint32_t>(p.a)};
+    const ObjectId ib{static_cast<uint32_t>(p.b >> 32), static_cast<uint32_t>(p.b)};
+    events_.push_back({EventKind::CollisionEnter,
+                       Handle<Collider>(static_cast<Collider*>(Object::Resolve(ia))),
+                       Handle<Collider>(static_cast<Collider*>(Object::Resolve(ib))), p.point, p.normal,
+                       p.relativeVelocity});
+  }
+  std::swap(touching_, touchingPrev_);
+}
+
+namespace {
+
+// The objects that hear about a collider: its own node, and its body's node when that differs.
+template <class F>
+void ForEachReceiver(GameObject& object, std::vector<Component*>& scratch, F&& call) {
+  scratch.clear();
+  for (size_t i = 0; i < object.ComponentCount(); ++i) scratch.push_back(object.ComponentAt(i));
+  for (Component* c : scratch) {
+    if (!c->IsActiveAndEnabled()) continue;
+    call(*c);
+  }
+}
+
+}  // namespace
+
+void World::AfterFixedStep() {
+  // Callbacks may move, add or destroy anything: deliver from a copy, through handles.
+  std::swap(delivering_, events_);
+  events_.clear();
+  for (const Event& e : delivering_) {
+    for (int side = 0; side < 2; ++side) {
+      Collider* self = (side == 0 ? e.a : e.b).Get();
+      Collider* other = (side == 0 ? e.b : e.a).Get();
+      if (!self || !other) break;
+      GameObject* receivers[2] = {&self->GetGameObject(), nullptr};
+      if (Rigidbody* rb = self->AttachedRigidbody(); rb && &rb->GetGameObject() != receivers[0])
+        receivers[1] = &rb->GetGameObject();
+      for (GameObject* target : receivers) {
+        if (!target) continue;
+        Handle<GameObject> guard(target);
+        std::vector<Component*> list;
+        list.reserve(target->ComponentCount());
+        if (e.kind == EventKind::CollisionEnter) {
+          Collision col;
+          col.collider = other;
+          col.rigidbody = other->AttachedRigidbody();
+          col.gameObject = col.rigidbody ? &col.rigidbody->GetGameObject() : &other->GetGameObject();
+          col.point = e.point;
+          col.normal = side == 0 ? e.normal : -e.normal;
+          col.relativeVelocity = side == 0 ? e.relativeVelocity : -e.relativeVelocity;
+          ForEachReceiver(*target, list, [&](Component& c) {
+            if (guard && Handle<Collider>(other)) c.OnCollisionEnter(col);
+          });
+        } else {
+          ForEachReceiver(*target, list, [&](Component& c) {
+            Collider* o = (side == 0 ? e.b : e.a).Get();
+            if (!guard || !o) return;
+            if (e.kind == EventKind::TriggerEnter)
+              c.OnTriggerEnter(*o);
+            else
+              c.OnTriggerExit(*o);
+          });
+        }
+      }
+    }
+  }
+  delivering_.clear();
+}
+
+}  // namespace Engine::PhysicsDetail

@@ -1,0 +1,41 @@
+// Private to the physics facility: a car's raycast vehicle with the wheel colliders' tyre model
+// and a sub-step loop of its own.
+#pragma once
+
+#include "platform/physics/world.h"
+
+#include <BulletDynamics/Vehicle/btRaycastVehicle.h>
+
+namespace Engine::PhysicsDetail {
+
+// Casts the wheel rays through the physics queries, so they never see the car itself or triggers.
+class WheelRaycaster final : public btVehicleRaycaster {
+ public:
+  WheelRaycaster(World& world, const GameObject& car) : world_(world), car_(&car) {}
+  void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override;
+
+ private:
+  World& world_;
+  const GameObject* car_;
+};
+
+class Vehicle final : public btRaycastVehicle {
+ public:
+  Vehicle(World& world, BodyRecord& body, std::unique_ptr<WheelRaycaster> raycaster,
+          const btVehicleTuning& tuning);
+  ~Vehicle() override;
+
+  // One physics step, split into the wheels' sub-steps.
+  void updateAction(btCollisionWorld* world, btScalar step) override;
+  // The tyres: motor, brake, rolling resistance and side grip within a friction circle.
+  void updateFriction(btScalar timeStep) override;
+
+  std::vector<WheelRecord*> wheels;
+
+ private:
+  World& world_;
+  BodyRecord& body_;
+  std::unique_ptr<WheelRaycaster> raycaster_;
+};
+
+}  // namespace Engine::PhysicsDetail
