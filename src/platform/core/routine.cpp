@@ -95,8 +95,12 @@ bool RoutineHandle::IsRunning() const {
 // ---- scheduler ----
 
 namespace {
-uint64_t Phase(const Runtime::Impl& r, bool endOfFrame) {
-  return r.frameCount * 2 + (endOfFrame ? 1 : 0);
+// Where in time a routine suspended: frame x 2, +1 in the end-of-frame pass; between frames it
+// counts as the end of the previous frame, so the next frame resumes it.
+int64_t Phase(const Runtime::Impl& r, bool endOfFrame) {
+  int64_t f = static_cast<int64_t>(r.frameCount) * 2;
+  if (!r.inFrame) return f - 1;
+  return f + (endOfFrame ? 1 : 0);
 }
 bool g_inEndOfFrame = false;
 }  // namespace
@@ -191,7 +195,7 @@ void Runtime::Impl::StopRoutine(uint32_t idx) {
 
 void Runtime::Impl::ResumeRoutines(bool endOfFrame) {
   g_inEndOfFrame = endOfFrame;
-  const uint64_t now = Phase(*this, endOfFrame);
+  const int64_t now = Phase(*this, endOfFrame);
   size_t n = routineOrder.size();
   for (size_t i = 0; i < n; ++i) {
     uint32_t idx = routineOrder[i];

@@ -123,6 +123,7 @@ void Runtime::NotifyPause(bool paused) {
 
 void Runtime::Step(float frameSeconds) {
   Impl& r = *impl_;
+  r.inFrame = true;
   if (!(frameSeconds >= 0)) frameSeconds = 0;  // also catches NaN
   r.unscaledDeltaTime = frameSeconds;
   r.deltaTime = frameSeconds * r.timeScale;
@@ -166,6 +167,7 @@ void Runtime::Step(float frameSeconds) {
   r.DestroyQueued();
   r.ProcessSceneLoad();
   ++r.frameCount;
+  r.inFrame = false;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -18,7 +18,7 @@ struct RoutineSlot {
   uint32_t generation = 0;
   uint32_t parent = 0;          // slot waiting for this one to end, 0 for none
   uint32_t child = 0;           // slot this one waits for
-  uint64_t suspendedPhase = 0;  // frame × 2 (+1 at the end of the frame) when it last suspended
+  int64_t suspendedPhase = -1;  // frame × 2 (+1 at the end of the frame) when it last suspended
   bool active = false;
   bool running = false;
   bool stopRequested = false;
@@ -41,6 +41,7 @@ struct Runtime::Impl {
   double fixedAccumulator = 0;
   uint64_t frameCount = 0;
   bool inFixedStep = false;
+  bool inFrame = false;  // inside Runtime::Step
 
   std::vector<Subsystem*> subsystems;
   std::vector<std::unique_ptr<Subsystem>> ownedSubsystems;

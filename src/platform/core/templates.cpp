@@ -3,6 +3,7 @@
 
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
+#include "platform/core/runtime_impl.h"
 
 #include <map>
 
@@ -34,14 +35,17 @@ GameObject* Templates::Instantiate(std::string_view name, Vec3 position, Quat ro
     Log::Errorf("Templates: no template named \"{}\"", name);
     return nullptr;
   }
+  // The copy's hooks wait until it is placed, so Awake sees its final position and parent.
+  Runtime::Impl& r = RT();
+  ++r.deferDepth;
   GameObject* obj = it->second();
-  if (!obj) {
-    Log::Errorf("Templates: template \"{}\" built nothing", name);
-    return nullptr;
+  if (obj) {
+    Transform& t = obj->GetTransform();
+    if (parent) t.SetParent(parent, false);
+    t.SetPositionAndRotation(position, rotation);
   }
-  Transform& t = obj->GetTransform();
-  if (parent) t.SetParent(parent, false);
-  t.SetPositionAndRotation(position, rotation);
+  if (--r.deferDepth == 0) r.FlushDeferred();
+  if (!obj) Log::Errorf("Templates: template \"{}\" built nothing", name);
   return obj;
 }
 
