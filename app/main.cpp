@@ -1,0 +1,110 @@
+// gunward: the program. Parses the command line, builds the runtime and its facilities, and runs
+// the game in a window, headless on a fixed frame time, or under the drive protocol.
+#include "content/scenes/scene_list.h"
+#include "drive_session.h"
+#include "options.h"
+#include "platform/core/log.h"
+#include "platform/core/runtime.h"
+#include "platform/core/scene.h"
+#include "services.h"
+
+#include <CLI/CLI.hpp>
+#include <fmt/format.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+
+namespace {
+
+bool HasDisplay() {
+  const char* x = std::getenv("DISPLAY");
+  const char* w = std::getenv("WAYLAND_DISPLAY");
+  return (x && *x) || (w && *w);
+}
+
+int Run(const App::Options& opt) {
+  bool windowed = !opt.headless && opt.screenshot.empty();
+  if (windowed && !HasDisplay()) {
+    std::fprintf(stderr,
+                 "gunward: no display found; run with --headless [--frames N | --drive], or --screenshot FILE "
+                 "--at-frame N to render offscreen\n");
+    return 2;
+  }
+  Engine::RuntimeConfig config;
+  config.fixedDeltaTime = 0.02f;
+  config.seed = opt.seed;
+  Engine::Runtime runtime(config);
+  if (!App::InstallServices(runtime, opt)) return 1;
+
+  Content::InstallBuildList();
+  runtime.RunStartupHooks();
+
+  int first = 0;
+  if (!opt.scene.empty()) {
+    first = Content::SceneIndex(opt.scene);
+    if (first < 0) {
+      std::string names;
+      for (const std::string& n : Content::SceneNames()) names += (names.empty() ? "" : ", ") + n;
+      std::fprintf(stderr, "gunward: unknown scene '%s' (scenes: %s)\n", opt.scene.c_str(), names.c_str());
+      App::ShutdownServices(runtime);
+      return 2;
+    }
+  }
+  Engine::SceneManager::LoadScene(first);
+
+  int code = 0;
+  if (opt.drive) {
+    App::StartDriveLogJournal();
+    App::DriveSession::Get().SetStepper([&] { runtime.Step(opt.frameTime); });
+    code = App::RunDriveLoop(std::cin, std::cout);
+  } else {
+    for (long long f = 0; opt.frames < 0 || f < opt.frames; ++f) runtime.Step(opt.frameTime);
+  }
+  App::ShutdownServices(runtime);
+  return code;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  App::Options opt;
+  CLI::App cli{"Gunward: a third-person shooter"};
+  cli.add_flag("--headless", opt.headless, "Run without a window, sound device or GL context, on a fixed frame time");
+  cli.add_flag("--drive", opt.drive, "Read the drive protocol on standard input (frames advance on 'step')");
+  cli.add_flag("--touch", opt.touch, "Use the on-screen touch controls instead of keyboard and mouse");
+  cli.add_flag("--autopilot", opt.autopilot, "Let a bot play through the player's input");
+  cli.add_option("--frames", opt.frames, "Run this many frames, then exit")->check(CLI::NonNegativeNumber);
+  cli.add_option("--frame-time", opt.frameTime, "Seconds per frame when headless (default 1/60)")
+      ->check(CLI::PositiveNumber);
+  std::string size;
+  cli.add_option("--size", size, "Logical screen size WxH (default 1920x1080)");
+  cli.add_option("--data-dir", opt.dataDir, "Directory of the player's stored progress");
+  cli.add_option("--seed", opt.seed, "Seed of the game's random source (default 1)");
+  cli.add_option("--scene", opt.scene, "Open a scene by name");
+  cli.add_option("--level", opt.level, "Start straight in a story level (1-20)")->check(CLI::Range(1, 20));
+  auto* shot = cli.add_option("--screenshot", opt.screenshot, "Render offscreen and write frame N as a PNG");
+  cli.add_option("--at-frame", opt.atFrame, "Frame to capture with --screenshot (from 1)")
+      ->check(CLI::PositiveNumber)
+      ->needs(shot);
+  try {
+    cli.parse(argc, argv);
+    if (!size.empty()) {
+      int w = 0, h = 0;
+      char x = 0, extra = 0;
+      if (std::sscanf(size.c_str(), "%d%c%d%c", &w, &x, &h, &extra) != 3 || (x != 'x' && x != 'X') || w < 64 ||
+          h < 64 || w > 16384 || h > 16384)
+        throw CLI::ValidationError("--size", "expected WxH with each side 64..16384, got '" + size + "'");
+      opt.width = w;
+      opt.height = h;
+    }
+  } catch (const CLI::ParseError& e) {
+    return cli.exit(e);
+  }
+  try {
+    return Run(opt);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "gunward: %s\n", e.what());
+    return 1;
+  }
+}
