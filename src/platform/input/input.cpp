@@ -444,8 +444,8 @@ void Input::Reset() {
 }
 
 void Input::Install(Runtime& runtime) {
-  Reset();
   if (runtime.FindSubsystem<InputSubsystem>()) return;
+  Reset();
   runtime.AddSubsystem(std::make_unique<InputSubsystem>());
 }
 
