@@ -15,6 +15,10 @@
 
 namespace Engine {
 
+namespace Audio::detail {
+class System;
+}
+
 class AudioSource final : public Component {
  public:
   AudioSource() = default;
@@ -63,30 +67,31 @@ class AudioSource final : public Component {
   bool IsPlaying() const;
   bool IsPaused() const { return paused_; }
   // Seconds into the clip (0 when stopped).
-  float Time() const { return static_cast<float>(time_); }
+  float Time() const { return mainPlaying_ ? static_cast<float>(main_.time) : 0.0f; }
   void SetTime(float seconds);  // clamped into the clip
+  // One-shots still sounding; the oldest is cut when a source would exceed MaxOneShots.
   int OneShotCount() const { return static_cast<int>(oneShots_.size()); }
+  static constexpr int MaxOneShots = 12;
 
   void OnEnable() override;
   void OnDisable() override;
   void OnDestroy() override;
   void Update() override;
 
-  // One sound this source plays: its clip or a one-shot. Public for the device layer only.
+ private:
+  friend class Audio::detail::System;
+  // One sound this source plays: its clip or a one-shot.
   struct Voice {
     AudioClipRef clip;
     double time = 0;  // seconds into the clip
     float volumeScale = 1;
-    int deviceVoice = -1;  // the device's voice, -1 when none
+    float startedAt = 0;  // unscaled time at the start: a sound started in this frame waits for the next
+    bool paused = false;  // paused by the game
+    bool devicePaused = false;  // what the device was last told
+    int deviceVoice = -1;       // the device's voice, -1 when none
   };
-  // Device layer access (the audio system mirrors sources onto the sound card).
-  Voice* MainVoice() { return mainPlaying_ ? &main_ : nullptr; }
-  std::vector<Voice>& OneShots() { return oneShots_; }
-
- private:
-  void StartMain(double at);
-  void EndMain();
-  void ReleaseAll();
+  bool Advance(Voice& voice, double seconds, float now, bool loop);
+  void StopVoice(Voice& voice);
   void LogStart(const AudioClip& clip);
 
   AudioClipRef clip_;
@@ -102,8 +107,6 @@ class AudioSource final : public Component {
 
   bool mainPlaying_ = false;  // the clip plays (or is paused mid-way)
   bool paused_ = false;
-  double time_ = 0;
-  uint64_t startFrame_ = 0;  // a sound started this frame does not advance until the next one
   Voice main_;
   std::vector<Voice> oneShots_;
   bool registered_ = false;
@@ -117,8 +120,10 @@ class AudioListener final : public Component {
   // The listener the audio is heard from (the last one enabled), or null.
   static AudioListener* Current();
 
+  ~AudioListener() override;
   void OnEnable() override;
   void OnDisable() override;
+  void OnDestroy() override;
 };
 
 }  // namespace Engine

@@ -1,0 +1,226 @@
+// The OpenAL Soft device: a pool of sources, a buffer per clip, the hardware output or the
+// loopback device that mixes in memory in step with the frame time (deterministic, no backend).
+#include "platform/audio/audio_clip.h"
+#include "platform/audio/audio_system.h"
+#include "platform/core/log.h"
+
+#include <AL/al.h>
+#include <AL/alc.h>
+#include <AL/alext.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <unordered_map>
+#include <vector>
+
+namespace Engine::Audio::detail {
+
+namespace {
+
+constexpr int MixRate = 44100;
+constexpr int VoiceCount = 64;
+constexpr int RenderChunk = 2048;  // frames mixed per loopback call
+
+class OpenAlDevice final : public Device {
+ public:
+  OpenAlDevice(ALCdevice* device, ALCcontext* context, LPALCRENDERSAMPLESSOFT render)
+      : device_(device), context_(context), render_(render) {
+    alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
+    // The game's logic keeps the play positions; Doppler shifts would only blur them.
+    alDopplerFactor(0);
+    voices_.resize(VoiceCount, 0);
+    alGenSources(VoiceCount, voices_.data());
+    if (alGetError() != AL_NO_ERROR) {
+      Log::Warning("Audio: could not create the voice pool; playing silently.");
+      voices_.clear();
+    }
+    used_.assign(voices_.size(), false);
+    if (render_) scratch_.resize(static_cast<size_t>(RenderChunk) * 2);
+  }
+
+  ~OpenAlDevice() override {
+    for (ALuint v : voices_) {
+      alSourceStop(v);
+      alSourcei(v, AL_BUFFER, 0);
+    }
+    if (!voices_.empty()) alDeleteSources(static_cast<ALsizei>(voices_.size()), voices_.data());
+    for (auto& [id, buffer] : buffers_) alDeleteBuffers(1, &buffer);
+    alcMakeContextCurrent(nullptr);
+    alcDestroyContext(context_);
+    alcCloseDevice(device_);
+  }
+
+  int Start(const AudioClip& clip, float offset, const VoiceParams& params) override {
+    ALuint buffer = BufferFor(clip);
+    if (!buffer) return -1;
+    auto it = std::find(used_.begin(), used_.end(), false);
+    if (it == used_.end()) return -1;  // every voice busy: the sound is kept in logic, retried next frame
+    int voice = static_cast<int>(it - used_.begin());
+    ALuint src = voices_[static_cast<size_t>(voice)];
+    used_[static_cast<size_t>(voice)] = true;
+    alSourcei(src, AL_BUFFER, static_cast<ALint>(buffer));
+    alSourcef(src, AL_MAX_GAIN, 4.0f);
+    Apply(src, params);
+    alSourcef(src, AL_SEC_OFFSET, std::clamp(offset, 0.0f, clip.Length()));
+    alSourcePlay(src);
+    return voice;
+  }
+
+  void Update(int voice, const VoiceParams& params) override {
+    if (Valid(voice)) Apply(voices_[static_cast<size_t>(voice)], params);
+  }
+
+  void SetPaused(int voice, bool paused) override {
+    if (!Valid(voice)) return;
+    ALuint src = voices_[static_cast<size_t>(voice)];
+    ALint state = 0;
+    alGetSourcei(src, AL_SOURCE_STATE, &state);
+    if (paused && state == AL_PLAYING) alSourcePause(src);
+    if (!paused && state == AL_PAUSED) alSourcePlay(src);
+  }
+
+  void Stop(int voice) override {
+    if (!Valid(voice)) return;
+    ALuint src = voices_[static_cast<size_t>(voice)];
+    alSourceStop(src);
+    alSourcei(src, AL_BUFFER, 0);
+    used_[static_cast<size_t>(voice)] = false;
+  }
+
+  void SetMasterGain(float gain) override { alListenerf(AL_GAIN, gain); }
+
+  float Render(float seconds) override {
+    if (!render_ || !(seconds > 0)) return 0;
+    // Whole frames only; the remainder carries over so long runs stay in step with game time.
+    pending_ += static_cast<double>(seconds) * MixRate;
+    auto frames = static_cast<long>(pending_);
+    pending_ -= static_cast<double>(frames);
+    float peak = 0;
+    while (frames > 0) {
+      int n = static_cast<int>(std::min<long>(frames, RenderChunk));
+      render_(device_, scratch_.data(), n);
+      for (int i = 0; i < n * 2; ++i) peak = std::max(peak, std::fabs(scratch_[static_cast<size_t>(i)]));
+      frames -= n;
+    }
+    return peak;
+  }
+
+  void ForgetClip(uint32_t clipId) override {
+    auto it = buffers_.find(clipId);
+    if (it == buffers_.end()) return;
+    alDeleteBuffers(1, &it->second);
+    buffers_.erase(it);
+  }
+
+ private:
+  bool Valid(int voice) const { return voice >= 0 && static_cast<size_t>(voice) < voices_.size(); }
+
+  ALuint BufferFor(const AudioClip& clip) {
+    if (auto it = buffers_.find(clip.Id()); it != buffers_.end()) return it->second;
+    if (clip.Data().empty()) return 0;
+    ALuint buffer = 0;
+    alGenBuffers(1, &buffer);
+    alBufferData(buffer, clip.Channels() == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16, clip.Data().data(),
+                 static_cast<ALsizei>(clip.Data().size() * sizeof(int16_t)), clip.Frequency());
+    if (alGetError() != AL_NO_ERROR) {
+      Log::Errorf("Audio: the device refused the clip \"{}\".", clip.Name());
+      if (buffer) alDeleteBuffers(1, &buffer);
+      return 0;
+    }
+    buffers_.emplace(clip.Id(), buffer);
+    return buffer;
+  }
+
+  static void Apply(ALuint src, const VoiceParams& p) {
+    alSourcef(src, AL_GAIN, p.gain);
+    alSourcef(src, AL_PITCH, p.pitch);
+    alSourcei(src, AL_LOOPING, p.loop ? AL_TRUE : AL_FALSE);
+    // Positions are given relative to the listener; OpenAL looks down -z, the game down +z.
+    alSourcei(src, AL_SOURCE_RELATIVE, AL_TRUE);
+    if (p.positional) {
+      alSource3f(src, AL_POSITION, p.position.x, p.position.y, -p.position.z);
+      alSourcef(src, AL_REFERENCE_DISTANCE, p.minDistance);
+      alSourcef(src, AL_MAX_DISTANCE, p.maxDistance);
+      alSourcef(src, AL_ROLLOFF_FACTOR, 1);
+    } else {
+      alSource3f(src, AL_POSITION, 0, 0, 0);
+      alSourcef(src, AL_ROLLOFF_FACTOR, 0);
+    }
+  }
+
+  ALCdevice* device_;
+  ALCcontext* context_;
+  LPALCRENDERSAMPLESSOFT render_;
+  std::vector<ALuint> voices_;
+  std::vector<bool> used_;
+  std::unordered_map<uint32_t, ALuint> buffers_;
+  std::vector<float> scratch_;
+  double pending_ = 0;
+};
+
+std::unique_ptr<Device> OpenLoopback() {
+  if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) return nullptr;
+  auto open =
+      reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+  auto supported = reinterpret_cast<LPALCISRENDERFORMATSUPPORTEDSOFT>(
+      alcGetProcAddress(nullptr, "alcIsRenderFormatSupportedSOFT"));
+  auto render = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
+  if (!open || !supported || !render) return nullptr;
+  ALCdevice* device = open(nullptr);
+  if (!device) return nullptr;
+  if (!supported(device, MixRate, ALC_STEREO_SOFT, ALC_FLOAT_SOFT)) {
+    alcCloseDevice(device);
+    return nullptr;
+  }
+  const ALCint attrs[] = {ALC_FORMAT_CHANNELS_SOFT,
+                          ALC_STEREO_SOFT,
+                          ALC_FORMAT_TYPE_SOFT,
+                          ALC_FLOAT_SOFT,
+                          ALC_FREQUENCY,
+                          MixRate,
+                          0};
+  ALCcontext* context = alcCreateContext(device, attrs);
+  if (!context || !alcMakeContextCurrent(context)) {
+    if (context) alcDestroyContext(context);
+    alcCloseDevice(device);
+    return nullptr;
+  }
+  return std::make_unique<OpenAlDevice>(device, context, render);
+}
+
+std::unique_ptr<Device> OpenHardware() {
+  ALCdevice* device = alcOpenDevice(nullptr);
+  if (!device) return nullptr;
+  ALCcontext* context = alcCreateContext(device, nullptr);
+  if (!context || !alcMakeContextCurrent(context)) {
+    if (context) alcDestroyContext(context);
+    alcCloseDevice(device);
+    return nullptr;
+  }
+  return std::make_unique<OpenAlDevice>(device, context, nullptr);
+}
+
+}  // namespace
+
+std::unique_ptr<Device> OpenOpenAl(bool headless, DeviceKind& kind) {
+  // A headless run never wants the system's sound output; OpenAL only honours this before its
+  // first call, so it is set here, ahead of any other.
+  if (headless) setenv("ALSOFT_DRIVERS", "null", 0);
+  if (!headless) {
+    if (auto d = OpenHardware()) {
+      kind = DeviceKind::Hardware;
+      return d;
+    }
+    Log::Info("Audio: no sound device; mixing in memory instead.");
+  }
+  if (auto d = OpenLoopback()) {
+    kind = DeviceKind::Loopback;
+    return d;
+  }
+  Log::Warning("Audio: OpenAL could not open a device; sounds keep their state but are not mixed.");
+  kind = DeviceKind::None;
+  return nullptr;
+}
+
+}  // namespace Engine::Audio::detail

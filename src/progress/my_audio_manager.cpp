@@ -1,0 +1,134 @@
+// MyAudioManager: the single sound service of the run and its settings switches.
+#include "progress/my_audio_manager.h"
+
+#include "content/sounds/sounds.h"
+#include "platform/core/game_object.h"
+#include "platform/core/log.h"
+#include "platform/store/store.h"
+
+namespace {
+constexpr const char* SoundKey = "SOUND";
+constexpr const char* MusicKey = "MUSIC";
+}  // namespace
+
+void MyAudioManager::Awake() {
+  if (MyAudioManager* live = Instance.Get(); live && live != this) {
+    // A later scene carried its own copy: the first one stays, with its settings.
+    duplicate_ = true;
+    Engine::Destroy(&GetGameObject());
+    return;
+  }
+  Instance = this;
+  Engine::DontDestroyOnLoad(&GetGameObject());
+}
+
+void MyAudioManager::Start() {
+  if (duplicate_) return;
+  Source();
+}
+
+void MyAudioManager::OnDestroy() {
+  if (Instance.Get() == this) Instance.Reset();
+}
+
+Engine::AudioSource* MyAudioManager::Source() {
+  if (!AudioManager) AudioManager = GetComponent<Engine::AudioSource>();
+  if (!AudioManager) {
+    Engine::Log::Error("MyAudioManager: its object has no AudioSource; one was added.");
+    AudioManager = GetGameObject().AddComponent<Engine::AudioSource>();
+  }
+  return AudioManager.Get();
+}
+
+void MyAudioManager::CheckSound() {
+  Engine::AudioListener::SetVolume(Engine::Store::GetInt(SoundKey) == 1 ? 1.0f : 0.0f);
+}
+
+void MyAudioManager::CheckMusic() {
+  Source()->SetMute(Engine::Store::GetInt(MusicKey) != 1);
+}
+
+void MyAudioManager::_SoundON() {
+  Engine::Store::SetInt(SoundKey, 1);
+}
+void MyAudioManager::_SoundOF() {
+  Engine::Store::SetInt(SoundKey, 0);
+}
+void MyAudioManager::_MusicOn() {
+  Engine::Store::SetInt(MusicKey, 1);
+}
+void MyAudioManager::_MusicOf() {
+  Engine::Store::SetInt(MusicKey, 0);
+}
+
+void MyAudioManager::Play(Engine::AudioClipRef& clip, std::string_view libraryName) {
+  CheckSound();
+  CheckMusic();
+  if (!clip) clip = Engine::Sounds::Get(libraryName);
+  if (!clip) return;  // the library has logged the missing name
+  Source()->PlayOneShot(clip);
+}
+
+void MyAudioManager::NextSound() {
+  Play(NextClip, "UI_Next");
+}
+void MyAudioManager::BackSound() {
+  Play(BackClip, "UI_Back");
+}
+void MyAudioManager::StoreSound() {
+  Play(StoreClip, "UI_StoreOpen");
+}
+void MyAudioManager::ErrorSound() {
+  Play(ErrorClip, "Error");
+}
+void MyAudioManager::HeadShotSound() {
+  Play(HeadShotClip, "Headshot");
+}
+void MyAudioManager::ExplosionSound() {
+  Play(ExplosionClip, "Explosion");
+}
+void MyAudioManager::HealthCriticalSound() {
+  Play(HealthCriticalClip, "HealthCritical");
+}
+void MyAudioManager::HelicopterSound() {
+  Play(HelicopterClip, "Helicopter");
+}
+void MyAudioManager::ModeSelectSound() {
+  Play(ModeSelectClip, "ModeSelect");
+}
+void MyAudioManager::StarEffectSound() {
+  Play(StarEffectClip, "StarShow");
+}
+void MyAudioManager::UnlockStore() {
+  Play(UnlockClip, "Unlock");
+}
+void MyAudioManager::WeaponSelectSound() {
+  Play(WeaponSelectClip, "WeaponSelect");
+}
+void MyAudioManager::BuySound() {
+  Play(BuyClip, "Buy");
+}
+void MyAudioManager::RewardSound() {
+  Play(RewardClip, "Reward");
+}
+void MyAudioManager::ClickOptionSound() {
+  Play(ClickOptionClip, "ClickOption");
+}
+void MyAudioManager::WeaponPanelSound() {
+  Play(WeaponPanelClip, "WeaponPanel");
+}
+void MyAudioManager::EnterSound() {
+  Play(EnterClip, "Enter");
+}
+void MyAudioManager::PlayerDeathSound() {
+  Play(PlayerDeathClip, "PlayerDeath");
+}
+void MyAudioManager::GateOpenSound() {
+  Play(GateOpenClip, "GateOpen");
+}
+void MyAudioManager::LevelCompleteEffectSound() {
+  Play(LevelCompleteEffectClip, "LevelCompleteEffect");
+}
+void MyAudioManager::ReloadSound() {
+  Play(ReloadClip, "ReloadAll");
+}
