@@ -1,0 +1,162 @@
+// Uploads of meshes and textures, their release, and the per-frame vertex streams.
+#include "platform/render/gpu.h"
+
+#include "platform/render/mesh.h"
+#include "platform/render/render_internal.h"
+#include "platform/render/texture.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+namespace Engine::RenderInternal {
+namespace {
+std::unique_ptr<GpuCache>& GpuSlot() {
+  static std::unique_ptr<GpuCache> gpu;
+  return gpu;
+}
+uint8_t ToByte(float v) {
+  return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
+}
+}  // namespace
+
+GpuCache* Gpu() {
+  return GpuSlot().get();
+}
+void CreateGpu() {
+  if (!GpuSlot()) GpuSlot() = std::make_unique<GpuCache>();
+}
+void DestroyGpu() {
+  GpuSlot().reset();
+}
+
+void ReleaseMeshGpu(uint64_t serial) {
+  if (GpuCache* g = Gpu()) g->ReleaseMesh(serial);
+}
+void ReleaseTextureGpu(uint64_t serial) {
+  if (GpuCache* g = Gpu()) g->ReleaseTexture(serial);
+}
+
+void SetColor(Vertex& v, Color c) {
+  v.color[0] = ToByte(c.r);
+  v.color[1] = ToByte(c.g);
+  v.color[2] = ToByte(c.b);
+  v.color[3] = ToByte(c.a);
+}
+
+void SetVertexLayout() {
+  const auto stride = static_cast<GLsizei>(sizeof(Vertex));
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
+                        reinterpret_cast<void*>(offsetof(Vertex, position)));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, normal)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, uv)));
+  glEnableVertexAttribArray(3);
+  glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                        reinterpret_cast<void*>(offsetof(Vertex, color)));
+}
+
+const GpuMesh& GpuCache::Mesh(const Engine::Mesh& mesh) {
+  GpuMesh& g = meshes_[mesh.Serial()];
+  if (g.version == mesh.Version() && g.vao) return g;
+  if (!g.vao) {
+    g.vao = Gl::MakeVertexArray();
+    g.vbo = Gl::MakeBuffer();
+    g.ibo = Gl::MakeBuffer();
+  }
+  std::vector<Vertex> verts(mesh.positions.size());
+  for (size_t i = 0; i < verts.size(); ++i) {
+    verts[i].position = mesh.positions[i];
+    verts[i].normal = i < mesh.normals.size() ? mesh.normals[i] : Vec3(0, 1, 0);
+    verts[i].uv = i < mesh.uvs.size() ? mesh.uvs[i] : Vec2(0);
+    SetColor(verts[i], i < mesh.colors.size() ? mesh.colors[i] : Color::White());
+  }
+  // Indices past the vertex array would read out of bounds on the GPU: drop those triangles.
+  std::vector<uint32_t> indices;
+  indices.reserve(mesh.indices.size());
+  for (size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
+    const uint32_t a = mesh.indices[i], b = mesh.indices[i + 1], c = mesh.indices[i + 2];
+    if (a < verts.size() && b < verts.size() && c < verts.size()) indices.insert(indices.end(), {a, b, c});
+  }
+  glBindVertexArray(g.vao.Id());
+  glBindBuffer(GL_ARRAY_BUFFER, g.vbo.Id());
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(Vertex)), verts.data(),
+               GL_STATIC_DRAW);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo.Id());
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)),
+               indices.data(), GL_STATIC_DRAW);
+  SetVertexLayout();
+  glBindVertexArray(0);
+  g.indexCount = static_cast<GLsizei>(indices.size());
+  g.version = mesh.Version();
+  return g;
+}
+
+GLuint GpuCache::White() {
+  if (!white_) {
+    white_ = Gl::MakeTexture();
+    const uint8_t px[4] = {255, 255, 255, 255};
+    glBindTexture(GL_TEXTURE_2D, white_.Id());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  }
+  return white_.Id();
+}
+
+GLuint GpuCache::Texture(const Engine::Texture* texture) {
+  if (!texture) return White();
+  GpuTexture& g = textures_[texture->Serial()];
+  if (g.texture && g.version == texture->Version()) return g.texture.Id();
+  if (!g.texture) g.texture = Gl::MakeTexture();
+  const int w = texture->Width(), h = texture->Height();
+  const size_t row = static_cast<size_t>(w) * 4;
+  flipScratch_.resize(row * static_cast<size_t>(h));
+  const uint8_t* src = texture->Pixels().data();
+  for (int y = 0; y < h; ++y)
+    std::memcpy(&flipScratch_[static_cast<size_t>(h - 1 - y) * row], src + static_cast<size_t>(y) * row, row);
+  glBindTexture(GL_TEXTURE_2D, g.texture.Id());
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, flipScratch_.data());
+  const GLint wrap = texture->Repeat() ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+  if (texture->Filter()) {
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    if (epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic"))
+      glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, 4.0f);
+  } else {
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  }
+  g.version = texture->Version();
+  return g.texture.Id();
+}
+
+void DynamicStream::Upload(const std::vector<Vertex>& vertices) {
+  if (!vao_) {
+    vao_ = Gl::MakeVertexArray();
+    vbo_ = Gl::MakeBuffer();
+    glBindVertexArray(vao_.Id());
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_.Id());
+    SetVertexLayout();
+  }
+  glBindVertexArray(vao_.Id());
+  glBindBuffer(GL_ARRAY_BUFFER, vbo_.Id());
+  const size_t bytes = vertices.size() * sizeof(Vertex);
+  if (bytes > capacity_) {
+    capacity_ = std::max(bytes, capacity_ * 2);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity_), nullptr, GL_STREAM_DRAW);
+  }
+  if (bytes) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), vertices.data());
+}
+
+void DynamicStream::Bind() const {
+  glBindVertexArray(vao_.Id());
+}
+
+}  // namespace Engine::RenderInternal

@@ -1,0 +1,32 @@
+// Draws a mesh with a material at its object's placement.
+#pragma once
+
+#include "platform/core/component.h"
+#include "platform/render/material.h"
+#include "platform/render/mesh.h"
+
+namespace Engine {
+
+class MeshRenderer : public Component {
+ public:
+  MeshRenderer() = default;
+  MeshRenderer(MeshPtr m, MaterialPtr mat) : mesh(std::move(m)), material(std::move(mat)) {}
+
+  MeshPtr mesh;          // shared; null draws nothing
+  MaterialPtr material;  // shared; null draws a plain white lit surface
+  bool castShadows = true;
+  bool receiveShadows = true;
+
+  // World-space bounds of the mesh at the object's current placement.
+  Bounds WorldBounds() const;
+
+  void OnEnable() override;
+  void OnDisable() override;
+  void OnDestroy() override;
+
+ private:
+  friend class Renderer;
+  int slot_ = -1;
+};
+
+}  // namespace Engine

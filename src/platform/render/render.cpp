@@ -1,0 +1,168 @@
+// Installation, the per-frame Render hook (continuous drawing with a window or offscreen context,
+// on-demand drawing headless) and screenshots written as PNG.
+#include "platform/render/render.h"
+
+#include "platform/core/log.h"
+#include "platform/core/time.h"
+#include "platform/render/render2d_internal.h"
+#include "platform/render/renderer.h"
+#include "platform/window/screen.h"
+#include "platform/window/window.h"
+
+#include <stb_image_write.h>
+
+#include <filesystem>
+#include <memory>
+
+namespace Engine {
+
+namespace {
+Renderer* gInstalled = nullptr;
+Runtime* gRuntime = nullptr;
+std::unique_ptr<Renderer> gStandalone;  // for captures before Install (tools, tests)
+
+Renderer& Current() {
+  if (gInstalled) return *gInstalled;
+  if (!gStandalone) gStandalone = std::make_unique<Renderer>();
+  return *gStandalone;
+}
+
+// Draws into the scene framebuffer at the size the output needs.
+bool DrawNow(Renderer& r, std::string* error) {
+  if (!Window::EnsureContext(error)) return false;
+  int w = Screen::Width(), h = Screen::Height();
+  if (Window::Mode() == WindowMode::Window && Window::DrawableWidth() > 0) {
+    w = Window::DrawableWidth();
+    h = Window::DrawableHeight();
+  }
+  if (!r.DrawFrame(w, h)) {
+    if (error) *error = "the renderer could not draw (see the log)";
+    return false;
+  }
+  return true;
+}
+
+bool WritePng(const std::string& path, const std::vector<uint8_t>& rgba, int w, int h, std::string* error) {
+  std::error_code ec;
+  const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+  if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+  if (!stbi_write_png(path.c_str(), w, h, 4, rgba.data(), w * 4)) {
+    if (error) *error = "cannot write " + path;
+    return false;
+  }
+  return true;
+}
+
+bool Capture(Renderer& r, const std::string& path, std::string* error) {
+  std::vector<uint8_t> rgba;
+  int w = 0, h = 0;
+  if (!r.ReadBack(rgba, w, h, error)) return false;
+  return WritePng(path, rgba, w, h, error);
+}
+
+}  // namespace
+
+void ForgetRenderer(Renderer* r) {
+  if (gInstalled == r) {
+    gInstalled = nullptr;
+    gRuntime = nullptr;
+  }
+}
+
+void RendererContextLost() {
+  if (gInstalled) gInstalled->ReleaseGl();
+  if (gStandalone) gStandalone->ReleaseGl();
+}
+
+void Renderer::Render() {
+  const bool continuous = Window::HasContext() && Window::IsOpen() && Window::Mode() != WindowMode::None;
+  const uint64_t thisFrame = Time::FrameCount() + 1;  // frames count from 1
+  const bool shotDue = pending && (pendingFrame == 0 || thisFrame >= pendingFrame);
+  if (continuous || shotDue) {
+    std::string error;
+    const bool drawn = DrawNow(*this, &error);
+    if (shotDue) {
+      pending = false;
+      lastShot = {true, false, pendingPath, {}};
+      lastShot.ok = drawn && Capture(*this, pendingPath, &error);
+      if (!lastShot.ok) {
+        lastShot.error = error;
+        Log::Errorf("Render: screenshot {} failed: {}", pendingPath, error);
+      }
+    }
+    if (drawn && Window::Mode() == WindowMode::Window) {
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo_.Id());
+      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+      glBlitFramebuffer(0, 0, sceneW_, sceneH_, 0, 0, sceneW_, sceneH_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+      glBindFramebuffer(GL_FRAMEBUFFER, 0);
+      Window::Present();
+    }
+  }
+  RenderInternal::Clear2D();
+}
+
+namespace Render {
+
+void Install(Runtime& runtime) {
+  if (gInstalled) return;
+  auto renderer = std::make_unique<Renderer>();
+  gInstalled = renderer.get();
+  gRuntime = &runtime;
+  if (gStandalone) {
+    // Carry over a screenshot asked for before installation.
+    gInstalled->pending = gStandalone->pending;
+    gInstalled->pendingPath = gStandalone->pendingPath;
+    gInstalled->pendingFrame = gStandalone->pendingFrame;
+    gStandalone.reset();
+  }
+  runtime.AddSubsystem(std::move(renderer));
+}
+
+void Uninstall(Runtime& runtime) {
+  if (!gInstalled || gRuntime != &runtime) return;
+  Renderer* r = gInstalled;
+  gInstalled = nullptr;
+  gRuntime = nullptr;
+  runtime.RemoveSubsystem(r);
+}
+
+bool IsInstalled() {
+  return gInstalled != nullptr;
+}
+
+void RequestScreenshot(std::string path, uint64_t atFrame) {
+  Renderer& r = Current();
+  r.pending = true;
+  r.pendingPath = std::move(path);
+  r.pendingFrame = atFrame;
+  r.lastShot = {};
+}
+
+bool CaptureNow(const std::string& path, std::string* error) {
+  Renderer& r = Current();
+  std::string why;
+  const bool ok = DrawNow(r, &why) && Capture(r, path, &why);
+  if (!ok) {
+    Log::Errorf("Render: screenshot {} failed: {}", path, why);
+    if (error) *error = why;
+  }
+  return ok;
+}
+
+bool ReadFrame(std::vector<uint8_t>& rgba, int& width, int& height, std::string* error) {
+  Renderer& r = Current();
+  return DrawNow(r, error) && r.ReadBack(rgba, width, height, error);
+}
+
+const ScreenshotResult& LastScreenshot() {
+  return Current().lastShot;
+}
+bool ScreenshotPending() {
+  return Current().pending;
+}
+const FrameStats& Stats() {
+  return Current().stats;
+}
+
+}  // namespace Render
+}  // namespace Engine

@@ -1,0 +1,16 @@
+// The renderer's side of the 2D layer (private): drawing and clearing the queued quads.
+#pragma once
+
+namespace Engine::RenderInternal {
+
+// Runs the draw callbacks, then draws every queued quad over the current framebuffer of
+// widthPx × heightPx real pixels (the logical screen mapped onto it). Needs a GL context.
+void Draw2D(int widthPx, int heightPx);
+// Drops the queued quads (every frame, drawn or not).
+void Clear2D();
+// Whether a frame is being drawn right now (draw calls are recorded).
+void Set2DRecording(bool recording);
+// Frees the GL side of the 2D layer (context going away).
+void Release2D();
+
+}  // namespace Engine::RenderInternal

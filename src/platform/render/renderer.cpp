@@ -1,0 +1,511 @@
+// The frame: shadow map of the sun, sky, opaque objects sorted by material, decals, transparent
+// objects far to near, particles, lines and bars, then the 2D layer; plus installation and the
+// context's life cycle.
+#include "platform/render/renderer.h"
+
+#include "platform/core/game_object.h"
+#include "platform/core/log.h"
+#include "platform/core/time.h"
+#include "platform/render/camera.h"
+#include "platform/render/light.h"
+#include "platform/render/material.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/render/registry.h"
+#include "platform/render/render2d_internal.h"
+#include "platform/render/shaders.h"
+#include "platform/window/screen.h"
+#include "platform/window/window.h"
+
+#include <glm/gtc/matrix_inverse.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace Engine {
+namespace {
+
+using Planes = std::array<Vec4, 6>;
+
+// The six planes of a view-projection's frustum (normals inward, GL clip space).
+Planes FrustumPlanes(const Mat4& m) {
+  const Mat4 t = glm::transpose(m);
+  Planes p{t[3] + t[0], t[3] - t[0], t[3] + t[1], t[3] - t[1], t[3] + t[2], t[3] - t[2]};
+  for (Vec4& v : p) v /= glm::length(Vec3(v));
+  return p;
+}
+
+bool SphereVisible(const Planes& planes, Vec3 c, float r) {
+  for (const Vec4& p : planes)
+    if (glm::dot(Vec3(p), c) + p.w < -r) return false;
+  return true;
+}
+
+Vec3 Linear(Color c) {
+  return {c.r, c.g, c.b};
+}
+
+void ContextListener(bool lost) {
+  if (lost) RendererContextLost();
+}
+
+}  // namespace
+
+Renderer::Renderer() {
+  Window::SetContextListener(&ContextListener);
+}
+
+Renderer::~Renderer() {
+  if (Window::HasContext()) ReleaseGl();
+  ForgetRenderer(this);
+}
+
+void Renderer::ReleaseGl() {
+  lit_ = LitProgram{};
+  depth_.Reset();
+  sky_.Reset();
+  effect_.Reset();
+  emptyVao_.Reset();
+  sceneFbo_.Reset();
+  sceneColor_.Reset();
+  sceneDepth_.Reset();
+  captureFbo_.Reset();
+  captureColor_.Reset();
+  shadowFbo_.Reset();
+  shadowDepth_.Reset();
+  effectStream_ = RenderInternal::DynamicStream{};
+  decalStream_ = RenderInternal::DynamicStream{};
+  sceneW_ = sceneH_ = captureW_ = captureH_ = shadowSize_ = 0;
+  RenderInternal::Release2D();
+  RenderInternal::DestroyGpu();
+  glReady_ = false;
+  programsFailed_ = false;
+}
+
+bool Renderer::EnsurePrograms() {
+  if (glReady_) return true;
+  if (programsFailed_) return false;
+  RenderInternal::CreateGpu();
+  lit_.program = Gl::CompileProgram("lit", Shaders::kLitVertex, Shaders::kLitFragment);
+  depth_ = Gl::CompileProgram("depth", Shaders::kDepthVertex, Shaders::kDepthFragment);
+  sky_ = Gl::CompileProgram("sky", Shaders::kSkyVertex, Shaders::kSkyFragment);
+  effect_ = Gl::CompileProgram("effect", Shaders::kEffectVertex, Shaders::kEffectFragment);
+  if (!lit_.program || !depth_ || !sky_ || !effect_) {
+    programsFailed_ = true;
+    return false;
+  }
+  const GLuint p = lit_.program.Id();
+  auto loc = [p](const char* name) { return glGetUniformLocation(p, name); };
+  lit_.uModel = loc("uModel");
+  lit_.uNormalMatrix = loc("uNormalMatrix");
+  lit_.uViewProj = loc("uViewProj");
+  lit_.uUvTransform = loc("uUvTransform");
+  lit_.uTexture = loc("uTexture");
+  lit_.uShadowMap = loc("uShadowMap");
+  lit_.uLightViewProj = loc("uLightViewProj");
+  lit_.uColor = loc("uColor");
+  lit_.uEmission = loc("uEmission");
+  lit_.uLit = loc("uLit");
+  lit_.uShadowMode = loc("uShadowMode");
+  lit_.uShadowStrength = loc("uShadowStrength");
+  lit_.uShadowTexel = loc("uShadowTexel");
+  lit_.uSunDir = loc("uSunDir");
+  lit_.uSunColor = loc("uSunColor");
+  lit_.uAmbientSky = loc("uAmbientSky");
+  lit_.uAmbientGround = loc("uAmbientGround");
+  lit_.uCameraPos = loc("uCameraPos");
+  lit_.uFog = loc("uFog");
+  lit_.uFogColor = loc("uFogColor");
+  lit_.uSpecular = loc("uSpecular");
+  lit_.uExposure = loc("uExposure");
+  lit_.uShadowFade = loc("uShadowFade");
+  lit_.uShadowDistance = loc("uShadowDistance");
+  depthModel_ = glGetUniformLocation(depth_.Id(), "uModel");
+  depthViewProj_ = glGetUniformLocation(depth_.Id(), "uViewProj");
+  const GLuint s = sky_.Id();
+  skyInvViewProj_ = glGetUniformLocation(s, "uInvViewProj");
+  skyCameraPos_ = glGetUniformLocation(s, "uCameraPos");
+  skyTop_ = glGetUniformLocation(s, "uTop");
+  skyHorizon_ = glGetUniformLocation(s, "uHorizon");
+  skyGround_ = glGetUniformLocation(s, "uGround");
+  skySunDir_ = glGetUniformLocation(s, "uSunDir");
+  skySunColor_ = glGetUniformLocation(s, "uSunColor");
+  skySunSize_ = glGetUniformLocation(s, "uSunSize");
+  skyExposure_ = glGetUniformLocation(s, "uExposure");
+  effectViewProj_ = glGetUniformLocation(effect_.Id(), "uViewProj");
+  effectTexture_ = glGetUniformLocation(effect_.Id(), "uTexture");
+  emptyVao_ = Gl::MakeVertexArray();
+  glReady_ = true;
+  return true;
+}
+
+bool Renderer::EnsureTargets(int width, int height) {
+  if (sceneFbo_ && sceneW_ == width && sceneH_ == height) return true;
+  sceneFbo_ = Gl::MakeFramebuffer();
+  sceneColor_ = Gl::MakeTexture();
+  sceneDepth_ = Gl::MakeRenderbuffer();
+  glBindTexture(GL_TEXTURE_2D, sceneColor_.Id());
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth_.Id());
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+  glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo_.Id());
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, sceneColor_.Id(), 0);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepth_.Id());
+  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+    Log::Errorf("Render: the {} x {} scene framebuffer is incomplete", width, height);
+    sceneFbo_.Reset();
+    return false;
+  }
+  sceneW_ = width;
+  sceneH_ = height;
+  return true;
+}
+
+void Renderer::Collect(const Camera& camera, const Mat4& viewProj) {
+  opaque_.clear();
+  transparent_.clear();
+  const Planes planes = FrustumPlanes(viewProj);
+  const Vec3 eye = camera.GetTransform().Position();
+  auto& list = RenderInternal::MeshRenderers();
+  for (size_t i = 0; i < list.Size(); ++i) {
+    MeshRenderer* r = list.At(i);
+    if (!r->mesh || r->mesh->indices.empty()) continue;
+    if (!((camera.cullingMask >> r->GetGameObject().Layer()) & 1u)) continue;
+    const Mat4 model = r->GetTransform().LocalToWorld();
+    const Bounds& b = r->mesh->GetBounds();
+    const Vec3 c = Vec3(model * Vec4(b.center, 1.0f));
+    const float scale =
+        std::max({glm::length(Vec3(model[0])), glm::length(Vec3(model[1])), glm::length(Vec3(model[2]))});
+    const float radius = glm::length(b.extents) * scale;
+    if (!SphereVisible(planes, c, radius)) {
+      ++stats.objectsCulled;
+      continue;
+    }
+    const Material* m = r->material.get();
+    const float dist = glm::length(c - eye);
+    if (m && (m->transparent || m->color.a < 1.0f)) {
+      transparent_.push_back({0, dist, r, model});
+    } else {
+      const uint64_t tex = m && m->texture ? m->texture->Serial() : 0;
+      const uint64_t key = (static_cast<uint64_t>(m && m->doubleSided) << 63) | ((tex & 0xFFFFF) << 40) |
+                           (((m ? m->Serial() : 0) & 0xFFFFF) << 20) | (r->mesh->Serial() & 0xFFFFF);
+      opaque_.push_back({key, dist, r, model});
+    }
+  }
+  std::sort(opaque_.begin(), opaque_.end(),
+            [](const DrawItem& a, const DrawItem& b) { return a.key < b.key; });
+  std::sort(transparent_.begin(), transparent_.end(),
+            [](const DrawItem& a, const DrawItem& b) { return a.distance > b.distance; });
+}
+
+void Renderer::ShadowPass(const Camera& camera) {
+  shadowsOn_ = false;
+  Light* sun = Light::Sun();
+  const RenderSettings& rs = RenderSettings::Current();
+  if (!sun || sun->shadows == LightShadows::None || rs.shadowDistance <= 0) return;
+  const int size = std::clamp(rs.shadowMapSize, 256, 4096);
+  if (!shadowFbo_ || shadowSize_ != size) {
+    shadowFbo_ = Gl::MakeFramebuffer();
+    shadowDepth_ = Gl::MakeTexture();
+    glBindTexture(GL_TEXTURE_2D, shadowDepth_.Id());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+                 nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_.Id());
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowDepth_.Id(), 0);
+    const GLenum none = GL_NONE;
+    glDrawBuffers(1, &none);
+    glReadBuffer(GL_NONE);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+      Log::Error("Render: the shadow framebuffer is incomplete; shadows are off");
+      shadowFbo_.Reset();
+      return;
+    }
+    shadowSize_ = size;
+  }
+
+  // A sphere around the part of the view that gets shadows, so the map does not swim as the
+  // camera turns; its centre snaps to whole texels so edges do not crawl as it moves.
+  const Transform& ct = camera.GetTransform();
+  const float nearD = std::max(camera.nearClipPlane, 0.01f);
+  const float farD = std::min(rs.shadowDistance, camera.farClipPlane);
+  const float tanV = std::tan(glm::radians(camera.fieldOfView) * 0.5f);
+  const float tanH = tanV * camera.Aspect();
+  const float k = tanH * tanH + tanV * tanV;
+  // The centre along the view axis that minimises the sphere through both slice ends.
+  float centreD = std::min(farD, 0.5f * (nearD + farD) * (1.0f + k));
+  const float radius = std::sqrt(std::max((farD - centreD) * (farD - centreD) + farD * farD * k,
+                                          (centreD - nearD) * (centreD - nearD) + nearD * nearD * k));
+  Vec3 centre = ct.Position() + ct.Forward() * centreD;
+  const Vec3 lightDir = glm::normalize(sun->GetTransform().Forward());
+  const Vec3 up = std::fabs(lightDir.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
+  const float back = radius + 80.0f;  // casters up to 80 m beyond the sphere toward the sun
+  Mat4 view = glm::lookAt(centre - lightDir * back, centre, up);
+  const float texel = 2.0f * radius / static_cast<float>(shadowSize_);
+  Vec4 lc = view * Vec4(centre, 1.0f);
+  const Vec2 snapped = glm::floor(Vec2(lc) / texel) * texel;
+  view = glm::translate(Mat4(1.0f), Vec3(snapped.x - lc.x, snapped.y - lc.y, 0.0f)) * view;
+  const Mat4 proj = glm::ortho(-radius, radius, -radius, radius, 0.1f, back + radius);
+  lightViewProj_ = proj * view;
+  shadowTexelWorld_ = texel;
+
+  casters_.clear();
+  const Planes planes = FrustumPlanes(lightViewProj_);
+  auto& list = RenderInternal::MeshRenderers();
+  for (size_t i = 0; i < list.Size(); ++i) {
+    MeshRenderer* r = list.At(i);
+    if (!r->castShadows || !r->mesh || r->mesh->indices.empty()) continue;
+    if (r->material && (r->material->transparent || r->material->color.a < 0.5f)) continue;
+    const Mat4 model = r->GetTransform().LocalToWorld();
+    const Bounds& b = r->mesh->GetBounds();
+    const Vec3 c = Vec3(model * Vec4(b.center, 1.0f));
+    const float scale =
+        std::max({glm::length(Vec3(model[0])), glm::length(Vec3(model[1])), glm::length(Vec3(model[2]))});
+    if (!SphereVisible(planes, c, glm::length(b.extents) * scale)) continue;
+    casters_.push_back({r->mesh->Serial(), 0, r, model});
+  }
+  std::sort(casters_.begin(), casters_.end(),
+            [](const DrawItem& a, const DrawItem& b) { return a.key < b.key; });
+  stats.shadowCasters = static_cast<int>(casters_.size());
+
+  glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_.Id());
+  glViewport(0, 0, shadowSize_, shadowSize_);
+  glDepthMask(GL_TRUE);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LESS);
+  glDisable(GL_CULL_FACE);  // thin and open meshes cast from both sides
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(1.5f, 2.0f);
+  glUseProgram(depth_.Id());
+  glUniformMatrix4fv(depthViewProj_, 1, GL_FALSE, glm::value_ptr(lightViewProj_));
+  GLuint vao = 0;
+  for (const DrawItem& item : casters_) {
+    const auto& g = RenderInternal::Gpu()->Mesh(*item.renderer->mesh);
+    if (g.vao.Id() != vao) {
+      vao = g.vao.Id();
+      glBindVertexArray(vao);
+    }
+    glUniformMatrix4fv(depthModel_, 1, GL_FALSE, glm::value_ptr(item.model));
+    glDrawElements(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr);
+    ++stats.drawCalls;
+  }
+  glDisable(GL_POLYGON_OFFSET_FILL);
+  shadowsOn_ = true;
+}
+
+void Renderer::DrawSky(const Camera& camera, const Mat4& viewProj) {
+  const RenderSettings& rs = RenderSettings::Current();
+  Light* sun = Light::Sun();
+  glUseProgram(sky_.Id());
+  const Mat4 inv = glm::inverse(viewProj);
+  glUniformMatrix4fv(skyInvViewProj_, 1, GL_FALSE, glm::value_ptr(inv));
+  const Vec3 eye = camera.GetTransform().Position();
+  glUniform3fv(skyCameraPos_, 1, glm::value_ptr(eye));
+  glUniform3fv(skyTop_, 1, glm::value_ptr(Linear(rs.skyTop)));
+  glUniform3fv(skyHorizon_, 1, glm::value_ptr(Linear(rs.skyHorizon)));
+  glUniform3fv(skyGround_, 1, glm::value_ptr(Linear(rs.skyGround)));
+  const Vec3 toSun = sun ? -glm::normalize(sun->GetTransform().Forward()) : Vec3(0, 1, 0);
+  glUniform3fv(skySunDir_, 1, glm::value_ptr(toSun));
+  const Vec3 sunColor = sun ? Linear(sun->color) * sun->intensity : Vec3(0);
+  glUniform3fv(skySunColor_, 1, glm::value_ptr(sunColor));
+  glUniform1f(skySunSize_, sun ? rs.sunDiscSize : 0.0f);
+  glUniform1f(skyExposure_, rs.exposure);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDepthMask(GL_FALSE);
+  glBindVertexArray(emptyVao_.Id());
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  glDepthMask(GL_TRUE);
+  glDepthFunc(GL_LESS);
+  ++stats.drawCalls;
+}
+
+void Renderer::SetFrameUniforms(const Camera& camera, const Mat4& viewProj) {
+  const RenderSettings& rs = RenderSettings::Current();
+  Light* sun = Light::Sun();
+  glUseProgram(lit_.program.Id());
+  glUniformMatrix4fv(lit_.uViewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+  glUniformMatrix4fv(lit_.uLightViewProj, 1, GL_FALSE, glm::value_ptr(lightViewProj_));
+  glUniform1i(lit_.uTexture, 0);
+  glUniform1i(lit_.uShadowMap, 1);
+  const Vec3 toSun = sun ? -glm::normalize(sun->GetTransform().Forward()) : Vec3(0, 1, 0);
+  glUniform3fv(lit_.uSunDir, 1, glm::value_ptr(toSun));
+  const Vec3 sunColor = sun ? Linear(sun->color) * sun->intensity : Vec3(0);
+  glUniform3fv(lit_.uSunColor, 1, glm::value_ptr(sunColor));
+  glUniform3fv(lit_.uAmbientSky, 1, glm::value_ptr(Linear(rs.ambientSky) * rs.ambientIntensity));
+  glUniform3fv(lit_.uAmbientGround, 1, glm::value_ptr(Linear(rs.ambientGround) * rs.ambientIntensity));
+  const Vec3 eye = camera.GetTransform().Position();
+  glUniform3fv(lit_.uCameraPos, 1, glm::value_ptr(eye));
+  float fogMode = 0;
+  if (rs.fog)
+    fogMode = rs.fogMode == FogMode::Linear ? 1.0f : rs.fogMode == FogMode::Exponential ? 2.0f : 3.0f;
+  glUniform4f(lit_.uFog, fogMode, rs.fogDensity, rs.fogStart, rs.fogEnd);
+  glUniform3fv(lit_.uFogColor, 1, glm::value_ptr(Linear(rs.fogColor)));
+  glUniform1f(lit_.uExposure, rs.exposure);
+  glUniform1f(lit_.uShadowStrength, sun ? std::clamp(sun->shadowStrength, 0.0f, 1.0f) : 0.0f);
+  glUniform1f(lit_.uShadowTexel, shadowTexelWorld_);
+  glUniform1f(lit_.uShadowDistance, rs.shadowDistance);
+  glUniform1f(lit_.uShadowFade, std::max(1.0f, rs.shadowDistance * 0.15f));
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, shadowsOn_ ? shadowDepth_.Id() : 0);
+  glActiveTexture(GL_TEXTURE0);
+  boundMaterial_ = nullptr;
+  boundShadowMode_ = -1;
+  boundVao_ = 0;
+  boundTexture_ = 0;
+}
+
+void Renderer::BindMaterial(const Material* m, bool receiveShadows) {
+  static const Material kDefault;
+  if (!m) m = &kDefault;
+  Light* sun = Light::Sun();
+  const int shadowMode =
+      (shadowsOn_ && receiveShadows && m->lit && sun) ? (sun->shadows == LightShadows::Soft ? 2 : 1) : 0;
+  if (shadowMode != boundShadowMode_) {
+    glUniform1i(lit_.uShadowMode, shadowMode);
+    boundShadowMode_ = shadowMode;
+  }
+  if (m == boundMaterial_) return;
+  boundMaterial_ = m;
+  glUniform4f(lit_.uColor, m->color.r, m->color.g, m->color.b, m->color.a);
+  glUniform3f(lit_.uEmission, m->emission.r, m->emission.g, m->emission.b);
+  glUniform1i(lit_.uLit, m->lit ? 1 : 0);
+  glUniform4f(lit_.uUvTransform, m->textureScale.x, m->textureScale.y, m->textureOffset.x,
+              m->textureOffset.y);
+  glUniform2f(lit_.uSpecular, std::clamp(m->specular, 0.0f, 1.0f), std::clamp(m->smoothness, 0.0f, 1.0f));
+  const GLuint tex = RenderInternal::Gpu()->Texture(m->texture.get());
+  if (tex != boundTexture_) {
+    glBindTexture(GL_TEXTURE_2D, tex);
+    boundTexture_ = tex;
+  }
+  if (m->doubleSided) {
+    glDisable(GL_CULL_FACE);
+  } else {
+    glEnable(GL_CULL_FACE);
+  }
+}
+
+void Renderer::DrawItems(std::vector<DrawItem>& items, bool transparent) {
+  if (transparent) {
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+  }
+  for (const DrawItem& item : items) {
+    MeshRenderer* r = item.renderer;
+    BindMaterial(r->material.get(), r->receiveShadows);
+    const auto& g = RenderInternal::Gpu()->Mesh(*r->mesh);
+    if (g.vao.Id() != boundVao_) {
+      boundVao_ = g.vao.Id();
+      glBindVertexArray(boundVao_);
+    }
+    const Mat3 normal = glm::inverseTranspose(Mat3(item.model));
+    glUniformMatrix4fv(lit_.uModel, 1, GL_FALSE, glm::value_ptr(item.model));
+    glUniformMatrix3fv(lit_.uNormalMatrix, 1, GL_FALSE, glm::value_ptr(normal));
+    glDrawElements(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr);
+    ++stats.drawCalls;
+    ++stats.objectsDrawn;
+    stats.triangles += static_cast<uint64_t>(g.indexCount / 3);
+  }
+  if (transparent) {
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+  }
+}
+
+bool Renderer::DrawFrame(int width, int height) {
+  if (!EnsurePrograms() || !EnsureTargets(width, height)) return false;
+  stats.drawCalls = stats.objectsDrawn = stats.objectsCulled = stats.shadowCasters = stats.particles = 0;
+  stats.triangles = 0;
+  Camera::AllCameras(cameras_);
+  Camera* main = Camera::Main();
+  if (main) ShadowPass(*main);
+
+  glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo_.Id());
+  glViewport(0, 0, width, height);
+  glDisable(GL_SCISSOR_TEST);
+  glDepthMask(GL_TRUE);
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glFrontFace(GL_CCW);
+  glCullFace(GL_BACK);
+  for (Camera* camera : cameras_) {
+    const Mat4 viewProj = camera->ViewProjectionMatrix();
+    if (camera->clearFlags == CameraClear::SolidColor) {
+      const Color& c = camera->backgroundColor;
+      glClearColor(c.r, c.g, c.b, c.a);
+      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    } else {
+      glClear(GL_DEPTH_BUFFER_BIT);
+    }
+    Collect(*camera, viewProj);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    SetFrameUniforms(*camera, viewProj);
+    DrawItems(opaque_, false);
+    if (camera->clearFlags == CameraClear::Sky) DrawSky(*camera, viewProj);
+    SetFrameUniforms(*camera, viewProj);
+    DrawDecals(*camera);
+    DrawItems(transparent_, true);
+    DrawEffects(*camera, viewProj);
+  }
+  glDisable(GL_CULL_FACE);
+  glBindVertexArray(0);
+  RenderInternal::Draw2D(width, height);
+  ++stats.framesDrawn;
+  return true;
+}
+
+bool Renderer::ReadBack(std::vector<uint8_t>& rgba, int& width, int& height, std::string* error) {
+  const int lw = Screen::Width(), lh = Screen::Height();
+  if (!sceneFbo_) {
+    if (error) *error = "nothing has been drawn";
+    return false;
+  }
+  GLuint source = sceneFbo_.Id();
+  if (sceneW_ != lw || sceneH_ != lh) {
+    // A high-DPI window draws more pixels than the logical screen: scale down for the picture.
+    if (!captureFbo_ || captureW_ != lw || captureH_ != lh) {
+      captureFbo_ = Gl::MakeFramebuffer();
+      captureColor_ = Gl::MakeTexture();
+      glBindTexture(GL_TEXTURE_2D, captureColor_.Id());
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, lw, lh, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+      glBindFramebuffer(GL_FRAMEBUFFER, captureFbo_.Id());
+      glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, captureColor_.Id(), 0);
+      captureW_ = lw;
+      captureH_ = lh;
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo_.Id());
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, captureFbo_.Id());
+    glBlitFramebuffer(0, 0, sceneW_, sceneH_, 0, 0, lw, lh, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    source = captureFbo_.Id();
+  }
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, source);
+  glReadBuffer(GL_COLOR_ATTACHMENT0);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  const size_t row = static_cast<size_t>(lw) * 4;
+  readScratch_.resize(row * static_cast<size_t>(lh));
+  glReadPixels(0, 0, lw, lh, GL_RGBA, GL_UNSIGNED_BYTE, readScratch_.data());
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  rgba.resize(readScratch_.size());
+  for (int y = 0; y < lh; ++y)  // GL rows start at the bottom
+    std::copy_n(&readScratch_[static_cast<size_t>(lh - 1 - y) * row], row,
+                &rgba[static_cast<size_t>(y) * row]);
+  for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;  // pictures are opaque
+  width = lw;
+  height = lh;
+  return true;
+}
+
+}  // namespace Engine

@@ -1,0 +1,96 @@
+// Textures: RGBA8 pixels kept on the CPU (so they exist headless) and uploaded lazily by the
+// renderer; procedural surface textures for the content (concrete, dirt, grass, metal, ...).
+#pragma once
+
+#include "platform/core/math.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace Engine {
+
+class Texture {
+ public:
+  // rgba holds width × height × 4 bytes, rows from the top. filter: smooth (with mipmaps) or
+  // nearest; repeat: tiles outside 0..1, else clamps to the edge.
+  Texture(int width, int height, std::vector<uint8_t> rgba, bool filter = true, bool repeat = true);
+  ~Texture();
+  Texture(const Texture&) = delete;
+  Texture& operator=(const Texture&) = delete;
+
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  bool Filter() const { return filter_; }
+  bool Repeat() const { return repeat_; }
+  const std::vector<uint8_t>& Pixels() const { return pixels_; }
+  // Replaces the pixels (the size may change); the GPU copy follows at the next frame.
+  void SetPixels(int width, int height, std::vector<uint8_t> rgba);
+  Color GetPixel(int x, int y) const;  // clamped coordinates, colour components 0..1
+
+  uint64_t Serial() const { return serial_; }
+  uint32_t Version() const { return version_; }
+
+ private:
+  int width_;
+  int height_;
+  std::vector<uint8_t> pixels_;
+  bool filter_;
+  bool repeat_;
+  uint64_t serial_;
+  uint32_t version_ = 1;
+};
+
+using TexturePtr = std::shared_ptr<Texture>;
+
+enum class SurfaceKind {
+  Concrete,
+  Dirt,
+  Grass,
+  Metal,
+  Wood,
+  Brick,
+  Asphalt,
+  Camo,
+  Sand,
+  Rock,
+  Plaster,
+  Roof
+};
+
+namespace TextureGen {
+
+// A tileable surface texture, generated once per (kind, size, seed) and cached. size is a power of
+// two from 16 to 1024.
+TexturePtr Surface(SurfaceKind kind, int size = 256, uint32_t seed = 1);
+// A single-colour texture (cached per colour).
+TexturePtr Solid(Color color);
+// A tileable texture from a function of (u, v) in 0..1 giving a colour.
+template <class F>
+TexturePtr FromFunction(int width, int height, F&& colorAt, bool filter = true, bool repeat = true);
+
+// Tileable value noise and fractal noise in 0..1 over a period of `period` cells (used by the
+// generators; content may use them for its own textures and terrain).
+float TileNoise(float x, float y, int period, uint32_t seed);
+float TileFbm(float x, float y, int period, int octaves, uint32_t seed);
+
+}  // namespace TextureGen
+
+template <class F>
+TexturePtr TextureGen::FromFunction(int width, int height, F&& colorAt, bool filter, bool repeat) {
+  std::vector<uint8_t> px(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const Color c = colorAt((static_cast<float>(x) + 0.5f) / static_cast<float>(width),
+                              (static_cast<float>(y) + 0.5f) / static_cast<float>(height));
+      uint8_t* p = &px[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4];
+      p[0] = static_cast<uint8_t>(Math::Clamp01(c.r) * 255.0f + 0.5f);
+      p[1] = static_cast<uint8_t>(Math::Clamp01(c.g) * 255.0f + 0.5f);
+      p[2] = static_cast<uint8_t>(Math::Clamp01(c.b) * 255.0f + 0.5f);
+      p[3] = static_cast<uint8_t>(Math::Clamp01(c.a) * 255.0f + 0.5f);
+    }
+  }
+  return std::make_shared<Texture>(width, height, std::move(px), filter, repeat);
+}
+
+}  // namespace Engine
