@@ -1,0 +1,102 @@
+// Drive commands of the key-value store: read, write and test keys of the process-wide store.
+//   store get KEY int|float|text        -> ok VALUE (an absent key reads as 0, 0 or empty)
+//   store set KEY int|float|text VALUE  -> ok (text: the rest of the line, may be empty or hold spaces)
+//   store has KEY                       -> ok true | ok false
+#include "drive.h"
+#include "platform/store/store.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+namespace App {
+namespace {
+
+enum class Kind { Int, Float, Text, Unknown };
+
+Kind KindOf(const std::string& word) {
+  if (word == "int") return Kind::Int;
+  if (word == "float") return Kind::Float;
+  if (word == "text") return Kind::Text;
+  return Kind::Unknown;
+}
+
+// The whole word must be a number in range; no trailing junk, no silent truncation.
+bool ParseInt(const std::string& s, int& out) {
+  if (s.empty()) return false;
+  errno = 0;
+  char* end = nullptr;
+  long long v = std::strtoll(s.c_str(), &end, 10);
+  if (errno != 0 || *end != '\0' || v < std::numeric_limits<int>::min() ||
+      v > std::numeric_limits<int>::max())
+    return false;
+  out = static_cast<int>(v);
+  return true;
+}
+
+bool ParseFloat(const std::string& s, float& out) {
+  if (s.empty()) return false;
+  errno = 0;
+  char* end = nullptr;
+  float v = std::strtof(s.c_str(), &end);
+  if (errno != 0 || *end != '\0' || !std::isfinite(v)) return false;
+  out = v;
+  return true;
+}
+
+DriveReply Get(const DriveArgs& a) {
+  if (a.Count() != 3) return DriveReply::Error("usage: store get KEY int|float|text");
+  const std::string& key = a[1];
+  switch (KindOf(a[2])) {
+    case Kind::Int:
+      return DriveReply::Ok(std::to_string(Engine::Store::GetInt(key)));
+    case Kind::Float:
+      return DriveReply::Ok(FormatFloat(Engine::Store::GetFloat(key)));
+    case Kind::Text:
+      return DriveReply::Ok(Engine::Store::GetString(key));
+    case Kind::Unknown:
+      break;
+  }
+  return DriveReply::Error("unknown type '" + a[2] + "' (int, float or text)");
+}
+
+DriveReply Set(const DriveArgs& a) {
+  if (a.Count() < 3) return DriveReply::Error("usage: store set KEY int|float|text VALUE");
+  const std::string& key = a[1];
+  Kind kind = KindOf(a[2]);
+  if (kind == Kind::Unknown) return DriveReply::Error("unknown type '" + a[2] + "' (int, float or text)");
+  bool written = false;
+  if (kind == Kind::Text) {
+    written = Engine::Store::SetString(key, a.Count() > 3 ? a.Rest(3) : std::string());
+  } else {
+    if (a.Count() != 4) return DriveReply::Error("usage: store set KEY int|float VALUE");
+    if (kind == Kind::Int) {
+      int v = 0;
+      if (!ParseInt(a[3], v)) return DriveReply::Error("not an integer: " + a[3]);
+      written = Engine::Store::SetInt(key, v);
+    } else {
+      float v = 0;
+      if (!ParseFloat(a[3], v)) return DriveReply::Error("not a finite number: " + a[3]);
+      written = Engine::Store::SetFloat(key, v);
+    }
+  }
+  if (!written) return DriveReply::Error(Engine::Store::IsOpen() ? "write failed" : "store not open");
+  return DriveReply::Ok();
+}
+
+DriveReply Has(const DriveArgs& a) {
+  if (a.Count() != 2) return DriveReply::Error("usage: store has KEY");
+  return DriveReply::Ok(Engine::Store::HasKey(a[1]) ? "true" : "false");
+}
+
+DriveCommand storeCommand("store", [](const DriveArgs& a) -> DriveReply {
+  if (a.Count() == 0) return DriveReply::Error("usage: store get|set|has KEY ...");
+  if (a[0] == "get") return Get(a);
+  if (a[0] == "set") return Set(a);
+  if (a[0] == "has") return Has(a);
+  return DriveReply::Error("unknown store command '" + a[0] + "' (get, set or has)");
+});
+
+}  // namespace
+}  // namespace App
