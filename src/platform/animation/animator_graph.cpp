@@ -57,6 +57,8 @@ void AnimatorGraph::Bind(std::shared_ptr<const AnimatorController> controller,
   accRot_.assign(bones, Vec4(0));
   accPos_.assign(bones, Vec3(0));
   weights_.assign(maxChildren, 0.0f);
+  usedTriggers_.clear();
+  usedTriggers_.reserve(params_.size() * 2 + 4);
 }
 
 // ---- parameters ----
@@ -240,10 +242,14 @@ bool AnimatorGraph::StateLoops(const AnimatorState& s) {
 
 void AnimatorGraph::StartTransition(int layer, const AnimatorTransition& t) {
   LayerRuntime& l = layers_[size_t(layer)];
-  // The triggers a transition waits on are used up by it.
+  // The triggers a transition waits on are used up by it, once every layer has had its look at
+  // them this update (a death trigger can move the base and the upper body in the same frame).
   for (const AnimatorCondition& c : t.conditions) {
     AnimatorParameterValue* p = Param(c.parameter);
-    if (p && p->type == AnimatorParameterType::Trigger) p->b = false;
+    if (p && p->type == AnimatorParameterType::Trigger && usedTriggers_.size() < usedTriggers_.capacity())
+      usedTriggers_.push_back(p);
+    else if (p && p->type == AnimatorParameterType::Trigger)
+      p->b = false;
   }
   if (t.duration <= 0) {
     l.inTransition = false;
@@ -294,13 +300,13 @@ void AnimatorGraph::CollectEvents(int layer, const AnimationClip& clip, double t
     return;
   }
   // Each loop k holds every event once, at k + time / length in normalised time.
-  const double firstLoop = std::floor(t0) - 1;  // events at the clip end belong to the loop before
+  // Events at the clip end belong to the loop before, so start one loop early (never before 0).
+  const double firstLoop = std::max(0.0, std::floor(t0) - 1);
   const double lastLoop = std::floor(t1);
   constexpr double MaxLoopsPerUpdate = 64;
   for (double k = std::max(firstLoop, lastLoop - MaxLoopsPerUpdate); k <= lastLoop; k += 1) {
     for (const AnimationEvent& e : list) {
       const double x = k + e.time / len;
-      if (x < 0) continue;
       if ((inclusive ? x >= t0 : x > t0) && x <= t1) events.push_back({&e, &clip, layer});
     }
   }
@@ -332,6 +338,7 @@ void AnimatorGraph::Advance(int layer, Playback& p, float dt, std::vector<FiredA
 
 void AnimatorGraph::Update(float dt, std::vector<FiredAnimationEvent>& events) {
   if (!controller_ || !(dt > 0)) return;
+  usedTriggers_.clear();
   for (int li = 0; li < LayerCount(); ++li) {
     LayerRuntime& l = layers_[size_t(li)];
     if (l.current.state < 0) continue;
@@ -367,6 +374,8 @@ void AnimatorGraph::Update(float dt, std::vector<FiredAnimationEvent>& events) {
       }
     }
   }
+  for (AnimatorParameterValue* p : usedTriggers_) p->b = false;
+  usedTriggers_.clear();
 }
 
 AnimatorStateInfo AnimatorGraph::CurrentStateInfo(int layer) const {

@@ -130,6 +130,7 @@ class AnimatorGraph {
   std::vector<Vec4> accRot_;
   std::vector<Vec3> accPos_;
   mutable std::vector<float> weights_;
+  std::vector<AnimatorParameterValue*> usedTriggers_;  // consumed at the end of Update
 };
 
 }  // namespace Engine
