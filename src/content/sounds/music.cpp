@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <map>
 #include <string_view>
 
 namespace Engine::Sounds::Recipes {
@@ -123,6 +124,13 @@ Samples Play(const Song& song) {
   Samples kick = Kick(), snare = Snare(), hat = Hat(0.012f, 5003), open = Hat(0.06f, 5004);
   Noise humanise(song.seed);
   auto at = [&](int s) { return Frames(step * static_cast<float>(s)); };
+  // Notes repeat a lot: each distinct note of an instrument is rendered once.
+  std::map<int, Samples> bassNotes, plucks, stabs, pads;
+  auto cached = [](std::map<int, Samples>& cache, int key, auto make) -> const Samples& {
+    auto it = cache.find(key);
+    if (it == cache.end()) it = cache.emplace(key, make()).first;
+    return it->second;
+  };
 
   for (int s = 0; s < steps; ++s) {
     const Chord& chord = song.bars[static_cast<size_t>(s / 16)];
@@ -135,7 +143,7 @@ Samples Play(const Song& song) {
     if (On(song.bass, inBar)) {
       // Root, with the octave on the off-beat eighths for movement.
       int note = chord.root + ((inBar % 4 == 2 && song.bass.size() > 0 && inBar != 0) ? 12 : 0);
-      MixInto(bass, BassNote(note, step * 1.6f), at(s), accent);
+      MixInto(bass, cached(bassNotes, note, [&] { return BassNote(note, step * 1.6f); }), at(s), accent);
     }
     if (On(song.arp, inBar)) {
       std::array<int, 3> tri = Triad(chord);
@@ -145,11 +153,13 @@ Samples Play(const Song& song) {
       MixInto(arp, PluckNote(tri[static_cast<size_t>(idx)] + octave, song.seed + static_cast<uint64_t>(s)),
               at(s), accent);
     }
-    if (On(song.stab, inBar)) MixInto(stab, Stab(chord, step * 1.5f), at(s), accent);
+    int chordKey = chord.root * 2 + (chord.major ? 1 : 0);
+    if (On(song.stab, inBar))
+      MixInto(stab, cached(stabs, chordKey, [&] { return Stab(chord, step * 1.5f); }), at(s), accent);
     if (song.pad && inBar == 0) {
       float bar = step * 16;
-      MixInto(padL, PadChord(chord, bar, 0.004f), at(s), 1);
-      MixInto(padR, PadChord(chord, bar, 0.0055f), at(s), 1);
+      MixInto(padL, cached(pads, chordKey * 2, [&] { return PadChord(chord, bar, 0.004f); }), at(s), 1);
+      MixInto(padR, cached(pads, chordKey * 2 + 1, [&] { return PadChord(chord, bar, 0.0055f); }), at(s), 1);
     }
   }
   Reverb(padL, 0.8f, 0.3f);

@@ -173,7 +173,7 @@ void Reverb(std::vector<float>& samples, float roomSize, float wet) {
       damp = out * 0.6f + damp * 0.4f;
       line[p] = samples[i] * 0.25f + damp * feedback;
       wetSignal[i] += out;
-      p = (p + 1) % line.size();
+      if (++p == line.size()) p = 0;
     }
   }
   for (int len : AllPassLengths) {
@@ -184,7 +184,7 @@ void Reverb(std::vector<float>& samples, float roomSize, float wet) {
       float out = delayed - 0.5f * v;
       line[p] = v + 0.5f * delayed;
       v = out;
-      p = (p + 1) % line.size();
+      if (++p == line.size()) p = 0;
     }
   }
   for (size_t i = 0; i < samples.size(); ++i) samples[i] += wet * wetSignal[i];

@@ -35,32 +35,41 @@ const Range& RangeFor(std::string_view name) {
 
 }  // namespace
 
-TEST(SoundLibrary, EveryClipIsAudibleUnclippedCentredAndOfItsExpectedLength) {
-  ASSERT_GE(Sounds::Names().size(), 60u);
-  for (std::string_view name : Sounds::Names()) {
-    SCOPED_TRACE(std::string(name));
-    AudioClipRef clip = Sounds::Get(name);
-    ASSERT_TRUE(clip);
-    EXPECT_EQ(clip->Name(), name);
-    const Range& r = RangeFor(name);
-    EXPECT_EQ(clip->Channels(), r.channels);
-    EXPECT_GE(clip->Length(), r.minSeconds);
-    EXPECT_LE(clip->Length(), r.maxSeconds);
-    double sum = 0, sq = 0;
-    int peak = 0, clipped = 0;
-    for (int16_t s : clip->Data()) {
-      sum += s;
-      sq += static_cast<double>(s) * s;
-      peak = std::max(peak, std::abs(static_cast<int>(s)));
-      clipped += std::abs(static_cast<int>(s)) >= 32767;
-    }
-    double n = static_cast<double>(clip->Data().size());
-    EXPECT_EQ(clipped, 0);
-    EXPECT_LT(peak, 32000);                       // headroom below full scale
-    EXPECT_GT(peak, 0.3 * 32767);                 // loud enough to matter
-    EXPECT_GT(std::sqrt(sq / n), 0.02 * 32767);   // not a lone click in silence
-    EXPECT_LT(std::fabs(sum / n), 0.01 * 32767);  // no DC offset
+// One test per clip, so a failure names the clip and the clips are made in parallel under ctest.
+class EveryClip : public ::testing::TestWithParam<std::string_view> {};
+
+TEST_P(EveryClip, IsAudibleUnclippedCentredAndOfItsExpectedLength) {
+  std::string_view name = GetParam();
+  AudioClipRef clip = Sounds::Get(name);
+  ASSERT_TRUE(clip);
+  EXPECT_EQ(clip->Name(), name);
+  const Range& r = RangeFor(name);
+  EXPECT_EQ(clip->Channels(), r.channels);
+  EXPECT_GE(clip->Length(), r.minSeconds);
+  EXPECT_LE(clip->Length(), r.maxSeconds);
+  double sum = 0, sq = 0;
+  int peak = 0, clipped = 0;
+  for (int16_t s : clip->Data()) {
+    sum += s;
+    sq += static_cast<double>(s) * s;
+    peak = std::max(peak, std::abs(static_cast<int>(s)));
+    clipped += std::abs(static_cast<int>(s)) >= 32767;
   }
+  double n = static_cast<double>(clip->Data().size());
+  EXPECT_EQ(clipped, 0);
+  EXPECT_LT(peak, 32000);                       // headroom below full scale
+  EXPECT_GT(peak, 0.3 * 32767);                 // loud enough to matter
+  EXPECT_GT(std::sqrt(sq / n), 0.02 * 32767);   // not a lone click in silence
+  EXPECT_LT(std::fabs(sum / n), 0.01 * 32767);  // no DC offset
+}
+
+INSTANTIATE_TEST_SUITE_P(SoundLibrary, EveryClip, ::testing::ValuesIn(Sounds::Names()),
+                         [](const ::testing::TestParamInfo<std::string_view>& p) {
+                           return std::string(p.param);
+                         });
+
+TEST(SoundLibrary, KnowsEveryKindOfClip) {
+  EXPECT_GE(Sounds::Names().size(), 60u);
 }
 
 TEST(SoundLibrary, NamesTheServiceClipsAndFootstepVariants) {
