@@ -7,6 +7,9 @@
 #include <cstdlib>
 #include <new>
 
+// The replacements below pair malloc with free on purpose; GCC's check cannot see that.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 namespace Bench {
 inline std::atomic<uint64_t> g_allocations{0};
 inline uint64_t Allocations() { return g_allocations.load(std::memory_order_relaxed); }
