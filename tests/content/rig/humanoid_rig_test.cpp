@@ -1,0 +1,271 @@
+// The humanoid rig: its clips raise the events the game waits on, its motion reads as a person,
+// and its controllers carry the game's parameters and keep actions from being cut short.
+#include "content/rig/humanoid_rig.h"
+#include "content/rig/humanoid_clips.h"
+#include "platform/animation/animation_system.h"
+#include "testkit/headless_world.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+using namespace Engine;
+using Content::Clips;
+using B = HumanBodyBones;
+
+namespace {
+
+class RigTest : public Testkit::HeadlessTest {
+ protected:
+  void SetUp() override { Animation::Install(world.Runtime()); }
+
+  // Counts every named event the animator raises, in order.
+  void Listen(Animator* a, std::initializer_list<const char*> names) {
+    for (const char* n : names) a->AddEventListener(n, [this, n] { heard.push_back(n); });
+  }
+  int Heard(const std::string& name) const { return int(std::count(heard.begin(), heard.end(), name)); }
+  std::vector<std::string> heard;
+};
+
+// A rig whose controller plays one clip.
+Animator* RigPlaying(const Content::ClipPtr& clip) {
+  auto c = std::make_shared<AnimatorController>("one");
+  c->AddState(0, "Clip", Motion::Clip(clip));
+  GameObject* o = GameObject::Create("Character");
+  Content::BuildHumanoidSkeleton(*o, Content::RigLook::PlayerSoldier);
+  Animator* a = o->AddComponent<Animator>();
+  a->SetAvatar(Content::HumanoidAvatar());
+  a->SetController(c);
+  return a;
+}
+
+Vec3 BonePosition(Animator* a, B bone) {
+  return a->GetBoneTransform(bone)->Position();
+}
+
+}  // namespace
+
+TEST_F(RigTest, EveryClipRaisesItsNamedEventsOncePerPass) {
+  const auto& c = Clips();
+  const std::vector<std::pair<Content::ClipPtr, std::vector<std::string>>> table = {
+      {c.JumpStart, {"StartJumping"}},
+      {c.JumpLand, {"LandSound", "FinishedJumping"}},
+      {c.ChangeWeapon, {"StartChangingWeapon", "UnequipEvent", "FinishChangingWeapon"}},
+      {c.Reload, {"FinishedReloading"}},
+      {c.GrenadeThrow, {"GrenadeStartFlying", "GrenadeThrown"}},
+      {c.ZombieAttack, {"OnAttack"}},
+      {c.WalkForward, {"PlayFootstepSound", "PlayFootstepSound"}},
+      {c.RunForward, {"PlayFootstepSound", "PlayFootstepSound"}},
+      {c.WalkLeft, {"PlayFootstepSound", "PlayFootstepSound"}},
+      {c.RunBack, {"PlayFootstepSound", "PlayFootstepSound"}},
+      {c.CrouchWalkRight, {"PlayFootstepSound", "PlayFootstepSound"}},
+  };
+  for (const auto& [clip, expected] : table) {
+    heard.clear();
+    Animator* a = RigPlaying(clip);
+    for (const char* n : {"StartJumping", "LandSound", "FinishedJumping", "StartChangingWeapon",
+                          "UnequipEvent", "FinishChangingWeapon", "FinishedReloading", "GrenadeStartFlying",
+                          "GrenadeThrown", "OnAttack", "PlayFootstepSound"})
+      a->AddEventListener(n, [this, n] { heard.push_back(n); });
+    // Just short of one pass, so a looping clip's start event is not heard twice.
+    world.Step(int(clip->Length() * 60) - 1);
+    EXPECT_EQ(heard, expected) << clip->Name();
+    Destroy(&a->GetGameObject());
+    world.Step();
+  }
+}
+
+TEST_F(RigTest, WalkingLooksLikeAPerson) {
+  Animator* a = RigPlaying(Clips().WalkForward);
+  GameObject& body = a->GetGameObject();
+  struct Frame {
+    Vec3 lFoot, rFoot, lHand, rHand;
+    float hips, lKnee, rKnee;
+  };
+  std::vector<Frame> frames;
+  float lowestFoot = 10;
+  for (int i = 0; i < 60; ++i) {
+    world.Step();
+    const Transform& t = body.GetTransform();
+    Frame f;
+    f.lFoot = t.InverseTransformPoint(BonePosition(a, B::LeftFoot));
+    f.rFoot = t.InverseTransformPoint(BonePosition(a, B::RightFoot));
+    f.lHand = t.InverseTransformPoint(BonePosition(a, B::LeftHand));
+    f.rHand = t.InverseTransformPoint(BonePosition(a, B::RightHand));
+    f.hips = BonePosition(a, B::Hips).y;
+    f.lKnee = Math::Angle(a->GetBoneTransform(B::LeftLowerLeg)->LocalRotation(), Quat(1, 0, 0, 0));
+    f.rKnee = Math::Angle(a->GetBoneTransform(B::RightLowerLeg)->LocalRotation(), Quat(1, 0, 0, 0));
+    frames.push_back(f);
+    lowestFoot = std::min({lowestFoot, f.lFoot.y, f.rFoot.y});
+  }
+  // Frame 59 is the loop's start: left foot planted in front.
+  const Frame& plant = frames[59];
+  const Frame& half = frames[29];     // right foot planted in front
+  const Frame& passing = frames[14];  // over the left leg
+  EXPECT_GT(plant.lFoot.z, plant.rFoot.z + 0.2f);
+  EXPECT_GT(half.rFoot.z, half.lFoot.z + 0.2f);
+  // Each arm swings against its own leg.
+  EXPECT_LT(plant.lHand.z, plant.rHand.z - 0.05f);
+  EXPECT_LT(half.rHand.z, half.lHand.z - 0.05f);
+  // The body is lowest at the plants and highest over the standing leg.
+  EXPECT_LT(plant.hips, passing.hips - 0.03f);
+  EXPECT_LT(half.hips, passing.hips - 0.03f);
+  // The swinging leg bends its knee more than the standing one.
+  const Frame& rightSwings = frames[9];
+  EXPECT_GT(rightSwings.rKnee, rightSwings.lKnee + 15);
+  // Feet stay on the ground (the ankle joint sits 6 cm above it at rest).
+  EXPECT_GT(lowestFoot, 0.02f);
+  EXPECT_LT(std::min(plant.lFoot.y, plant.rFoot.y), 0.12f);
+}
+
+TEST_F(RigTest, ControllersCarryTheGameParameters) {
+  using T = AnimatorParameterType;
+  const std::vector<std::tuple<std::shared_ptr<const AnimatorController>, const char*, T>> table = {
+      {Content::MakePlayerController(), "Forward", T::Float},
+      {Content::MakePlayerController(), "Strafe", T::Float},
+      {Content::MakePlayerController(), "IsRun", T::Bool},
+      {Content::MakePlayerController(), "WeaponMode", T::Int},
+      {Content::MakePlayerController(), "ChangeWeapon", T::Trigger},
+      {Content::MakePlayerController(), "IsAiming", T::Bool},
+      {Content::MakePlayerController(), "Reload", T::Trigger},
+      {Content::MakePlayerController(), "IsJumping", T::Bool},
+      {Content::MakePlayerController(), "IsGrounded", T::Bool},
+      {Content::MakePlayerController(), "IsCrouch", T::Bool},
+      {Content::MakePlayerController(), "StandGrenade", T::Trigger},
+      {Content::MakePlayerController(), "ThrowGrenade", T::Trigger},
+      {Content::MakePlayerController(), "InVehicle", T::Bool},
+      {Content::MakePlayerController(), "Died", T::Trigger},
+      {Content::MakeSoldierController(), "Forward", T::Float},
+      {Content::MakeSoldierController(), "Strafe", T::Float},
+      {Content::MakeSoldierController(), "Die", T::Trigger},
+      {Content::MakeZombieController(), "Walk", T::Bool},
+      {Content::MakeZombieController(), "Run", T::Bool},
+      {Content::MakeZombieController(), "Attack", T::Bool},
+      {Content::MakeZombieController(), "Death", T::Trigger},
+  };
+  for (const auto& [controller, name, type] : table) {
+    const int i = controller->ParameterIndex(Animator::StringToHash(name));
+    ASSERT_GE(i, 0) << controller->Name() << " " << name;
+    EXPECT_EQ(controller->Parameters()[size_t(i)].type, type) << controller->Name() << " " << name;
+  }
+  // Every bone the clips animate exists on the rig.
+  GameObject* o = GameObject::Create("Character");
+  Content::BuildHumanoidSkeleton(*o, Content::RigLook::Zombie);
+  for (const auto& controller :
+       {Content::MakePlayerController(), Content::MakeSoldierController(), Content::MakeZombieController()})
+    for (const std::string& path : controller->BonePaths())
+      EXPECT_NE(o->GetTransform().Find(path), nullptr) << path;
+}
+
+// The upper-body actions end with the events that release the player's reload, swap and throw
+// states; jumping, crouching and getting into a car on the base layer must not cut them short.
+TEST_F(RigTest, ReloadFinishesWhileTheBaseLayerJumpsCrouchesOrDrives) {
+  for (const char* interruption : {"jump", "crouch", "drive"}) {
+    heard.clear();
+    GameObject* o = GameObject::Create("Player");
+    Animator* a = Content::BuildPlayerRig(*o);
+    Listen(a, {"FinishedReloading", "StartJumping", "FinishedJumping"});
+    a->SetInteger("WeaponMode", 0);
+    world.Step(30);
+    ASSERT_TRUE(a->GetCurrentAnimatorStateInfo(Content::PlayerUpperBodyLayer).IsName("Armed"));
+    a->SetTrigger("Reload");
+    world.Step(3);
+    if (std::string(interruption) == "jump") a->SetBool("IsGrounded", false);
+    if (std::string(interruption) == "crouch") a->SetBool("IsCrouch", true);
+    if (std::string(interruption) == "drive") a->SetBool("InVehicle", true);
+    world.Step(20);
+    if (std::string(interruption) == "jump") {
+      EXPECT_EQ(Heard("StartJumping"), 1);
+      a->SetBool("IsGrounded", true);
+    }
+    ASSERT_TRUE(world.StepUntil([&] { return Heard("FinishedReloading") > 0; }, 180)) << interruption;
+    world.Step(60);
+    EXPECT_EQ(Heard("FinishedReloading"), 1) << interruption;
+    if (std::string(interruption) == "jump") {
+      EXPECT_EQ(Heard("FinishedJumping"), 1);
+    }
+    const char* expectedBase = std::string(interruption) == "crouch"  ? "Crouch"
+                               : std::string(interruption) == "drive" ? "Drive"
+                                                                      : "Locomotion";
+    EXPECT_TRUE(a->GetCurrentAnimatorStateInfo(0).IsName(expectedBase)) << interruption;
+    Destroy(o);
+    world.Step();
+  }
+}
+
+TEST_F(RigTest, WeaponChangeAndGrenadeThrowRaiseTheirEventsInOrderAndTriggersWaitForAnActionToEnd) {
+  GameObject* o = GameObject::Create("Player");
+  Animator* a = Content::BuildPlayerRig(*o);
+  Listen(a, {"StartChangingWeapon", "UnequipEvent", "FinishChangingWeapon", "FinishedReloading",
+             "GrenadeStartFlying", "GrenadeThrown"});
+  a->SetTrigger("ChangeWeapon");
+  a->SetInteger("WeaponMode", 0);
+  world.Step(10);
+  a->SetTrigger("Reload");  // asked for mid-change: plays after it
+  world.Step(240);
+  EXPECT_EQ(heard, (std::vector<std::string>{"StartChangingWeapon", "UnequipEvent", "FinishChangingWeapon",
+                                             "FinishedReloading"}));
+  heard.clear();
+  a->SetTrigger("StandGrenade");
+  world.Step(30);
+  EXPECT_TRUE(a->GetCurrentAnimatorStateInfo(Content::PlayerUpperBodyLayer).IsName("GrenadeStand"));
+  // Dying with the grenade in hand releases it: the throw and the death come in the same frame.
+  a->SetTrigger("ThrowGrenade");
+  a->SetTrigger("Died");
+  world.Step(90);
+  EXPECT_EQ(heard, (std::vector<std::string>{"GrenadeStartFlying", "GrenadeThrown"}));
+  EXPECT_TRUE(a->GetCurrentAnimatorStateInfo(0).IsName("Die"));
+}
+
+TEST_F(RigTest, JumpFollowsTheGroundCheck) {
+  GameObject* o = GameObject::Create("Player");
+  Animator* a = Content::BuildPlayerRig(*o);
+  Listen(a, {"StartJumping", "LandSound", "FinishedJumping"});
+  world.Step(5);
+  a->SetBool("IsGrounded", false);
+  world.Step(40);
+  EXPECT_TRUE(a->GetCurrentAnimatorStateInfo(0).IsName("JumpAir"));
+  a->SetBool("IsGrounded", true);
+  world.Step(60);
+  EXPECT_EQ(heard, (std::vector<std::string>{"StartJumping", "LandSound", "FinishedJumping"}));
+  EXPECT_TRUE(a->GetCurrentAnimatorStateInfo(0).IsName("Locomotion"));
+}
+
+TEST_F(RigTest, ZombieStrikesOncePerSwingWhileAttackingAndDies) {
+  GameObject* o = GameObject::Create("Zombie");
+  Animator* a = Content::BuildZombieRig(*o);
+  Listen(a, {"OnAttack"});
+  a->SetBool("Walk", true);
+  world.Step(30);
+  EXPECT_TRUE(a->GetCurrentAnimatorStateInfo(0).IsName("Walk"));
+  a->SetBool("Walk", false);
+  a->SetBool("Attack", true);
+  world.Step(int(Clips().ZombieAttack->Length() * 3 * 60));
+  EXPECT_EQ(Heard("OnAttack"), 3);
+  a->SetBool("Attack", false);
+  world.Step(120);
+  EXPECT_EQ(Heard("OnAttack"), 3);
+  a->SetTrigger("Death");
+  world.Step(10);
+  EXPECT_TRUE(a->GetCurrentAnimatorStateInfo(0).IsName("Death"));
+}
+
+TEST_F(RigTest, SoldierRunsForwardAtForwardOneAndFallsOnDie) {
+  GameObject* o = GameObject::Create("Soldier");
+  Animator* a = Content::BuildSoldierRig(*o);
+  Animator* reference = RigPlaying(Clips().SoldierRunForward);
+  a->SetFloat("Forward", 1);
+  a->SetFloat("Strafe", 0);
+  world.Step(25);
+  // The legs (not covered by the rifle layer) match the plain run clip at the same time.
+  for (B bone : {B::LeftUpperLeg, B::RightLowerLeg, B::Hips})
+    EXPECT_LT(Math::Angle(a->GetBoneTransform(bone)->LocalRotation(),
+                          reference->GetBoneTransform(bone)->LocalRotation()),
+              0.5f);
+  a->SetTrigger("Die");
+  world.Step(120);
+  EXPECT_TRUE(a->GetCurrentAnimatorStateInfo(0).IsName("Die"));
+  EXPECT_LT(a->GetBoneTransform(B::Head)->Position().y, 0.6f);
+}
