@@ -81,14 +81,22 @@ void SlideMove(MoveContext& m, Vec3& pos, Vec3 motion, Pass pass) {
     if (length < 1e-5f) break;
     const Vec3 dir = remaining / length;
     float fraction = 1;
-    Vec3 n(0);
-    if (!m.world->Sweep(*m.shape, pos, pos + remaining, m.filter, fraction, n, nullptr)) {
+    Vec3 n(0), point(0);
+    if (!m.world->Sweep(*m.shape, pos, pos + remaining, m.filter, fraction, n, &point)) {
       pos += remaining;
       break;
     }
     const float travel = std::max(0.0f, fraction * length - m.skin);
     pos += dir * travel;
-    const bool walkable = n.y >= m.minWalkY;
+    bool walkable = n.y >= m.minWalkY;
+    if (!walkable && pass == Pass::Down && n.y > 0.05f) {
+      // Resting on an edge gives a slanted normal: look at the surface just past the edge.
+      Vec3 into(-n.x, 0, -n.z);
+      into = Math::Normalized(into) * 0.02f;
+      RaycastHit probe;
+      walkable = m.world->Raycast(point + into + Vec3(0, 0.05f, 0), Vec3s::Down, 0.1f, m.filter, probe) &&
+                 probe.normal.y >= m.minWalkY;
+    }
     if (pass == Pass::Up) {
       if (n.y < 0) m.flags |= CollisionAbove;
       break;  // the lift just stops under a ceiling
@@ -145,6 +153,11 @@ CollisionFlags World::MoveCharacter(CharacterController& cc, Vec3 delta) {
     rec->version = t.Version();
     PlaceCharacter(*rec, t.Position());
   }
+  // Nothing to do: keep what the last move found under and around the capsule.
+  if (Math::SqrMagnitude(delta) < 1e-12f) {
+    cc.velocity_ = Vec3(0);
+    return cc.flags_;
+  }
   const Vec3 start = ToVec(rec->world.getOrigin());
   Vec3 pos = start;
   const bool wasGrounded = cc.IsGrounded();
@@ -166,7 +179,9 @@ CollisionFlags World::MoveCharacter(CharacterController& cc, Vec3 delta) {
     const Vec3 horizontal(delta.x, 0, delta.z);
     const bool walking = Math::Magnitude(horizontal) > 1e-6f;
     // Up: the step offset (only from the ground, while walking) plus any upward motion.
-    const float lift = (wasGrounded && walking) ? cc.StepOffset() : 0.0f;
+    // The lift clears a ledge of stepOffset by the skin; the way down probes a little deeper so
+    // that walking on flat ground keeps finding it.
+    const float lift = (wasGrounded && walking) ? cc.StepOffset() + m.skin : 0.0f;
     float lifted = 0;
     if (lift + std::max(0.0f, delta.y) > 0) {
       const float before = pos.y;
@@ -174,7 +189,7 @@ CollisionFlags World::MoveCharacter(CharacterController& cc, Vec3 delta) {
       lifted = std::min(lift, pos.y - before);
     }
     if (walking) SlideMove(m, pos, horizontal, Pass::Side);
-    const float down = lifted + std::max(0.0f, -delta.y);
+    const float down = lifted + std::max(0.0f, -delta.y) + (lift > 0 ? 2 * m.skin : 0.0f);
     if (down > 0) {
       const uint8_t sideFlags = m.flags;
       m.flags = 0;

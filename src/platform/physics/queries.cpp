@@ -225,7 +225,7 @@ bool World::SphereCast(Vec3 origin, float radius, Vec3 dir, float maxDistance, c
 }
 
 bool World::Sweep(const btConvexShape& shape, Vec3 from, Vec3 to, const QueryFilter& filter, float& fraction,
-                  Vec3& normal, ColliderRecord** hitRecord) {
+                  Vec3& normal, Vec3* point) {
   SweepCallback cb;
   cb.filter = &filter;
   cb.from = from;
@@ -236,7 +236,7 @@ bool World::Sweep(const btConvexShape& shape, Vec3 from, Vec3 to, const QueryFil
   if (!cb.best) return false;
   fraction = cb.m_closestHitFraction;
   normal = ToVec(cb.normal);
-  if (hitRecord) *hitRecord = const_cast<ColliderRecord*>(cb.best);
+  if (point) *point = ToVec(cb.point);
   return true;
 }
 

@@ -25,7 +25,8 @@ class Vehicle final : public btRaycastVehicle {
           const btVehicleTuning& tuning);
   ~Vehicle() override;
 
-  // One physics step, split into the wheels' sub-steps.
+  // One physics step, split into the wheels' sub-steps. Run by the world before the bodies move,
+  // so the suspension and the tyres meet gravity within the same step.
   void updateAction(btCollisionWorld* world, btScalar step) override;
   // The tyres: motor, brake, rolling resistance and side grip within a friction circle.
   void updateFriction(btScalar timeStep) override;

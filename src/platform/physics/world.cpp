@@ -60,6 +60,7 @@ World::World(const PhysicsSettings& settings) : settings_(settings) {
   pairFilter_ = std::make_unique<PairFilter>();
   dynamics_->getPairCache()->setOverlapFilterCallback(pairFilter_.get());
   dynamics_->setGravity(ToBt(settings_.gravity));
+  dynamics_->setInternalTickCallback(&World::BeforeTick, this, true);
   querySphere_ = std::make_unique<btSphereShape>(0.5f);
   queryCapsule_ = std::make_unique<btCapsuleShape>(0.5f, 1.0f);
   queryObject_ = std::make_unique<btCollisionObject>();
@@ -72,6 +73,12 @@ World::~World() {
   while (!bodies_.empty()) RemoveBody(*bodies_.back()->rigidbody);
   while (!colliders_.empty()) RemoveCollider(*colliders_.back()->collider);
   if (current_ == this) current_ = nullptr;
+}
+
+void World::BeforeTick(btDynamicsWorld* dynamics, btScalar dt) {
+  auto* self = static_cast<World*>(dynamics->getWorldUserInfo());
+  for (auto& b : self->bodies_)
+    if (b->vehicle) b->vehicle->updateAction(dynamics, dt);
 }
 
 void World::SetGravity(Vec3 g) {

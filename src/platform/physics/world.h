@@ -125,7 +125,7 @@ class World final : public Subsystem {
               std::vector<Collider*>* results, bool stopAtFirst);
   // A convex sweep for the mover; false when nothing is hit. fraction in 0..1 of the motion.
   bool Sweep(const btConvexShape& shape, Vec3 from, Vec3 to, const QueryFilter& filter, float& fraction,
-             Vec3& normal, ColliderRecord** hitRecord);
+             Vec3& normal, Vec3* point);
   void FillHit(const ColliderRecord& rec, Vec3 point, Vec3 normal, float distance, RaycastHit& hit) const;
 
   // The record of a Bullet object's child (compound index for bodies).
@@ -148,6 +148,7 @@ class World final : public Subsystem {
   std::vector<std::unique_ptr<WheelRecord>>& Wheels() { return wheels_; }
 
  private:
+  static void BeforeTick(btDynamicsWorld* dynamics, btScalar dt);
   void RebuildStructure();
   void BuildColliderShape(ColliderRecord& rec);
   void PlaceStandalone(ColliderRecord& rec);
