@@ -146,7 +146,7 @@ void Toggle::OnPointerClick(PointerEventData& eventData) {
 float Slider::Constrain(float v) const {
   const float lo = std::min(minValue_, maxValue_), hi = std::max(minValue_, maxValue_);
   v = Math::Clamp(v, lo, hi);
-  if (wholeNumbers_) v = std::round(v);
+  if (wholeNumbers_) v = static_cast<float>(Math::RoundToInt(v));
   return v;
 }
 
