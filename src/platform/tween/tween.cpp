@@ -263,11 +263,12 @@ void Manager::Update(float gameDt, float unscaledDt) {
 void Manager::Advance(Ref root, float dt) {
   const uint32_t i = root.index;
   Node& n = nodes_[i];
-  if (n.paused || n.complete) return;
+  // Checked before the pause: a paused tween of a destroyed or disabled object ends too.
   if (TargetLost(n)) {
     KillNode(i);
     return;
   }
+  if (n.paused || n.complete) return;
   if (!(dt >= 0)) dt = 0;
   if (!n.started) {
     if (n.delayLeft > 0) {

@@ -312,8 +312,14 @@ TEST_F(TweenTest, TargetInactiveInTheHierarchyKillsItsTweens) {
   Tween t = Tweens::MoveLocal(child->GetTransform(), {4, 0, 0}, 1.f).OnKill([&] { ++killed; });
   Step(2);
   float x = child->GetTransform().LocalPosition().x;
+  // A paused tween of a disabled object ends as well.
+  GameObject* other = Make("Other");
+  other->GetTransform().SetParent(&parent->GetTransform());
+  Tween paused = Tweens::Scale(other->GetTransform(), 2.f, 1.f);
+  paused.Pause();
   parent->SetActive(false);
   Step(2);
+  EXPECT_FALSE(paused.IsActive());
   parent->SetActive(true);
   Step(2);
   EXPECT_FALSE(t.IsActive());
