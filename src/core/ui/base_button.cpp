@@ -6,7 +6,6 @@
 #include "platform/core/log.h"
 #include "platform/ui/graphic.h"
 
-
 namespace Norvik::UI {
 
 using Engine::Tween;
@@ -24,7 +23,9 @@ void BaseButton::Awake() {
   if (Engine::Image* t = target.Get(); t && t != image.Get()) t->raycastTarget = false;
 }
 
-bool BaseButton::IsInteractable() const { return image && image->raycastTarget; }
+bool BaseButton::IsInteractable() const {
+  return image && image->raycastTarget;
+}
 
 void BaseButton::SetIsInteractable(bool interactable) {
   if (Engine::Image* i = image.Get()) i->raycastTarget = interactable;

@@ -14,15 +14,21 @@ namespace Norvik::UI {
 using Engine::Tween;
 namespace Tweens = Engine::Tweens;
 
-void BaseText::Awake() { textComponent = GetComponent<Engine::Text>(); }
+void BaseText::Awake() {
+  textComponent = GetComponent<Engine::Text>();
+}
 
-Engine::Text* BaseText::GetTextComponent() { return textComponent.Get(); }
+Engine::Text* BaseText::GetTextComponent() {
+  return textComponent.Get();
+}
 
 void BaseText::SetText(const std::string& text) {
   if (Engine::Text* t = textComponent.Get()) t->SetText(text);
 }
 
-void BaseText::SetText(int value) { SetText(std::to_string(value)); }
+void BaseText::SetText(int value) {
+  SetText(std::to_string(value));
+}
 
 Tween BaseText::TweenColor(Engine::Color to, float duration) {
   Engine::Handle<Engine::Text> h = textComponent;
@@ -53,12 +59,13 @@ Tween BaseText::TweenText(const std::string& to, float duration) {
   }
   Engine::Handle<Engine::Text> h = textComponent;
   const float count = static_cast<float>(ends.size());
-  return Tweens::Float(0, count, duration,
-                       [h, to, ends](float n) {
-                         if (!h) return;
-                         const auto shown = static_cast<size_t>(n + 1e-4f);
-                         h->SetText(shown == 0 ? std::string() : to.substr(0, ends[std::min(shown, ends.size()) - 1]));
-                       })
+  return Tweens::Float(
+             0, count, duration,
+             [h, to, ends](float n) {
+               if (!h) return;
+               const auto shown = static_cast<size_t>(n + 1e-4f);
+               h->SetText(shown == 0 ? std::string() : to.substr(0, ends[std::min(shown, ends.size()) - 1]));
+             })
       .SetTarget(h.Get());
 }
 

@@ -25,7 +25,8 @@ void CanvasElement::Show() {
     OnFinishShowing();
     return;
   }
-  showRoutine = DelayAction(showTime, [this] { OnFinishShowing(); }, true);
+  showRoutine = DelayAction(
+      showTime, [this] { OnFinishShowing(); }, true);
 }
 
 void CanvasElement::InstantShow() {

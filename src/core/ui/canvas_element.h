@@ -16,8 +16,8 @@ namespace Norvik::UI {
 
 class CanvasElement : public Core::Base {
  public:
-  float showTime = 0;  // seconds of real time from Show to OnFinishShowing
-  float hideTime = 0;  // seconds of real time from Hide to OnFinishHiding and deactivation
+  float showTime = 0;                 // seconds of real time from Show to OnFinishShowing
+  float hideTime = 0;                 // seconds of real time from Hide to OnFinishHiding and deactivation
   Engine::RoutineHandle showRoutine;  // the pending finish of a show, if any
   Engine::RoutineHandle hideRoutine;  // the pending finish of a hide, if any
 
