@@ -92,10 +92,47 @@ Transform* Animator::GetBoneTransform(HumanBodyBones bone) const {
 
 // ---- parameters ----
 
-void Animator::Warn(int32_t id, std::string_view what) const {
+void Animator::Warn(int32_t id, std::string_view what, std::string_view name) const {
   if (std::find(warned_.begin(), warned_.end(), id) != warned_.end()) return;
   warned_.push_back(id);
-  Log::Warningf("Animator on '{}': {} (id {}).", GetGameObject().Name(), what, id);
+  if (name.empty())
+    Log::Warningf("Animator on '{}': {} (id {}).", GetGameObject().Name(), what, id);
+  else
+    Log::Warningf("Animator on '{}': {} '{}'.", GetGameObject().Name(), what, name);
+}
+
+bool Animator::Check(std::string_view name, AnimatorParameterType type) const {
+  const AnimatorParameterValue* p = graph_.FindParameter(AnimHash(name));
+  if (p && p->type == type) return true;
+  static constexpr const char* Kinds[] = {"no float parameter", "no int parameter", "no bool parameter",
+                                          "no trigger parameter"};
+  Warn(AnimHash(name), Kinds[static_cast<int>(type)], name);
+  return false;
+}
+
+void Animator::SetFloat(std::string_view name, float value) {
+  if (Check(name, AnimatorParameterType::Float)) graph_.SetFloat(AnimHash(name), value);
+}
+float Animator::GetFloat(std::string_view name) const {
+  return Check(name, AnimatorParameterType::Float) ? graph_.FindParameter(AnimHash(name))->f : 0.0f;
+}
+void Animator::SetInteger(std::string_view name, int value) {
+  if (Check(name, AnimatorParameterType::Int)) graph_.SetInt(AnimHash(name), value);
+}
+int Animator::GetInteger(std::string_view name) const {
+  return Check(name, AnimatorParameterType::Int) ? graph_.FindParameter(AnimHash(name))->i : 0;
+}
+void Animator::SetBool(std::string_view name, bool value) {
+  if (Check(name, AnimatorParameterType::Bool)) graph_.SetBool(AnimHash(name), value);
+}
+bool Animator::GetBool(std::string_view name) const {
+  return Check(name, AnimatorParameterType::Bool) && graph_.FindParameter(AnimHash(name))->b;
+}
+void Animator::SetTrigger(std::string_view name) {
+  if (Check(name, AnimatorParameterType::Trigger)) graph_.SetTrigger(AnimHash(name));
+}
+void Animator::ResetTrigger(std::string_view name) {
+  if (Check(name, AnimatorParameterType::Trigger)) graph_.ResetTrigger(AnimHash(name));
 }
 
 void Animator::SetFloat(int32_t id, float value) {
@@ -169,23 +206,27 @@ void Animator::CrossFade(std::string_view state, float seconds, int layer, float
 // ---- events ----
 
 int Animator::AddEventListener(std::string_view eventName, std::function<void()> callback, Component* owner) {
-  Listener l;
-  l.id = nextListenerId_++;
-  l.hash = AnimHash(eventName);
-  l.callback = std::move(callback);
-  l.owner = owner;
-  l.owned = owner != nullptr;
+  auto l = std::make_unique<Listener>();
+  l->id = nextListenerId_++;
+  l->hash = AnimHash(eventName);
+  l->callback = std::move(callback);
+  l->owner = owner;
+  l->owned = owner != nullptr;
+  l->removed = !l->callback;
   listeners_.push_back(std::move(l));
-  return listeners_.back().id;
+  return listeners_.back()->id;
 }
 
 void Animator::RemoveEventListener(int id) {
-  for (Listener& l : listeners_)
-    if (l.id == id) l.callback = nullptr;  // compacted after dispatch; safe from inside a callback
-  if (!dispatching_)
-    listeners_.erase(
-        std::remove_if(listeners_.begin(), listeners_.end(), [](const Listener& l) { return !l.callback; }),
-        listeners_.end());
+  for (auto& l : listeners_)
+    if (l->id == id) l->removed = true;  // a callback may remove itself: compacted after dispatch
+  if (!dispatching_) PruneListeners();
+}
+
+void Animator::PruneListeners() {
+  listeners_.erase(std::remove_if(listeners_.begin(), listeners_.end(),
+                                  [](const auto& l) { return l->removed || (l->owned && !l->owner); }),
+                   listeners_.end());
 }
 
 void Animator::Dispatch() {
@@ -194,16 +235,16 @@ void Animator::Dispatch() {
   for (size_t e = 0; e < fired_.size(); ++e) {
     const AnimationEvent& ev = *fired_[e].event;
     bool received = false;
-    // By index: a callback may add listeners (the vector may grow).
+    // By index: a callback may add listeners.
     for (size_t i = 0; i < listeners_.size(); ++i) {
-      if (listeners_[i].hash != ev.hash || !listeners_[i].callback) continue;
-      if (listeners_[i].owned && !listeners_[i].owner) {
+      Listener& l = *listeners_[i];
+      if (l.hash != ev.hash || l.removed) continue;
+      if (l.owned && !l.owner) {
         prune = true;
         continue;
       }
       received = true;
-      std::function<void()> call = listeners_[i].callback;  // survives removal from inside itself
-      call();
+      l.callback();
     }
     if (!received)
       Warn(ev.hash,
@@ -211,11 +252,8 @@ void Animator::Dispatch() {
   }
   fired_.clear();
   dispatching_ = false;
-  if (prune ||
-      std::any_of(listeners_.begin(), listeners_.end(), [](const Listener& l) { return !l.callback; }))
-    listeners_.erase(std::remove_if(listeners_.begin(), listeners_.end(),
-                                    [](const Listener& l) { return !l.callback || (l.owned && !l.owner); }),
-                     listeners_.end());
+  if (prune || std::any_of(listeners_.begin(), listeners_.end(), [](const auto& l) { return l->removed; }))
+    PruneListeners();
 }
 
 // ---- the step ----

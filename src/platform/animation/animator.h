@@ -40,22 +40,22 @@ class Animator : public Component {
 
   // Parameters, by name or by StringToHash id. An unknown name (or one of another kind) is logged
   // once per animator and otherwise ignored; getters then return 0 / false.
-  void SetFloat(std::string_view name, float value) { SetFloat(StringToHash(name), value); }
+  void SetFloat(std::string_view name, float value);
   void SetFloat(int32_t id, float value);
-  float GetFloat(std::string_view name) const { return GetFloat(StringToHash(name)); }
+  float GetFloat(std::string_view name) const;
   float GetFloat(int32_t id) const;
-  void SetInteger(std::string_view name, int value) { SetInteger(StringToHash(name), value); }
+  void SetInteger(std::string_view name, int value);
   void SetInteger(int32_t id, int value);
-  int GetInteger(std::string_view name) const { return GetInteger(StringToHash(name)); }
+  int GetInteger(std::string_view name) const;
   int GetInteger(int32_t id) const;
-  void SetBool(std::string_view name, bool value) { SetBool(StringToHash(name), value); }
+  void SetBool(std::string_view name, bool value);
   void SetBool(int32_t id, bool value);
-  bool GetBool(std::string_view name) const { return GetBool(StringToHash(name)); }
+  bool GetBool(std::string_view name) const;
   bool GetBool(int32_t id) const;
   // A trigger stays set until a transition that waits on it fires (or ResetTrigger).
-  void SetTrigger(std::string_view name) { SetTrigger(StringToHash(name)); }
+  void SetTrigger(std::string_view name);
   void SetTrigger(int32_t id);
-  void ResetTrigger(std::string_view name) { ResetTrigger(StringToHash(name)); }
+  void ResetTrigger(std::string_view name);
   void ResetTrigger(int32_t id);
   bool GetTrigger(int32_t id) const;  // set and not yet used
   // The parameter's kind and value, or null when the controller has no such parameter.
@@ -114,6 +114,7 @@ class Animator : public Component {
     std::function<void()> callback;
     Handle<Component> owner;
     bool owned = false;
+    bool removed = false;
   };
   struct Goal {
     Vec3 position{0, 0, 0};
@@ -123,11 +124,14 @@ class Animator : public Component {
   };
 
   void Dispatch();
+  void PruneListeners();
   void WritePose();
   void RunIK();
   void SolveLimb(AvatarIKGoal goal, HumanBodyBones upper, HumanBodyBones mid, HumanBodyBones end);
   void SolveLookAt();
-  void Warn(int32_t id, std::string_view what) const;
+  void Warn(int32_t id, std::string_view what, std::string_view name = {}) const;
+  // Whether a parameter of that kind exists (warns once when not).
+  bool Check(std::string_view name, AnimatorParameterType type) const;
 
   AnimatorGraph graph_;
   std::shared_ptr<const AnimatorController> controller_;
@@ -136,7 +140,8 @@ class Animator : public Component {
   std::array<Handle<GameObject>, static_cast<size_t>(HumanBodyBones::Count)> humanBones_;
   std::vector<BonePose> pose_;
   std::vector<FiredAnimationEvent> fired_;
-  std::vector<Listener> listeners_;
+  // Boxed so a callback that adds listeners does not move the one running.
+  std::vector<std::unique_ptr<Listener>> listeners_;
   int nextListenerId_ = 1;
   bool dispatching_ = false;
   mutable std::vector<int32_t> warned_;
