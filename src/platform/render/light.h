@@ -12,7 +12,7 @@ enum class LightShadows { None, Hard, Soft };
 // A directional light shining along its object's forward axis. The first enabled one is the sun.
 class Light : public Component {
  public:
-  Color color{1.0f, 0.96f, 0.88f, 1.0f};  // linear
+  Color color{1.0f, 0.96f, 0.88f, 1.0f};  // display colour
   float intensity = 1.0f;
   LightShadows shadows = LightShadows::Soft;
   float shadowStrength = 0.85f;  // 0 no darkening .. 1 full shadow

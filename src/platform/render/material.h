@@ -18,15 +18,15 @@ class Material {
   Material(const Material& other);  // a copy with its own identity
   Material& operator=(const Material&) = delete;
 
-  Color color = Color::White();     // linear colour, multiplied with the texture; alpha for transparency
-  TexturePtr texture;               // null: plain colour
-  Vec2 textureOffset{0, 0};         // added to uvs after scaling (scrolling screens)
-  Vec2 textureScale{1, 1};          // uv multiplier (tiling)
-  bool lit = true;                  // sun, ambient and shadows; unlit shows colour × texture as is
-  bool transparent = false;         // alpha blended, drawn after opaque objects, far to near
-  bool doubleSided = false;         // no back-face culling
-  Color emission = Color::Black();  // added light (screens, lamps), linear
-  float specular = 0.15f;           // strength of the sun's highlight, 0..1
+  Color color = Color::White();  // display (sRGB) colour, multiplied with the texture; alpha for transparency
+  TexturePtr texture;            // null: plain colour
+  Vec2 textureOffset{0, 0};      // added to uvs after scaling (scrolling screens)
+  Vec2 textureScale{1, 1};       // uv multiplier (tiling)
+  bool lit = true;               // sun, ambient and shadows; unlit shows colour × texture as is
+  bool transparent = false;      // alpha blended, drawn after opaque objects, far to near
+  bool doubleSided = false;      // no back-face culling
+  Color emission = Color::Black();  // added light (screens, lamps), display colour
+  float specular = 0.1f;            // strength of the sun's highlight, 0..1
   float smoothness = 0.3f;          // 0 broad highlight .. 1 tight highlight
 
   uint64_t Serial() const { return serial_; }

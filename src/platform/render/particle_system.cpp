@@ -154,7 +154,8 @@ void ParticleSystem::Simulate(float dt) {
   const float activeEnd = std::min(time_, s.duration);
   if (activeEnd > from) {
     emitCarry_ += (activeEnd - from) * s.rate;
-    const int n = static_cast<int>(emitCarry_);
+    // A hair of slack so frame times that sum to a whole count are not lost to rounding.
+    const int n = static_cast<int>(emitCarry_ + 1e-4f);
     emitCarry_ -= static_cast<float>(n);
     Emit(n);
   }

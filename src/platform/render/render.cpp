@@ -154,6 +154,10 @@ bool ReadFrame(std::vector<uint8_t>& rgba, int& width, int& height, std::string*
   return DrawNow(r, error) && r.ReadBack(rgba, width, height, error);
 }
 
+void Finish() {
+  if (Window::HasContext()) glFinish();
+}
+
 const ScreenshotResult& LastScreenshot() {
   return Current().lastShot;
 }

@@ -41,6 +41,9 @@ bool ScreenshotPending();
 // RGBA8 pixels (rows from the top); empty on failure. For tests and captures.
 bool ReadFrame(std::vector<uint8_t>& rgba, int& width, int& height, std::string* error = nullptr);
 
+// Waits until the GPU has finished every command so far (benchmarks time whole frames with it).
+void Finish();
+
 struct FrameStats {
   int drawCalls = 0;
   int objectsDrawn = 0;

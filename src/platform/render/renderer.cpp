@@ -378,8 +378,9 @@ void Renderer::BindMaterial(const Material* m, bool receiveShadows) {
   }
   if (m == boundMaterial_) return;
   boundMaterial_ = m;
-  glUniform4f(lit_.uColor, m->color.r, m->color.g, m->color.b, m->color.a);
-  glUniform3f(lit_.uEmission, m->emission.r, m->emission.g, m->emission.b);
+  const Vec3 color = Linear(m->color), emission = Linear(m->emission);
+  glUniform4f(lit_.uColor, color.r, color.g, color.b, m->color.a);
+  glUniform3f(lit_.uEmission, emission.r, emission.g, emission.b);
   glUniform1i(lit_.uLit, m->lit ? 1 : 0);
   glUniform4f(lit_.uUvTransform, m->textureScale.x, m->textureScale.y, m->textureOffset.x,
               m->textureOffset.y);

@@ -73,16 +73,17 @@ float sampleShadow(vec3 n, float ndl) {
   if (uShadowMode == 1) return texture(uShadowMap, vec3(s.xy, ref));
   vec2 texel = vec2(1.0) / vec2(textureSize(uShadowMap, 0));
   float sum = 0.0;
-  // A 4x4 grid of bilinear comparisons: a soft edge about three texels wide.
-  for (int y = 0; y < 4; ++y)
-    for (int x = 0; x < 4; ++x)
-      sum += texture(uShadowMap, vec3(s.xy + (vec2(float(x), float(y)) - 1.5) * texel, ref));
-  return sum / 16.0;
+  // Four bilinear comparisons a texel and a half apart: a soft edge about three texels wide.
+  sum += texture(uShadowMap, vec3(s.xy + vec2(-0.75, -0.75) * texel, ref));
+  sum += texture(uShadowMap, vec3(s.xy + vec2(0.75, -0.75) * texel, ref));
+  sum += texture(uShadowMap, vec3(s.xy + vec2(-0.75, 0.75) * texel, ref));
+  sum += texture(uShadowMap, vec3(s.xy + vec2(0.75, 0.75) * texel, ref));
+  return sum * 0.25;
 }
 
 void main() {
   vec4 tex = texture(uTexture, vUv);
-  vec3 albedo = pow(tex.rgb, vec3(2.2)) * uColor.rgb * vColor.rgb;
+  vec3 albedo = pow(tex.rgb * vColor.rgb, vec3(2.2)) * uColor.rgb;
   float alpha = tex.a * uColor.a * vColor.a;
   vec3 color = albedo;
   if (uLit == 1) {

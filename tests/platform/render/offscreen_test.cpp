@@ -1,0 +1,165 @@
+// Rendering a tiny scene offscreen through Mesa and checking its pixels: sky at the top, a lit
+// box brighter than the ground in its shadow, identical frames, PNG output.
+#include "platform/render/camera.h"
+#include "platform/render/light.h"
+#include "platform/render/material.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/render/render.h"
+#include "platform/render/render2d.h"
+#include "platform/window/screen.h"
+#include "platform/window/window.h"
+#include "testkit/headless_world.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+using namespace Engine;
+
+namespace {
+
+class OffscreenTest : public Testkit::HeadlessTest {
+ protected:
+  void SetUp() override {
+    WindowConfig config;
+    config.mode = WindowMode::Offscreen;
+    config.width = 64;
+    config.height = 64;
+    if (!Window::Open(config)) GTEST_SKIP() << "no GL context can be created on this machine";
+    RenderSettings::Reset();
+    RenderSettings::Current().fog = false;
+
+    GameObject* ground = GameObject::Create("Ground");
+    ground->AddComponent<MeshRenderer>(Meshes::Plane({200, 200}),
+                                       std::make_shared<Material>(Color{0.5f, 0.5f, 0.5f}));
+    box = GameObject::Create("Box");
+    box->GetTransform().SetPosition({0, 0.5f, 0});
+    box->AddComponent<MeshRenderer>(Meshes::Primitive(PrimitiveType::Cube),
+                                    std::make_shared<Material>(Color{0.8f, 0.8f, 0.8f}));
+    GameObject* sun = GameObject::Create("Sun");
+    // Shining down and back toward the camera, so the box's shadow falls on the visible side.
+    sun->GetTransform().SetRotation(Math::Euler(45, 160, 0));
+    sunLight = sun->AddComponent<Light>();
+    GameObject* cam = GameObject::Create("Camera");
+    cam->SetTag("MainCamera");
+    cam->GetTransform().SetPosition({0, 3, -6});
+    cam->GetTransform().LookAt({0, 0.8f, 0});
+    camera = cam->AddComponent<Camera>();
+  }
+  void TearDown() override { Window::Close(); }
+
+  // Luminance of the pixel where a world point lands.
+  float Brightness(const std::vector<uint8_t>& px, Vec3 point) {
+    const Vec3 s = camera->WorldToScreenPoint(point);
+    const int x = static_cast<int>(s.x), y = static_cast<int>(s.y);
+    EXPECT_TRUE(x >= 0 && x < 64 && y >= 0 && y < 64) << "point off screen";
+    const uint8_t* p = &px[(static_cast<size_t>(std::clamp(y, 0, 63)) * 64 + std::clamp(x, 0, 63)) * 4];
+    return 0.3f * p[0] + 0.59f * p[1] + 0.11f * p[2];
+  }
+
+  GameObject* box = nullptr;
+  Light* sunLight = nullptr;
+  Camera* camera = nullptr;
+};
+
+TEST_F(OffscreenTest, SkyAtTheTopLitBoxBrighterThanTheGroundInItsShadow) {
+  std::vector<uint8_t> px;
+  int w = 0, h = 0;
+  std::string error;
+  ASSERT_TRUE(Render::ReadFrame(px, w, h, &error)) << error;
+  ASSERT_EQ(w, 64);
+  ASSERT_EQ(h, 64);
+  const uint8_t* top = &px[(1 * 64 + 32) * 4];
+  EXPECT_GT(top[2], top[0] + 20) << "the sky is blue";
+  EXPECT_GT(top[2], 100);
+
+  // Where the box's centre throws its shadow on the ground.
+  const Vec3 d = sunLight->GetTransform().Forward();
+  const Vec3 shadowed = Vec3(0, 0.5f, 0) + d * (0.5f / -d.y);
+  const Vec3 litGround{-4, 0, 1};
+  const float boxTop = Brightness(px, {0, 1.0f, 0});
+  const float inShadow = Brightness(px, shadowed);
+  const float inSun = Brightness(px, litGround);
+  EXPECT_GT(boxTop, inShadow + 30);
+  EXPECT_GT(inSun, inShadow + 25);
+  EXPECT_GT(inShadow, 5.0f) << "ambient light keeps shadows from going black";
+
+  // Without shadows the same spot is lit.
+  sunLight->shadows = LightShadows::None;
+  ASSERT_TRUE(Render::ReadFrame(px, w, h, &error)) << error;
+  EXPECT_GT(Brightness(px, shadowed), inShadow + 25);
+}
+
+TEST_F(OffscreenTest, FramesAreIdenticalAndScreenshotsAreWrittenAtTheLogicalSize) {
+  std::vector<uint8_t> a, b;
+  int w = 0, h = 0;
+  ASSERT_TRUE(Render::ReadFrame(a, w, h));
+  ASSERT_TRUE(Render::ReadFrame(b, w, h));
+  EXPECT_EQ(a, b);
+
+  const auto dir = std::filesystem::temp_directory_path() / ("gunward_render_" + std::to_string(::getpid()));
+  const std::string path = (dir / "shot.png").string();
+  std::string error;
+  ASSERT_TRUE(Render::CaptureNow(path, &error)) << error;
+  std::ifstream in(path, std::ios::binary);
+  unsigned char header[24] = {};
+  in.read(reinterpret_cast<char*>(header), sizeof header);
+  EXPECT_EQ(header[1], 'P');
+  EXPECT_EQ(header[2], 'N');
+  EXPECT_EQ(header[3], 'G');
+  EXPECT_EQ((header[16] << 24) | (header[17] << 16) | (header[18] << 8) | header[19], 64);  // width
+  EXPECT_EQ((header[20] << 24) | (header[21] << 16) | (header[22] << 8) | header[23], 64);  // height
+
+  EXPECT_FALSE(Render::CaptureNow((dir / "shot.png" / "inside-a-file.png").string(), &error));
+  EXPECT_FALSE(error.empty());
+  std::filesystem::remove_all(dir);
+}
+
+TEST_F(OffscreenTest, RequestedScreenshotIsTakenOnItsFrame) {
+  Render::Install(world.Runtime());
+  const auto path =
+      (std::filesystem::temp_directory_path() / ("gunward_frame_" + std::to_string(::getpid()) + ".png"))
+          .string();
+  Render::RequestScreenshot(path, 3);
+  world.Step(2);
+  EXPECT_TRUE(Render::ScreenshotPending());
+  EXPECT_FALSE(std::filesystem::exists(path));
+  world.Step(1);
+  EXPECT_FALSE(Render::ScreenshotPending());
+  EXPECT_TRUE(Render::LastScreenshot().ok) << Render::LastScreenshot().error;
+  EXPECT_TRUE(std::filesystem::exists(path));
+  EXPECT_GE(Render::Stats().objectsDrawn, 2);
+  std::filesystem::remove(path);
+}
+
+TEST_F(OffscreenTest, InterfaceQuadsDrawOverTheScene) {
+  // A draw callback fills the top-left quarter with a red quad and writes a word in white.
+  const Render2D::FontId font = Render2D::LoadFont(12, true);
+  const int id = Render2D::AddDrawCallback([font] {
+    Render2D::DrawRect({0, 0, 32, 32}, Color{1, 0, 0, 1});
+    Render2D::PushClip({0, 40, 64, 24});
+    Render2D::DrawRect({0, 0, 64, 64}, Color{0, 0, 1, 1});  // only its clipped strip shows
+    Render2D::PopClip();
+    Render2D::DrawText(font, "OK", {34, 2}, Color::White());
+  });
+  std::vector<uint8_t> px;
+  int w = 0, h = 0;
+  ASSERT_TRUE(Render::ReadFrame(px, w, h));
+  Render2D::RemoveDrawCallback(id);
+  auto at = [&](int x, int y) { return &px[(static_cast<size_t>(y) * 64 + static_cast<size_t>(x)) * 4]; };
+  EXPECT_EQ(at(10, 10)[0], 255);
+  EXPECT_EQ(at(10, 10)[1], 0);
+  EXPECT_EQ(at(5, 50)[2], 255);   // inside the clip
+  EXPECT_NE(at(40, 35)[2], 255);  // outside it
+  int bright = 0;
+  for (int y = 2; y < 16; ++y)
+    for (int x = 34; x < 60; ++x) bright += at(x, y)[0] > 240 && at(x, y)[1] > 240 && at(x, y)[2] > 240;
+  EXPECT_GT(bright, 8) << "the text left white pixels";
+}
+
+}  // namespace
