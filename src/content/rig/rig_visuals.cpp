@@ -3,18 +3,14 @@
 // with the animation and never change a bone's path.
 #include "content/rig/rig_visuals.h"
 
-#if GUNWARD_RIG_HAS_RENDER
 #include "platform/render/material.h"
 #include "platform/render/mesh.h"
 #include "platform/render/mesh_renderer.h"
 
 #include <map>
 #include <tuple>
-#endif
 
 namespace Content {
-
-#if GUNWARD_RIG_HAS_RENDER
 
 using B = Engine::HumanBodyBones;
 using Engine::Color;
@@ -134,11 +130,5 @@ void DressHumanoid(const std::array<Engine::Transform*, size_t(Engine::HumanBody
     Part(b(foot), "FootPart", PrimitiveType::Cube, {0, -0.03f, 0.05f}, {0.1f, 0.07f, 0.25f}, p.boots);
   }
 }
-
-#else
-
-void DressHumanoid(const std::array<Engine::Transform*, size_t(Engine::HumanBodyBones::Count)>&, RigLook) {}
-
-#endif
 
 }  // namespace Content

@@ -7,8 +7,7 @@
 
 namespace Content {
 
-// Hangs the body parts of a look on the bones (indexed by HumanBodyBones). Does nothing in a build
-// without rendering.
+// Hangs the body parts of a look on the bones (indexed by HumanBodyBones).
 void DressHumanoid(const std::array<Engine::Transform*, size_t(Engine::HumanBodyBones::Count)>& bones,
                    RigLook look);
 

@@ -209,3 +209,33 @@ TEST_F(AnimatorTest, PlayAndCrossFadeSwitchStatesAndReportThem) {
   r.animator->Play("Nowhere");
   EXPECT_TRUE(log.Contains(LogLevel::Warning, "Nowhere"));
 }
+
+TEST_F(AnimatorTest, RootMotionMovesTheCharacterByTheHipsTravelOnlyWhenSwitchedOn) {
+  for (bool rootMotion : {false, true}) {
+    auto clip = std::make_shared<AnimationClip>("stride", 1.0f, false);
+    clip->AddPositionKey("Hips", 0, Vec3(0, 1, 0));
+    clip->AddPositionKey("Hips", 1, Vec3(0, 0.9f, 1));
+    clip->Curve("Hips").interpolation = CurveInterpolation::Linear;
+    auto c = std::make_shared<AnimatorController>("stride");
+    c->AddState(0, "Stride", Motion::Clip(clip));
+    GameObject* o = GameObject::Create("Character");
+    Transform* hips = Child(o->GetTransform(), "Hips", {0, 1, 0});
+    auto* a = o->AddComponent<Animator>();
+    Avatar avatar;
+    avatar[HumanBodyBones::Hips] = "Hips";
+    a->SetAvatar(avatar);
+    a->SetController(c);
+    a->applyRootMotion = rootMotion;
+    world.Step(30);
+    if (rootMotion) {
+      EXPECT_NEAR(o->GetTransform().Position().z, 0.5f, 0.02f);
+      EXPECT_NEAR(hips->LocalPosition().z, 0, 1e-5f);
+    } else {
+      EXPECT_NEAR(o->GetTransform().Position().z, 0, 1e-5f);
+      EXPECT_NEAR(hips->LocalPosition().z, 0.5f, 0.02f);
+    }
+    EXPECT_NEAR(hips->LocalPosition().y, 0.95f, 0.01f);  // the height motion stays on the hips
+    Destroy(o);
+    world.Step();
+  }
+}
