@@ -155,10 +155,10 @@ class Base : public Engine::Component {
   virtual Engine::Color GetColor();
   virtual void SetColor(Engine::Color color);
 
-  // Runs action once, on the first frame at which the frame times added up since the call exceed
-  // delay (seconds), never in the call's own frame. Frame times are game time (stopped while the
-  // time scale is 0) unless timeIndependent. Stops with the handle, or when this object is disabled
-  // or destroyed.
+  // Runs action once, on the first frame whose earlier frames since the call (the call's own frame
+  // included) add up to more than delay (seconds); never in the call's own frame. Frame times are
+  // game time (stopped while the time scale is 0) unless timeIndependent. Stops with the handle, or when this
+  // object is disabled or destroyed.
   Engine::RoutineHandle DelayAction(float delay, std::function<void()> action, bool timeIndependent = false);
 
   // The sequences started through Sequence and still alive, in start order.

@@ -94,6 +94,9 @@ class PoolsManager final : public Core::IAutoLoadable {
     PoolableTemplates().push_back({std::type_index(typeid(T)), std::move(templateName)});
   }
 
+  // Forgets every registered poolable template (tests).
+  static void ClearPoolableTemplates() { PoolableTemplates().clear(); }
+
   // Builds the registry from the registered poolable templates, in registration order: one pool
   // per element type, each with its holder. With none registered the registry is empty.
   static void CreatePools();

@@ -19,9 +19,6 @@ void ScriptableManager::AddAsset(std::unique_ptr<AutoLoadableScriptable> asset) 
 }
 
 void ScriptableManager::Load() {
-  static bool loaded = false;
-  if (loaded) return;
-  loaded = true;
   for (auto& asset : Offered()) {
     std::type_index type(typeid(*asset));
     if (scriptables.count(type)) {

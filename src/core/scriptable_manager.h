@@ -18,8 +18,8 @@ class AutoLoadableScriptable {
 
 class ScriptableManager final : public Core::IAutoLoadable {
  public:
-  // Static initialisation: indexes every asset handed to AddAsset before start-up by its concrete
-  // type. Once per process.
+  // Static initialisation: indexes every asset handed to AddAsset since the last load by its
+  // concrete type (start-up loads them all; a later call finds none left).
   static void Load();
 
   // Offers an asset to the start-up load (the built-in resources of this engine are code).

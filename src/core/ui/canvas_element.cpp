@@ -76,8 +76,10 @@ void CanvasManager::Awake() {
   for (auto& handle : canvasElements) {
     CanvasElement* e = handle.Get();
     if (!e) continue;  // destroyed by an earlier panel's set-up
-    // Activating runs the panel's creation hooks; a panel is subscribed once however often it is
-    // prepared.
+    // Activating runs the panel's creation hooks. A panel already switched on inside a hierarchy
+    // that is being activated has not been created yet either, so it is switched off and on again.
+    // A panel is subscribed once however often it is prepared.
+    if (e->GetGameObject().ActiveSelf()) e->Deactivate();
     e->Activate();
     if (!e->subscribedByManager_) {
       e->subscribedByManager_ = true;
