@@ -18,6 +18,10 @@ namespace {
 std::atomic<long long> allocations{0};
 }
 
+// The replacements pair new with malloc and delete with free; optimised builds inline them and GCC
+// then reports the pairing it can no longer see as a mismatch.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 void* operator new(std::size_t size) {
   allocations.fetch_add(1, std::memory_order_relaxed);
   if (void* p = std::malloc(size ? size : 1)) return p;

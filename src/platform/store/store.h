@@ -111,6 +111,8 @@ class Store {
   // Opens the process-wide store in a directory (the --data-dir option, or DefaultDirectory()).
   // Throws std::runtime_error when it cannot be opened. Reopening closes the previous one.
   static void Open(const std::filesystem::path& directory);
+  // Closes cleanly (refreshes the backup). Call it at a clean exit: the process-wide store is not
+  // closed by static destruction.
   static void Close();
   static bool IsOpen();
   // The open store, or null.

@@ -10,9 +10,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Never destroyed by static teardown: closing writes the backup and may log, and the log may be
+// gone by then. The program closes the store itself at a clean exit; without that (a crash) the
+// journal still holds every write and the next open recovers it.
 std::unique_ptr<KeyValueStore>& DefaultStore() {
-  static std::unique_ptr<KeyValueStore> store;
-  return store;
+  static auto* store = new std::unique_ptr<KeyValueStore>();
+  return *store;
 }
 
 // Using the store before it is opened is a start-up mistake; say so once, not every frame.
@@ -33,6 +36,7 @@ void Store::Open(const fs::path& directory) {
   DefaultStore().reset();
   DefaultStore() = KeyValueStore::Open(directory);
   complainedClosed = false;
+  Log::Infof("Store: {} open with {} keys", DefaultStore()->FilePath().string(), DefaultStore()->KeyCount());
 }
 
 void Store::Close() {
