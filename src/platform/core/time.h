@@ -18,6 +18,11 @@ class Time {
   static void SetFixedDeltaTime(float seconds);
   static uint64_t FrameCount();  // frames completed; 0 during the first frame
   static bool InFixedStep();
+  // Inside Runtime::Step (false between frames, e.g. in a test body or a drive command).
+  static bool InFrame();
+  // The same clocks in double precision, for long runs.
+  static double GameTimeAsDouble();
+  static double UnscaledTimeAsDouble();
 };
 
 }  // namespace Engine

@@ -175,9 +175,9 @@ void Transform::DetachFromParent() {
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   if (parent == parent_) return;
   if (parent && parent->IsChildOf(*this)) return;  // would make a cycle
-  Vec3 wp;
-  Quat wr;
-  Vec3 ws;
+  Vec3 wp(0);
+  Quat wr(1, 0, 0, 0);
+  Vec3 ws(1);
   if (worldPositionStays) {
     wp = Position();
     wr = Rotation();
