@@ -22,6 +22,7 @@ struct Panel : Norvik::UI::CanvasElement {
   void Note(const char* what) {
     if (log) log->push_back(GetGameObject().Name() + ":" + what);
   }
+  void Awake() override { Note("awake"); }
   void Subscribe() override { Note("subscribe"); }
   void Unsubscribe() override { Note("unsubscribe"); }
   void OnStartShowing() override { Note("startShow"); }

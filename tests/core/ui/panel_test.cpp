@@ -46,7 +46,7 @@ TEST_F(Panels, HideFinishesAfterHideTimeOfRealTimeAlsoWhilePaused) {
   InFrame([&] { p->Hide(); });
   EXPECT_EQ(log, (Seq{"P:startHide"}));
   EXPECT_TRUE(p->GetGameObject().ActiveSelf());  // still visible while hiding
-  world.Step(20);                                 // 1/3 s of real time
+  world.Step(20);                                // 1/3 s of real time
   EXPECT_EQ(log, (Seq{"P:startHide"}));
   world.Step(20);
   EXPECT_EQ(log, (Seq{"P:startHide", "P:finishHide"}));
@@ -102,7 +102,8 @@ TEST_F(Panels, ManagerSubscribesEveryPanelOnceAndStartsThemHidden) {
   c->AddComponent<Panel>()->log = &log;
 
   screen->SetActive(true);
-  EXPECT_EQ(log, (Seq{"A:subscribe", "B:subscribe", "C:subscribe"}));
+  // Each panel is created before it subscribes; B's inactive group keeps it from being created yet.
+  EXPECT_EQ(log, (Seq{"A:awake", "A:subscribe", "B:subscribe", "C:awake", "C:subscribe"}));
   ASSERT_EQ(manager->canvasElements.size(), 3u);
   for (GameObject* g : {a, b, c}) EXPECT_FALSE(g->ActiveSelf()) << g->Name();
 
@@ -121,7 +122,7 @@ TEST_F(Panels, APanelDestroyedBeforeItsManagerStillUnsubscribes) {
   screen->SetActive(true);
   Engine::Destroy(a);
   world.Step();
-  EXPECT_EQ(log, (Seq{"A:subscribe", "A:unsubscribe"}));
+  EXPECT_EQ(log, (Seq{"A:awake", "A:subscribe", "A:unsubscribe"}));
   log.clear();
   Engine::Destroy(screen);
   world.Step();
