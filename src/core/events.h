@@ -34,14 +34,18 @@ class Handler {
  public:
   Handler() = default;
 
-  template <class C>
-  Handler(C* target, void (C::*method)(Args...)) : target_(target) {
+  // The target may be of a class derived from the method's class (a panel subscribing a method of
+  // its base); it is kept as a pointer to the method's class.
+  template <class T, class C>
+  requires std::is_base_of_v<C, T> Handler(T* target, void (C::*method)(Args...))
+      : target_(static_cast<C*>(target)) {
     static_assert(sizeof(method) <= MethodBytes);
     std::memcpy(method_, &method, sizeof(method));
     invoke_ = &InvokeMember<C, decltype(method)>;
   }
-  template <class C>
-  Handler(const C* target, void (C::*method)(Args...) const) : target_(const_cast<C*>(target)) {
+  template <class T, class C>
+  requires std::is_base_of_v<C, T> Handler(const T* target, void (C::*method)(Args...) const)
+      : target_(const_cast<C*>(static_cast<const C*>(target))) {
     static_assert(sizeof(method) <= MethodBytes);
     std::memcpy(method_, &method, sizeof(method));
     invoke_ = &InvokeMember<const C, decltype(method)>;

@@ -6,6 +6,7 @@
 #include "platform/core/layers.h"
 #include "platform/core/log.h"
 #include "platform/core/rect_transform.h"
+#include "platform/ui/graphic.h"
 
 #include <gtest/gtest.h>
 
@@ -240,6 +241,37 @@ TEST_F(BaseTest, ColourOperationsWithoutImageOrTextReportAndChangeNothing) {
   w->SetColor(Engine::Color::Red());
   EXPECT_EQ(w->GetFade(), 0.0f);
   EXPECT_EQ(log.Count(Engine::LogLevel::Error, "NotImplementedException"), 5);
+}
+
+TEST_F(BaseTest, ColourOperationsActOnTheImageBeforeTheText) {
+  Widget* w = Make("label", true, Engine::LayerMask::UI);
+  auto* text = w->GetGameObject().AddComponent<Engine::Text>();
+  w->SetColor(Engine::Color::Red());
+  EXPECT_EQ(text->color, Engine::Color::Red());
+  auto* image = w->GetGameObject().AddComponent<Engine::Image>();
+  w->SetFade(0.25f);
+  EXPECT_EQ(image->color, (Engine::Color{1, 1, 1, 0.25f}));
+  EXPECT_EQ(text->color, Engine::Color::Red());
+  EXPECT_FLOAT_EQ(w->GetFade(), 0.25f);
+  w->Sequence(w->Color(Engine::Color::Blue(), 0.5f));
+  world.Step(40);
+  EXPECT_EQ(w->GetColor(), Engine::Color::Blue());
+}
+
+TEST_F(BaseTest, DisablingMidFadeLeavesTheAlphaWhereTheFadeHadBroughtIt) {
+  Widget* w = Make("panel", true, Engine::LayerMask::UI);
+  auto* image = w->GetGameObject().AddComponent<Engine::Image>();
+  w->Sequence(w->Fade(0, 1));
+  world.Step(30);
+  float alpha = image->color.a;
+  EXPECT_GT(alpha, 0.3f);
+  EXPECT_LT(alpha, 0.7f);
+  w->Deactivate();
+  world.Step(60);
+  w->Activate();
+  world.Step(10);
+  EXPECT_FLOAT_EQ(image->color.a, alpha);
+  EXPECT_FALSE(w->IsAnySequenceRunning());
 }
 
 }  // namespace

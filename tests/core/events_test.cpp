@@ -195,6 +195,22 @@ TEST(EventBus, OneArgumentEventsPassTheirArgumentToEveryHandler) {
   EXPECT_FLOAT_EQ(seen, 2.5f);
 }
 
+TEST(EventBus, ADerivedTargetWithABaseMethodIsOneHandler) {
+  struct Panel : Listener {
+    int own = 0;
+  };
+  std::vector<std::string> trace;
+  Panel p;
+  p.trace = &trace;
+  p.tag = "panel";
+  Event<> e("Test");
+  e.Subscribe(&p, &Listener::OnA);
+  e.Call();
+  EXPECT_EQ(trace, (std::vector<std::string>{"panel.A"}));
+  e.Unsubscribe(Handler<>(&p, &Listener::OnA));
+  EXPECT_EQ(e.SubscriberCount(), 0u);
+}
+
 TEST(EventRegistry, HoldsTheSixtyOneEventsInDeclarationOrderNamedAfterTheirFields) {
   const auto& all = Events::All();
   ASSERT_EQ(all.size(), 61u);
