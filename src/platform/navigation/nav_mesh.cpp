@@ -130,10 +130,14 @@ class Writer {
   explicit Writer(std::vector<uint8_t>& out) : out_(out) {}
   template <class T>
   void Put(const T& v) {
-    const auto* p = reinterpret_cast<const uint8_t*>(&v);
-    out_.insert(out_.end(), p, p + sizeof(T));
+    Bytes(reinterpret_cast<const uint8_t*>(&v), sizeof(T));
   }
-  void Bytes(const uint8_t* p, size_t n) { out_.insert(out_.end(), p, p + n); }
+  // resize + memcpy rather than a range insert: GCC 12 at -O3 warns falsely about the latter.
+  void Bytes(const uint8_t* p, size_t n) {
+    const size_t at = out_.size();
+    out_.resize(at + n);
+    std::memcpy(out_.data() + at, p, n);
+  }
 
  private:
   std::vector<uint8_t>& out_;
