@@ -86,9 +86,9 @@ void Lighting() {
   rs.skyHorizon = {0.70f, 0.78f, 0.86f};
   rs.skyGround = {0.42f, 0.40f, 0.36f};
   rs.fogColor = rs.skyHorizon;
-  rs.fogDensity = 0.012f;
-  rs.ambientSky = {0.50f, 0.56f, 0.66f};
-  rs.ambientGround = {0.34f, 0.31f, 0.26f};
+  rs.fogDensity = 0.0055f;
+  rs.ambientSky = {0.44f, 0.50f, 0.60f};
+  rs.ambientGround = {0.30f, 0.27f, 0.22f};
   rs.shadowDistance = 45.0f;
 
   GameObject* sun = GameObject::Create("Sun");
@@ -96,14 +96,15 @@ void Lighting() {
   Light* light = sun->AddComponent<Light>();
   light->color = {1.0f, 0.95f, 0.86f};
   light->intensity = 1.15f;
-  light->shadowStrength = 0.8f;
+  light->shadowStrength = 0.9f;
 }
 
 void Ground() {
-  Prop("Grass", Meshes::Plane({160, 160}, 8), Surface(SurfaceKind::Grass, {40, 40}), {0, 0, 0});
-  Prop("Pad", Meshes::Box({16, 0.1f, 14}), Surface(SurfaceKind::Concrete, {4, 3.5f}), {0, 0.05f, 0});
-  Prop("Road", Meshes::Box({6, 0.04f, 160}), Surface(SurfaceKind::Asphalt, {1.5f, 40}), {-12, 0.02f, 0});
-  Prop("Verge", Meshes::Box({1, 0.06f, 160}), Surface(SurfaceKind::Dirt, {0.25f, 40}), {-8.5f, 0.03f, 0});
+  Prop("Grass", Meshes::Plane({600, 600}, 16), Surface(SurfaceKind::Grass, {150, 150}), {0, 0, 0});
+  Prop("Pad", Meshes::Box({16, 0.1f, 14}), Surface(SurfaceKind::Concrete, {4, 3.5f}, {0.8f, 0.8f, 0.78f}),
+       {0, 0.05f, 0});
+  Prop("Road", Meshes::Box({6, 0.04f, 600}), Surface(SurfaceKind::Asphalt, {1.5f, 150}), {-12, 0.02f, 0});
+  Prop("Verge", Meshes::Box({1, 0.06f, 600}), Surface(SurfaceKind::Dirt, {0.25f, 150}), {-8.5f, 0.03f, 0});
 }
 
 void Props() {
@@ -118,7 +119,7 @@ void Props() {
   // A brick wall with bullet holes, and concrete barriers in front of it.
   Prop("Wall", Meshes::Box({6, 2.6f, 0.4f}, {0.5f, 0.5f}), Surface(SurfaceKind::Brick, {1, 1}),
        {0, 1.4f, 5.0f});
-  auto barrier = Surface(SurfaceKind::Concrete, {1, 1}, {0.9f, 0.9f, 0.88f}, 3);
+  auto barrier = Surface(SurfaceKind::Concrete, {1, 0.5f}, {0.72f, 0.72f, 0.70f}, 3);
   Prop("Barrier", Meshes::Box({2.0f, 0.9f, 0.5f}), barrier, {-4.5f, 0.55f, 2.8f}, {0, 20, 0});
   Prop("Barrier", Meshes::Box({2.0f, 0.9f, 0.5f}), barrier, {5.2f, 0.55f, 3.3f}, {0, -15, 0});
 

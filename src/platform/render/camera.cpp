@@ -40,10 +40,13 @@ void Camera::AllCameras(std::vector<Camera*>& out) {
   out.clear();
   auto& cams = Cameras();
   for (size_t i = 0; i < cams.Size(); ++i) out.push_back(cams.At(i));
-  std::stable_sort(out.begin(), out.end(), [](const Camera* a, const Camera* b) {
+  // Insertion sort: a handful of cameras, and unlike stable_sort it needs no buffer every frame.
+  auto before = [](const Camera* a, const Camera* b) {
     if (a->depth != b->depth) return a->depth < b->depth;
     return a->enableOrder_ < b->enableOrder_;
-  });
+  };
+  for (size_t i = 1; i < out.size(); ++i)
+    for (size_t j = i; j > 0 && before(out[j], out[j - 1]); --j) std::swap(out[j], out[j - 1]);
 }
 
 float Camera::Aspect() const {

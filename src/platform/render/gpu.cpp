@@ -11,8 +11,9 @@
 
 namespace Engine::RenderInternal {
 namespace {
-std::unique_ptr<GpuCache>& GpuSlot() {
-  static std::unique_ptr<GpuCache> gpu;
+// A plain pointer, never destroyed at exit: freeing GL objects then would run without a context.
+GpuCache*& GpuSlot() {
+  static GpuCache* gpu = nullptr;
   return gpu;
 }
 uint8_t ToByte(float v) {
@@ -21,13 +22,14 @@ uint8_t ToByte(float v) {
 }  // namespace
 
 GpuCache* Gpu() {
-  return GpuSlot().get();
+  return GpuSlot();
 }
 void CreateGpu() {
-  if (!GpuSlot()) GpuSlot() = std::make_unique<GpuCache>();
+  if (!GpuSlot()) GpuSlot() = new GpuCache();
 }
 void DestroyGpu() {
-  GpuSlot().reset();
+  delete GpuSlot();
+  GpuSlot() = nullptr;
 }
 
 void ReleaseMeshGpu(uint64_t serial) {

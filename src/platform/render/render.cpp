@@ -19,11 +19,12 @@ namespace Engine {
 namespace {
 Renderer* gInstalled = nullptr;
 Runtime* gRuntime = nullptr;
-std::unique_ptr<Renderer> gStandalone;  // for captures before Install (tools, tests)
+// Serves captures before Install (tools, tests); a plain pointer so nothing GL runs at exit.
+Renderer* gStandalone = nullptr;
 
 Renderer& Current() {
   if (gInstalled) return *gInstalled;
-  if (!gStandalone) gStandalone = std::make_unique<Renderer>();
+  if (!gStandalone) gStandalone = new Renderer();
   return *gStandalone;
 }
 
@@ -113,7 +114,8 @@ void Install(Runtime& runtime) {
     gInstalled->pending = gStandalone->pending;
     gInstalled->pendingPath = gStandalone->pendingPath;
     gInstalled->pendingFrame = gStandalone->pendingFrame;
-    gStandalone.reset();
+    delete gStandalone;
+    gStandalone = nullptr;
   }
   runtime.AddSubsystem(std::move(renderer));
 }

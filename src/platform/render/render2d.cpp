@@ -36,15 +36,15 @@ struct State2D {
   std::map<int, std::function<void()>> callbacks;
   std::vector<int> callbackIds;
   int nextCallback = 1;
-  bool recording = false;
   RenderInternal::DynamicStream stream;
   Gl::Program program;
   GLint uScreen = -1, uTexture = -1;
 };
 
+// Never destroyed at exit: its GL objects must not be freed after the context is gone.
 State2D& S() {
-  static State2D s;
-  return s;
+  static State2D* s = new State2D;
+  return *s;
 }
 
 Rect CurrentClip() {
@@ -120,7 +120,7 @@ Vec2 TextureSize(TextureId id) {
 }
 
 bool Active() {
-  return S().recording || Window::HasContext();
+  return Window::HasContext();
 }
 
 void DrawQuad(const Vec2 corners[4], const Vec2 uvs[4], TextureId texture, Color color) {
@@ -184,10 +184,6 @@ void RemoveDrawCallback(int id) {
 
 namespace RenderInternal {
 
-void Set2DRecording(bool recording) {
-  S().recording = recording;
-}
-
 void Clear2D() {
   auto& s = S();
   s.vertices.clear();
@@ -203,7 +199,6 @@ void Release2D() {
 
 void Draw2D(int widthPx, int heightPx) {
   auto& s = S();
-  s.recording = true;
   // Callbacks may add or remove callbacks; walk a snapshot of the ids.
   s.callbackIds.clear();
   for (auto& entry : s.callbacks) s.callbackIds.push_back(entry.first);

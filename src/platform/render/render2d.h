@@ -71,7 +71,7 @@ uint32_t DecodeUtf8(std::string_view text, size_t& i);
 int AddDrawCallback(std::function<void()> draw);
 void RemoveDrawCallback(int id);
 
-// Whether draws are recorded right now (a GL context exists and a frame is being drawn or queued).
+// Whether draws are recorded (a GL context exists); queued draws are dropped after each frame.
 bool Active();
 
 }  // namespace Engine::Render2D

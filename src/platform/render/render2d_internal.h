@@ -8,8 +8,6 @@ namespace Engine::RenderInternal {
 void Draw2D(int widthPx, int heightPx);
 // Drops the queued quads (every frame, drawn or not).
 void Clear2D();
-// Whether a frame is being drawn right now (draw calls are recorded).
-void Set2DRecording(bool recording);
 // Frees the GL side of the 2D layer (context going away).
 void Release2D();
 

@@ -84,7 +84,7 @@ Color Dirt(float u, float v, uint32_t seed) {
   const float n = TileFbm(u, v, 6, 5, seed);
   const float pebbles = TileNoise(u, v, 48, seed + 11);
   Color c = Mix({0.30f, 0.22f, 0.15f}, {0.46f, 0.36f, 0.25f}, n);
-  if (pebbles > 0.78f) c = Mix(c, {0.55f, 0.50f, 0.44f}, (pebbles - 0.78f) * 4.0f);
+  if (pebbles > 0.78f) c = Mix(c, {0.44f, 0.39f, 0.32f}, (pebbles - 0.78f) * 3.0f);
   return Scale(c, 0.9f + 0.15f * Hash01(static_cast<int>(u * 256), static_cast<int>(v * 256), seed));
 }
 

@@ -163,3 +163,45 @@ TEST_F(OffscreenTest, InterfaceQuadsDrawOverTheScene) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(HeadlessCaptureTest, HeadlessRunHasNoContextUntilAScreenshotAsksForOne) {
+  Testkit::HeadlessWorld world;
+  WindowConfig config;
+  config.mode = WindowMode::None;
+  config.width = 48;
+  config.height = 32;
+  ASSERT_TRUE(Window::Open(config));
+  Render::Install(world.Runtime());
+  GameObject* cam = GameObject::Create("Camera");
+  cam->AddComponent<Camera>();
+  world.Step(3);
+  EXPECT_FALSE(Window::HasContext());
+  EXPECT_FALSE(Render2D::Active());
+  EXPECT_EQ(Render::Stats().framesDrawn, 0u);
+
+  const auto path =
+      (std::filesystem::temp_directory_path() / ("gunward_headless_" + std::to_string(::getpid()) + ".png"))
+          .string();
+  std::string error;
+  if (!Render::CaptureNow(path, &error)) {
+    Window::Close();
+    GTEST_SKIP() << "no offscreen GL context: " << error;
+  }
+  EXPECT_TRUE(Window::HasContext());
+  std::ifstream in(path, std::ios::binary);
+  unsigned char header[24] = {};
+  in.read(reinterpret_cast<char*>(header), sizeof header);
+  EXPECT_EQ((header[16] << 24) | (header[17] << 16) | (header[18] << 8) | header[19], 48);
+  EXPECT_EQ((header[20] << 24) | (header[21] << 16) | (header[22] << 8) | header[23], 32);
+  // Headless frames stay undrawn after the capture: only captures draw.
+  const uint64_t drawn = Render::Stats().framesDrawn;
+  world.Step(2);
+  EXPECT_EQ(Render::Stats().framesDrawn, drawn);
+  std::filesystem::remove(path);
+  Window::Close();
+  EXPECT_FALSE(Window::HasContext());
+}
+
+}  // namespace
