@@ -31,16 +31,31 @@ GameObject* FindHandler(GameObject* from) {
   return nullptr;
 }
 
-// Calls every active handler of type H on the object itself.
+// Calls every active handler of type H on the object itself. Indexing (not iterators) keeps this
+// safe when a handler adds components; destruction is deferred to the end of the frame.
 template <class H, class F>
 void Execute(GameObject* target, F&& call) {
   if (!target) return;
-  std::vector<H*> handlers;
   for (size_t i = 0; i < target->ComponentCount(); ++i) {
     Component* c = target->ComponentAt(i);
-    if (auto* h = dynamic_cast<H*>(c); h && c->IsActiveAndEnabled()) handlers.push_back(h);
+    if (auto* h = dynamic_cast<H*>(c); h && c->IsActiveAndEnabled()) call(*h);
   }
-  for (H* h : handlers) call(*h);
+}
+
+// Per-frame work reuses these buffers, so a running level allocates nothing here once they have
+// grown (main thread only; drawing and hit-testing never nest).
+struct Scratch {
+  std::vector<Canvas*> canvases;
+  std::vector<Graphic*> graphics;
+  std::vector<GameObject*> hits;
+};
+Scratch& HitBuffers() {
+  static Scratch s;
+  return s;
+}
+Scratch& DrawBuffers() {
+  static Scratch s;
+  return s;
 }
 
 // Root canvases in hit order: screen overlays topmost first, then world-space canvases.
@@ -52,10 +67,10 @@ void CanvasesInHitOrder(std::vector<Canvas*>& out) {
 }
 
 void DrawCanvases() {
-  std::vector<Canvas*> canvases;
+  auto& canvases = DrawBuffers().canvases;
+  auto& graphics = DrawBuffers().graphics;
   CanvasesInHitOrder(canvases);
   std::reverse(canvases.begin(), canvases.end());
-  std::vector<Graphic*> graphics;
   for (Canvas* c : canvases) {
     graphics.clear();
     Graphic::CollectInDrawOrder(*c, graphics);
@@ -95,9 +110,9 @@ EventSystem* EventSystem::Current() {
 
 void EventSystem::RaycastAll(Vec2 screenPoint, std::vector<GameObject*>& out) const {
   out.clear();
-  std::vector<Canvas*> canvases;
+  auto& canvases = HitBuffers().canvases;
+  auto& graphics = HitBuffers().graphics;
   CanvasesInHitOrder(canvases);
-  std::vector<Graphic*> graphics;
   for (Canvas* c : canvases) {
     graphics.clear();
     Graphic::CollectInDrawOrder(*c, graphics);
@@ -110,7 +125,7 @@ void EventSystem::RaycastAll(Vec2 screenPoint, std::vector<GameObject*>& out) co
 }
 
 GameObject* EventSystem::Raycast(Vec2 screenPoint) const {
-  std::vector<GameObject*> hits;
+  auto& hits = HitBuffers().hits;
   RaycastAll(screenPoint, hits);
   return hits.empty() ? nullptr : hits.front();
 }
@@ -121,6 +136,10 @@ bool EventSystem::IsPointerOverGameObject(int pointerId) const {
       return std::any_of(p.hovered.begin(), p.hovered.end(),
                          [](const Handle<GameObject>& h) { return bool(h); });
   return false;
+}
+
+GameObject* EventSystem::SelectedGameObject() const {
+  return selected_.Get();
 }
 
 void EventSystem::SetSelectedGameObject(GameObject* object) {
@@ -146,21 +165,24 @@ EventSystem::Pointer& EventSystem::GetPointer(int id) {
 }
 
 void EventSystem::UpdateHover(Pointer& p, GameObject* hit) {
-  std::vector<Handle<GameObject>> chain;
+  // The new chain goes into the pointer's spare list, then the two swap: no allocation per move.
+  std::vector<Handle<GameObject>>& chain = p.spare;
+  chain.clear();
   for (Transform* t = hit ? &hit->GetTransform() : nullptr; t; t = t->Parent())
     chain.emplace_back(&t->GetGameObject());
+  std::swap(p.hovered, p.spare);
+  const std::vector<Handle<GameObject>>& now = p.hovered;
+  const std::vector<Handle<GameObject>>& old = p.spare;
   auto contains = [](const std::vector<Handle<GameObject>>& list, const Handle<GameObject>& h) {
     return std::find(list.begin(), list.end(), h) != list.end();
   };
   p.data.pointerEnter = hit;
-  const std::vector<Handle<GameObject>> old = p.hovered;
-  p.hovered = chain;
-  for (const auto& h : old)
-    if (h && !contains(chain, h))
-      Execute<IPointerExitHandler>(h.Get(), [&](IPointerExitHandler& x) { x.OnPointerExit(p.data); });
-  for (const auto& h : chain)
-    if (h && !contains(old, h))
-      Execute<IPointerEnterHandler>(h.Get(), [&](IPointerEnterHandler& x) { x.OnPointerEnter(p.data); });
+  for (size_t i = 0; i < old.size(); ++i)
+    if (old[i] && !contains(now, old[i]))
+      Execute<IPointerExitHandler>(old[i].Get(), [&](IPointerExitHandler& x) { x.OnPointerExit(p.data); });
+  for (size_t i = 0; i < now.size(); ++i)
+    if (now[i] && !contains(old, now[i]))
+      Execute<IPointerEnterHandler>(now[i].Get(), [&](IPointerEnterHandler& x) { x.OnPointerEnter(p.data); });
 }
 
 void EventSystem::Press(Pointer& p, Vec2 position) {
@@ -256,10 +278,8 @@ void EventSystem::ProcessMouse() {
 
 void EventSystem::ProcessTouches() {
   const int n = Input::TouchCount();
-  std::vector<int> live;
   for (int i = 0; i < n; ++i) {
     const Touch t = Input::GetTouch(i);
-    live.push_back(t.fingerId);
     Pointer& p = GetPointer(t.fingerId);
     switch (t.phase) {
       case TouchPhase::Began:
@@ -281,8 +301,13 @@ void EventSystem::ProcessTouches() {
     }
   }
   // A finger that vanished without ending (input reset) is released where it was last seen.
+  auto live = [n](int id) {
+    for (int i = 0; i < n; ++i)
+      if (Input::GetTouch(i).fingerId == id) return true;
+    return false;
+  };
   for (auto& [id, p] : pointers_) {
-    if (id < 0 || !p.active || std::find(live.begin(), live.end(), id) != live.end()) continue;
+    if (id < 0 || !p.active || live(id)) continue;
     Release(p, p.data.position);
     UpdateHover(p, nullptr);
     p.active = false;
@@ -291,7 +316,7 @@ void EventSystem::ProcessTouches() {
 }
 
 void EventSystem::Process() {
-  std::vector<Canvas*> canvases;
+  auto& canvases = HitBuffers().canvases;
   Canvas::RootCanvases(canvases);
   for (Canvas* c : canvases) c->Refresh();
   ProcessTouches();

@@ -118,7 +118,7 @@ class EventSystem {
   // exit. Used by automation; pointerId should not be one that is held right now.
   void Tap(Vec2 screenPoint, int pointerId = 900);
 
-  GameObject* SelectedGameObject() const { return selected_.Get(); }
+  GameObject* SelectedGameObject() const;
   void SetSelectedGameObject(GameObject* object);
 
   // Pointer states (press, drag, hover) are forgotten, without events (a scene change).
@@ -127,6 +127,7 @@ class EventSystem {
   struct Pointer {
     PointerEventData data;
     std::vector<Handle<GameObject>> hovered;  // the hit object and its ancestors with the pointer in
+    std::vector<Handle<GameObject>> spare;    // reused while the hover changes
     bool active = false;
   };
 

@@ -139,7 +139,7 @@ void Text::Draw() const {
   const float pixelSize = fontSize * scale;
   const Render2D::FontId font = FontFor(pixelSize, bold);
   const float drawScale = FontScale(pixelSize);
-  std::vector<Line> lines;
+  static std::vector<Line> lines;  // reused: drawing never nests
   Layout(lines);
   const Rect r = rect->GetRect();
   const std::string_view s = text_;
