@@ -3,6 +3,7 @@
 #include "platform/ui/canvas.h"
 
 #include "platform/core/game_object.h"
+#include "platform/core/log.h"
 #include "platform/core/rect_transform.h"
 #include "platform/render/camera.h"
 #include "platform/window/screen.h"

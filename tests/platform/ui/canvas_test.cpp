@@ -2,6 +2,7 @@
 // generated sprites.
 #include "ui_fixture.h"
 
+#include "platform/render/camera.h"
 #include "platform/ui/sprite.h"
 #include "platform/window/screen.h"
 
@@ -119,6 +120,37 @@ TEST(Sprites, EveryNamedSpriteIsBuiltOnceWithSomethingDrawn) {
   const Sprite* circle = Sprites::Get("circle");
   EXPECT_GT(circle->AlphaAt({0.5f, 0.5f}), 0.9f);
   EXPECT_LT(circle->AlphaAt({0.01f, 0.01f}), 0.1f);
+}
+
+}  // namespace
+
+namespace {
+
+class WorldCanvas : public UITest::UIWorld {};
+
+TEST_F(WorldCanvas, BarAboveACharacterIsPlacedAndHitThroughTheMainCamera) {
+  GameObject* cam = GameObject::Create("Camera");
+  cam->AddComponent<Camera>();  // at the origin, looking along +z
+  GameObject* root = GameObject::Create("Bar", true);
+  Canvas* c = root->AddComponent<Canvas>();
+  c->renderMode = RenderMode::WorldSpace;
+  RectTransform* r = root->GetRectTransform();
+  r->SetSizeDelta({100, 20});
+  r->SetPosition({0, 0, 10});
+  r->SetLocalScale({0.01f, 0.01f, 0.01f});  // 1 m × 0.2 m
+  GameObject* fill = ImageRect("Fill", {0, 0}, {100, 20}, root);
+  Step();
+  Vec2 centre;
+  ASSERT_TRUE(GetScreenCenter(*fill->GetRectTransform(), centre));
+  EXPECT_NEAR(centre.x, 960, 0.5f);
+  EXPECT_NEAR(centre.y, 540, 0.5f);
+  Vec2 corners[4];
+  ASSERT_TRUE(GetScreenCorners(*fill->GetRectTransform(), corners));
+  EXPECT_LT(corners[0].x, corners[2].x);  // left stays left
+  EXPECT_GT(corners[0].y, corners[2].y);  // and bottom lower on the screen
+  EXPECT_EQ(EventSystem::Current()->Raycast(centre), fill);
+  r->SetPosition({0, 0, -10});  // behind the camera: not on screen
+  EXPECT_FALSE(GetScreenCenter(*fill->GetRectTransform(), centre));
 }
 
 }  // namespace
