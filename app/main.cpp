@@ -1,6 +1,7 @@
 // gunward: the program. Parses the command line, builds the runtime and its facilities, and runs
 // the game in a window, headless on a fixed frame time, or under the drive protocol.
 #include "content/scenes/scene_list.h"
+#include "core/auto_loader.h"
 #include "drive_session.h"
 #include "options.h"
 #include "platform/core/log.h"
@@ -8,8 +9,8 @@
 #include "platform/core/scene.h"
 #include "services.h"
 
-#include <CLI/CLI.hpp>
 #include <fmt/format.h>
+#include <CLI/CLI.hpp>
 
 #include <cstdio>
 #include <cstdlib>
@@ -26,18 +27,22 @@ bool HasDisplay() {
 int Run(const App::Options& opt) {
   bool windowed = !opt.headless && opt.screenshot.empty();
   if (windowed && !HasDisplay()) {
-    std::fprintf(stderr,
-                 "gunward: no display found; run with --headless [--frames N | --drive], or --screenshot FILE "
-                 "--at-frame N to render offscreen\n");
+    std::fprintf(
+        stderr,
+        "gunward: no display found; run with --headless [--frames N | --drive], or --screenshot FILE "
+        "--at-frame N to render offscreen\n");
     return 2;
   }
   Engine::RuntimeConfig config;
   config.fixedDeltaTime = 0.02f;
   config.seed = opt.seed;
   Engine::Runtime runtime(config);
+  // The drive protocol's log command reports everything since start-up, the store's recovery included.
+  if (opt.drive) App::StartDriveLogJournal();
   if (!App::InstallServices(runtime, opt)) return 1;
 
   Content::InstallBuildList();
+  Norvik::Core::AutoLoader::Register();
   runtime.RunStartupHooks();
 
   int first = 0;
@@ -55,7 +60,6 @@ int Run(const App::Options& opt) {
 
   int code = 0;
   if (opt.drive) {
-    App::StartDriveLogJournal();
     App::DriveSession::Get().SetStepper([&] { runtime.Step(opt.frameTime); });
     code = App::RunDriveLoop(std::cin, std::cout);
   } else {
@@ -70,7 +74,8 @@ int Run(const App::Options& opt) {
 int main(int argc, char** argv) {
   App::Options opt;
   CLI::App cli{"Gunward: a third-person shooter"};
-  cli.add_flag("--headless", opt.headless, "Run without a window, sound device or GL context, on a fixed frame time");
+  cli.add_flag("--headless", opt.headless,
+               "Run without a window, sound device or GL context, on a fixed frame time");
   cli.add_flag("--drive", opt.drive, "Read the drive protocol on standard input (frames advance on 'step')");
   cli.add_flag("--touch", opt.touch, "Use the on-screen touch controls instead of keyboard and mouse");
   cli.add_flag("--autopilot", opt.autopilot, "Let a bot play through the player's input");
@@ -92,8 +97,8 @@ int main(int argc, char** argv) {
     if (!size.empty()) {
       int w = 0, h = 0;
       char x = 0, extra = 0;
-      if (std::sscanf(size.c_str(), "%d%c%d%c", &w, &x, &h, &extra) != 3 || (x != 'x' && x != 'X') || w < 64 ||
-          h < 64 || w > 16384 || h > 16384)
+      if (std::sscanf(size.c_str(), "%d%c%d%c", &w, &x, &h, &extra) != 3 || (x != 'x' && x != 'X') ||
+          w < 64 || h < 64 || w > 16384 || h > 16384)
         throw CLI::ValidationError("--size", "expected WxH with each side 64..16384, got '" + size + "'");
       opt.width = w;
       opt.height = h;

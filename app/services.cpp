@@ -1,23 +1,41 @@
-// Facility wiring. Each facility of the engine layer is installed here in frame order.
+// Facility wiring. Each facility of the engine layer is installed here; subsystems are called in
+// the order they are added, so the order below is the order of work inside each frame stage.
 #include "services.h"
 
+#include "platform/animation/animation_system.h"
+#include "platform/audio/audio.h"
 #include "platform/core/log.h"
 #include "platform/core/runtime.h"
+#include "platform/input/input.h"
+#include "platform/navigation/navigation.h"
+#include "platform/physics/physics.h"
 #include "platform/store/store.h"
+#include "platform/tween/tween.h"
+#include "platform/ui/event_system.h"
 
 namespace App {
 
-bool InstallServices(Engine::Runtime& /*runtime*/, const Options& options) {
+bool InstallServices(Engine::Runtime& runtime, const Options& options) {
   // The player's progress: opened before anything reads a key, closed last.
-  Engine::Store::Open(options.dataDir.empty() ? Engine::Store::DefaultDirectory()
-                                              : std::filesystem::path(options.dataDir));
-  if (!Engine::Store::IsOpen()) {
-    Engine::Log::Error("The progress store could not be opened; the game cannot keep progress");
+  try {
+    Engine::Store::Open(options.dataDir.empty() ? Engine::Store::DefaultDirectory()
+                                                : std::filesystem::path(options.dataDir));
+  } catch (const std::exception& e) {
+    Engine::Log::Errorf("The progress store could not be opened: {}", e.what());
     return false;
   }
+  Engine::Input::Install(runtime);        // first: the frame starts by latching input
+  Engine::Physics::Install(runtime);      // fixed steps and their callbacks
+  Engine::Tweens::Install(runtime);       // tweens, after the routines
+  Engine::Navigation::Install(runtime);   // agents move after the frame updates
+  Engine::Animation::Install(runtime);    // poses, clip events and IK before the late updates
+  Engine::EventSystem::Install(runtime);  // pointer events and the interface
+  Engine::Audio::Install(runtime, options.headless);
   return true;
 }
 
-void ShutdownServices(Engine::Runtime& /*runtime*/) { Engine::Store::Close(); }
+void ShutdownServices(Engine::Runtime& /*runtime*/) {
+  Engine::Store::Close();
+}
 
 }  // namespace App
