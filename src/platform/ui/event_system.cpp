@@ -256,6 +256,16 @@ void EventSystem::Release(Pointer& p, Vec2 position) {
 
 void EventSystem::ProcessMouse() {
   if (!Input::MousePresent()) return;
+  if (Input::CursorLocked()) {
+    // A locked cursor points at nothing: firing with the mouse in play must not press the HUD.
+    for (auto& [id, p] : pointers_) {
+      if (id >= 0 || id < PointerId::MouseMiddle) continue;
+      if (p.data.pressed) Release(p, p.data.position);
+      if (!p.hovered.empty()) UpdateHover(p, nullptr);
+      p.active = false;
+    }
+    return;
+  }
   const Vec2 pos = Input::MousePosition();
   Pointer& left = GetPointer(PointerId::MouseLeft);
   if (pos != left.data.position || !left.active) {

@@ -176,3 +176,27 @@ TEST_F(Events, ButtonTintFollowsPressAndRelease) {
 }
 
 }  // namespace
+
+namespace {
+
+class LockedCursor : public UITest::UIWorld {};
+
+TEST_F(LockedCursor, MouseButtonsPressNoInterfaceWhileTheCursorIsLocked) {
+  int clicks = 0;
+  GameObject* b = ImageRect("B", {0, 0}, {200, 200});
+  b->AddComponent<Button>()->onClick.AddListener([&] { ++clicks; });
+  Input::InjectMousePosition(960, 540);
+  Input::SetCursorLocked(true);
+  Input::InjectMouseButton(0, true);
+  Input::InjectMouseButton(0, false);
+  Step(2);
+  EXPECT_EQ(clicks, 0);
+  EXPECT_FALSE(EventSystem::Current()->IsPointerOverGameObject(PointerId::MouseLeft));
+  Input::SetCursorLocked(false);
+  Input::InjectMouseButton(0, true);
+  Input::InjectMouseButton(0, false);
+  Step(2);
+  EXPECT_EQ(clicks, 1);
+}
+
+}  // namespace
