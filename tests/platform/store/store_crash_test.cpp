@@ -55,7 +55,13 @@ TEST(StoreCrash, KilledProcessLosesNoAcknowledgedWrite) {
 
   auto store = Engine::KeyValueStore::Open(dir);
   for (int i = 0; i <= acked; ++i) ASSERT_EQ(store->GetInt("n" + std::to_string(i), -1), i) << i;
-  EXPECT_GE(store->GetInt("last"), acked % 2 == 1 ? acked : acked - 1);
+  // Whatever landed after the last acknowledgement landed whole: a transaction's two keys together.
+  const int last = store->GetInt("last", -1);
+  EXPECT_GE(last, acked % 2 == 1 ? acked : acked - 1);
+  EXPECT_EQ(store->GetInt("n" + std::to_string(last), -1), last);
+  for (int i = acked + 1; store->HasKey("n" + std::to_string(i)); ++i) {
+    if (i % 2 == 1) EXPECT_LE(i, last) << "a transaction's key landed without its partner";
+  }
   store.reset();
   fs::remove_all(dir);
 }
