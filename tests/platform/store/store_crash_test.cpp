@@ -60,7 +60,9 @@ TEST(StoreCrash, KilledProcessLosesNoAcknowledgedWrite) {
   EXPECT_GE(last, acked % 2 == 1 ? acked : acked - 1);
   EXPECT_EQ(store->GetInt("n" + std::to_string(last), -1), last);
   for (int i = acked + 1; store->HasKey("n" + std::to_string(i)); ++i) {
-    if (i % 2 == 1) EXPECT_LE(i, last) << "a transaction's key landed without its partner";
+    if (i % 2 == 1) {
+      EXPECT_LE(i, last) << "a transaction's key landed without its partner";
+    }
   }
   store.reset();
   fs::remove_all(dir);
