@@ -10,6 +10,7 @@
 #include "platform/core/math.h"
 #include "platform/core/object.h"
 
+#include <deque>
 #include <vector>
 
 namespace Engine {
@@ -145,7 +146,7 @@ class EventSystem {
   void ProcessMouse();
   void ProcessTouches();
 
-  std::vector<std::pair<int, Pointer>> pointers_;
+  std::deque<std::pair<int, Pointer>> pointers_;  // a deque: references stay valid as pointers are added
   Handle<GameObject> selected_;
 };
 
