@@ -1,0 +1,84 @@
+// The program's command line and the drive protocol's base commands, run as a player's tools would.
+#include "program.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace {
+
+using E2E::Lines;
+
+TEST(Program, HeadlessRunOfSixHundredFramesExitsZero) {
+  E2E::TempDir dir;
+  auto r = E2E::Run({"--headless", "--frames", "600", "--data-dir", dir.Path().string()});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_TRUE(r.out.empty());
+}
+
+TEST(Program, MalformedOrUnknownOptionsSayWhatIsWrongAndFail) {
+  for (auto args : std::vector<std::vector<std::string>>{
+           {"--bogus"}, {"--frames", "x"}, {"--size", "10x"}, {"--frame-time", "-1"}, {"--seed"}}) {
+    auto r = E2E::Run(args);
+    EXPECT_NE(r.exitCode, 0) << args[0];
+    EXPECT_FALSE(r.err.empty()) << args[0];
+  }
+}
+
+TEST(Program, DriveAnswersOneLinePerCommandAndEndOfInputQuits) {
+  E2E::TempDir dir;
+  auto r = E2E::Run({"--headless", "--drive", "--data-dir", dir.Path().string()},
+                    "scene\nstep 3\nbogus command\nload 1\nscene\nstep x\nstore has nothing\n");
+  EXPECT_EQ(r.exitCode, 0);
+  auto lines = Lines(r.out);
+  ASSERT_EQ(lines.size(), 7u) << r.out;
+  EXPECT_EQ(lines[0], "ok 0 MainMenu_UI");
+  EXPECT_EQ(lines[1], "ok 3");
+  EXPECT_EQ(lines[2].rfind("error", 0), 0u);
+  EXPECT_EQ(lines[3].rfind("ok ", 0), 0u);
+  EXPECT_EQ(lines[4], "ok 1 Gameplay");
+  EXPECT_EQ(lines[5].rfind("error", 0), 0u);
+  EXPECT_EQ(lines[6], "ok false");
+}
+
+TEST(Program, StoredValuesReachTheNextProcessAndTextKeepsItsSpaces) {
+  E2E::TempDir dir;
+  auto r1 = E2E::Run(
+      {"--headless", "--drive", "--data-dir", dir.Path().string()},
+      "store set cash int 250\nstore set name text  two  spaces \nstore set ratio float 0.1\nquit\n");
+  ASSERT_EQ(r1.exitCode, 0);
+  auto r2 =
+      E2E::Run({"--headless", "--drive", "--data-dir", dir.Path().string()},
+               "store get cash int\nstore get name text\nstore get ratio float\nstore get absent int\n");
+  auto lines = Lines(r2.out);
+  ASSERT_EQ(lines.size(), 4u) << r2.out;
+  EXPECT_EQ(lines[0], "ok 250");
+  EXPECT_EQ(lines[1], "ok  two  spaces ");
+  EXPECT_EQ(lines[2], "ok 0.1");
+  EXPECT_EQ(lines[3], "ok 0");
+}
+
+TEST(Program, AGarbageStoreIsReportedAndTheLastGoodDataIsKept) {
+  E2E::TempDir dir;
+  ASSERT_EQ(E2E::Run({"--headless", "--drive", "--data-dir", dir.Path().string()}, "store set gold int 9\n")
+                .exitCode,
+            0);
+  // A second clean start refreshes the last good copy.
+  ASSERT_EQ(E2E::Run({"--headless", "--frames", "1", "--data-dir", dir.Path().string()}).exitCode, 0);
+  {
+    std::ofstream f(dir.Path() / "progress.db", std::ios::binary | std::ios::trunc);
+    f << "this is not a database at all, just garbage written over it";
+  }
+  auto r =
+      E2E::Run({"--headless", "--drive", "--data-dir", dir.Path().string()}, "store get gold int\nlog\n");
+  auto lines = Lines(r.out);
+  ASSERT_EQ(lines.size(), 2u) << r.out;
+  EXPECT_EQ(lines[0], "ok 9");
+  EXPECT_NE(lines[1].find("damaged"), std::string::npos);
+  bool keptAside = false;
+  for (auto& e : std::filesystem::directory_iterator(dir.Path()))
+    if (e.path().filename().string().find("progress.db.damaged") == 0) keptAside = true;
+  EXPECT_TRUE(keptAside);
+}
+
+}  // namespace
