@@ -1,0 +1,81 @@
+// Bullet flight, hits, decals, and what each kind of bullet does to what it hits.
+#include "player/bullets.h"
+
+#include "platform/core/game_object.h"
+#include "platform/core/templates.h"
+#include "platform/core/time.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/render/particle_system.h"
+#include "player/player_behaviour.h"
+
+namespace Gunward {
+
+using Engine::Vec3;
+
+void AbstractBullet::Awake() {
+  _startShootTime = Engine::Time::GameTimeAsDouble();
+  _startPosition = GetTransform().Position();
+  _startDirection = GetTransform().Forward();
+  Engine::Destroy(&GetGameObject(), lifeTime);
+}
+
+Vec3 AbstractBullet::GetNextPosition() const {
+  // From the elapsed time rather than summed steps: no drift, and still while the game is paused.
+  const double elapsed = Engine::Time::GameTimeAsDouble() - _startShootTime;
+  return _startPosition + _startDirection * (speed * static_cast<float>(elapsed));
+}
+
+void AbstractBullet::Update() {
+  if (_done) return;
+  const Vec3 current = GetTransform().Position();
+  const Vec3 next = GetNextPosition();
+  if (Engine::Math::SqrMagnitude(next - current) <= 1e-12f) return;
+  Engine::RaycastHit hit;
+  if (!Engine::Physics::Linecast(current, next, hit, hitLayers, Engine::QueryTriggerInteraction::Ignore)) {
+    GetTransform().SetPosition(next);
+    return;
+  }
+  _done = true;
+  GetTransform().SetPosition(hit.point);
+  InstantiateDecals(hit);
+  OnBulletCollision(hit);
+  Engine::Destroy(&GetGameObject());
+}
+
+void AbstractBullet::InstantiateDecals(const Engine::RaycastHit& hit) {
+  if (!decals || !hit.collider) return;
+  const std::string& surface = hit.collider->Material().name;
+  const Engine::Quat rotation = Engine::Math::FromToRotation(Engine::Vec3s::Up, hit.normal);
+  Engine::Transform* parent = hit.GetTransform();
+  for (const DecalProperty& property : decals->decalProperties) {
+    if (surface.find(property.surfacePhysicMaterial.name) == std::string::npos) continue;
+    for (const std::string& name : property.decalTemplates) {
+      Engine::GameObject* copy = Engine::Templates::Instantiate(name, hit.point, rotation, parent);
+      if (!copy) continue;
+      auto* effect = copy->GetComponentInChildren<Engine::ParticleSystem>(true);
+      Engine::Destroy(copy, effect ? effect->TotalDuration() : decals->destroyTime);
+    }
+  }
+}
+
+void PlayerBullet::OnBulletCollision(const Engine::RaycastHit& hit) {
+  if (!hit.gameObject) return;
+  if (auto* body = hit.gameObject->GetComponent<Engine::Rigidbody>())
+    body->AddForceAtPosition(StartDirection() * HitForce, hit.point);
+  DeliverToHitBox(*hit.gameObject);
+}
+
+bool PlayerBullet::DeliverToHitBox(Engine::GameObject& /*node*/) {
+  // The soldiers' and zombies' hit boxes (EnemyDamagable, EnemyDamagableHead, ZombieDamagableHead,
+  // then ZombieDamagable) are looked up on the hit node here and given this bullet; only the node
+  // itself is searched, the receivers find their soldier or zombie upwards. They arrive with the
+  // enemy and zombie folders.
+  return false;
+}
+
+void EnemyBullet::OnBulletCollision(const Engine::RaycastHit& hit) {
+  if (!hit.gameObject) return;
+  if (auto* player = hit.gameObject->GetComponent<PlayerBehaviour>()) player->OnBulletHit(this);
+}
+
+}  // namespace Gunward

@@ -1,0 +1,152 @@
+// A carried weapon: shots and their cadence, the magazine, the scope placement and its kick.
+#include "player/player_weapon.h"
+
+#include "platform/audio/audio_source.h"
+#include "platform/core/templates.h"
+#include "platform/core/transform.h"
+#include "platform/render/particle_system.h"
+#include "player/player_behaviour.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Gunward {
+
+using Engine::Vec3;
+
+void PlayerWeapon::Start() {
+  _canShoot = BulletsInMag > 0;
+  if (ScopeSettings.IsAimingAvailable && !_placementRecorded) UpdateParent();
+}
+
+void PlayerWeapon::OnEnable() {
+  // A shot timer is a routine of this object and dies when the weapon is put away; any swap lasts
+  // longer than a shot interval, so a weapon drawn again (and not mid-reload) is ready.
+  if (_canReload && !_isReloading) _canShoot = true;
+}
+
+void PlayerWeapon::OnDisable() {
+  Base::OnDisable();
+}
+
+void PlayerWeapon::ValidateSettings() {
+  MagCapacity = std::max(MagCapacity, 0);
+  BulletsInMag = std::clamp(BulletsInMag, 0, MagCapacity);
+  BulletsAmount = std::max(BulletsAmount, 0);
+  ShootFrequency = std::max(ShootFrequency, 0.0f);
+  MaxDeviationAlongY = std::max(MaxDeviationAlongY, 0.0f);
+  MinDeviationAlongY = std::clamp(MinDeviationAlongY, 0.0f, MaxDeviationAlongY);
+}
+
+void PlayerWeapon::UpdateParent() {
+  Engine::Transform& t = GetTransform();
+  _startParent = t.Parent() ? &t.Parent()->GetGameObject() : nullptr;
+  _startLocalPosition = t.LocalPosition();
+  _startLocalRotation = t.LocalEulerAngles();
+  _placementRecorded = true;
+}
+
+Vec3 PlayerWeapon::GetCollisionPoint() const {
+  PlayerBehaviour* player = PlayerBehaviour::GetInstance();
+  return player ? player->FirePoint() : Vec3(0, 0, 0);
+}
+
+void PlayerWeapon::CanShootNow() {
+  if (_canReload) _canShoot = true;
+}
+
+void PlayerWeapon::Fire(Vec3 positionWhereToFire) {
+  if (!_canShoot || BulletsInMag < 1) {
+    _canShoot = false;
+    shotTimer_.Stop();
+    shotTimer_ = DelayAction(EmptyRetryDelay, [this] { CanShootNow(); });
+    if (auto* idle = IdleSound.Get()) {
+      idle->Stop();
+      idle->Play();
+    }
+    return;
+  }
+  if (_isScoping) {
+    if (auto* rest = ScopeSettings.WeaponLocalPositionRotation.Get()) {
+      GetTransform().SetLocalEulerAngles(rest->GetTransform().LocalEulerAngles() +
+                                         ScopeSettings.WeaponRotationShooting);
+      kickRoutine_.Stop();
+      kickRoutine_ = StartCoroutine(KickReturn());
+    }
+  }
+  _canShoot = false;
+  shotTimer_ = DelayAction(ShootFrequency, [this] { CanShootNow(); });
+  BulletsInMag -= 1;
+  if (auto* sound = FireSound.Get()) {
+    sound->Stop();
+    sound->Play();
+  }
+  if (auto* flash = FireParticleSystem.Get()) {
+    flash->Stop(true);
+    flash->Play();
+  }
+  Engine::GameObject* muzzle = BulletPosition.Get();
+  Engine::Transform& spawn = muzzle ? muzzle->GetTransform() : GetTransform();
+  if (positionWhereToFire != Vec3(0, 0, 0))
+    spawn.LookAt(positionWhereToFire);
+  else
+    spawn.SetEulerAngles(_emptyFireVector);
+  if (!BulletTemplate.empty())
+    Engine::Templates::Instantiate(BulletTemplate, spawn.Position(), spawn.Rotation());
+}
+
+Engine::Routine PlayerWeapon::KickReturn() {
+  while (_isScoping) {
+    Engine::GameObject* restObject = ScopeSettings.WeaponLocalPositionRotation.Get();
+    if (!restObject) co_return;
+    Engine::Transform& rest = restObject->GetTransform();
+    Engine::Transform& t = GetTransform();
+    const float dx = Engine::Math::DeltaAngle(t.LocalEulerAngles().x, rest.LocalEulerAngles().x);
+    if (std::fabs(dx) <= 0.005f) {
+      t.SetLocalEulerAngles(rest.LocalEulerAngles());
+      co_return;
+    }
+    t.SetLocalRotation(Engine::Math::Slerp(t.LocalRotation(), rest.LocalRotation(), BackSpeed));
+    co_await Engine::NextFrame{};
+  }
+}
+
+void PlayerWeapon::Reload() {
+  _isReloading = true;
+  _canShoot = false;
+  _canReload = false;
+}
+
+void PlayerWeapon::ReloadFinished() {
+  const int n = std::max(0, std::min(MagCapacity - BulletsInMag, BulletsAmount));
+  _canShoot = true;
+  _canReload = true;
+  _isReloading = false;
+  BulletsInMag += n;
+  BulletsAmount -= n;
+}
+
+void PlayerWeapon::ScopeActive() {
+  if (!ScopeSettings.IsAimingAvailable || !ScopeSettings.IsFPS) return;
+  Engine::Transform& t = GetTransform();
+  if (auto* parent = ScopeSettings.WeaponParent.Get()) t.SetParent(&parent->GetTransform(), false);
+  if (auto* rest = ScopeSettings.WeaponLocalPositionRotation.Get()) {
+    t.SetLocalPosition(rest->GetTransform().LocalPosition());
+    t.SetLocalRotation(rest->GetTransform().LocalRotation());
+  }
+  if (auto* hands = ScopeSettings.Hands.Get()) hands->SetActive(true);
+  _isScoping = true;
+}
+
+void PlayerWeapon::ScopeDisactivate() {
+  if (!ScopeSettings.IsAimingAvailable || !ScopeSettings.IsFPS) return;
+  Engine::Transform& t = GetTransform();
+  Engine::GameObject* parent = _startParent.Get();
+  t.SetParent(parent ? &parent->GetTransform() : nullptr, false);
+  t.SetLocalPosition(_startLocalPosition);
+  t.SetLocalEulerAngles(_startLocalRotation);
+  if (auto* hands = ScopeSettings.Hands.Get()) hands->SetActive(false);
+  _isScoping = false;
+}
+
+}  // namespace Gunward
