@@ -24,6 +24,9 @@ namespace {
 std::atomic<uint64_t> gAllocations{0};
 }
 
+// GCC flags the free() inside replacement deletes as mismatched once it inlines them; it is not.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 // Counts every heap allocation of the process (the steady-state frame should make none of its own).
 void* operator new(size_t size) {
   gAllocations.fetch_add(1, std::memory_order_relaxed);

@@ -99,12 +99,20 @@ void Lighting() {
   light->shadowStrength = 0.9f;
 }
 
+// Flat ground receives shadows but casts none (it would only fill the shadow map).
+void NoShadowCasting(GameObject* go) {
+  go->GetComponent<MeshRenderer>()->castShadows = false;
+}
+
 void Ground() {
-  Prop("Grass", Meshes::Plane({600, 600}, 16), Surface(SurfaceKind::Grass, {150, 150}), {0, 0, 0});
+  NoShadowCasting(
+      Prop("Grass", Meshes::Plane({600, 600}, 16), Surface(SurfaceKind::Grass, {150, 150}), {0, 0, 0}));
   Prop("Pad", Meshes::Box({16, 0.1f, 14}), Surface(SurfaceKind::Concrete, {4, 3.5f}, {0.8f, 0.8f, 0.78f}),
        {0, 0.05f, 0});
-  Prop("Road", Meshes::Box({6, 0.04f, 600}), Surface(SurfaceKind::Asphalt, {1.5f, 150}), {-12, 0.02f, 0});
-  Prop("Verge", Meshes::Box({1, 0.06f, 600}), Surface(SurfaceKind::Dirt, {0.25f, 150}), {-8.5f, 0.03f, 0});
+  NoShadowCasting(Prop("Road", Meshes::Box({6, 0.04f, 600}), Surface(SurfaceKind::Asphalt, {1.5f, 150}),
+                       {-12, 0.02f, 0}));
+  NoShadowCasting(Prop("Verge", Meshes::Box({1, 0.06f, 600}), Surface(SurfaceKind::Dirt, {0.25f, 150}),
+                       {-8.5f, 0.03f, 0}));
 }
 
 void Props() {

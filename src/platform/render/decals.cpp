@@ -1,6 +1,7 @@
 // Decal storage: a ring of the newest decals, cleared when a scene loads.
 #include "platform/render/decals.h"
 
+#include "platform/core/runtime.h"
 #include "platform/core/scene.h"
 #include "platform/core/time.h"
 #include "platform/render/decal_store.h"
@@ -16,7 +17,7 @@ struct Store {
   size_t next = 0;
   int capacity = 256;
   uint32_t spins = 0;
-  bool listening = false;
+  const void* listeningRuntime = nullptr;  // the runtime whose scene loads clear the decals
 };
 
 Store& S() {
@@ -26,8 +27,10 @@ Store& S() {
 
 void ListenForScenes() {
   auto& s = S();
-  if (s.listening) return;
-  s.listening = true;
+  if (!Runtime::Exists() || s.listeningRuntime == &Runtime::Get()) return;
+  // A new runtime (a new program run or test world) starts with no decals of the old one.
+  Decals::Clear();
+  s.listeningRuntime = &Runtime::Get();
   SceneManager::AddSceneLoadedListener([](Scene&) { Decals::Clear(); });
 }
 

@@ -4,6 +4,7 @@
 
 #include "platform/core/log.h"
 #include "platform/core/time.h"
+#include "platform/render/decals.h"
 #include "platform/render/render2d_internal.h"
 #include "platform/render/renderer.h"
 #include "platform/window/screen.h"
@@ -106,6 +107,7 @@ namespace Render {
 
 void Install(Runtime& runtime) {
   if (gInstalled) return;
+  Decals::Clear();  // marks of an earlier run do not carry into this one
   auto renderer = std::make_unique<Renderer>();
   gInstalled = renderer.get();
   gRuntime = &runtime;
