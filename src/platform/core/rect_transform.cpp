@@ -61,8 +61,13 @@ void RectTransform::LocalPositionWritten() {
   }
 }
 
-void RectTransform::ParentChanged() {
-  LocalPositionWritten();
+// Kept world placement: the anchored position follows from where the node now sits; otherwise the
+// layout values stay and the node moves into place in its new parent's rectangle.
+void RectTransform::ParentChanged(bool worldPositionStays) {
+  if (worldPositionStays)
+    LocalPositionWritten();
+  else
+    Relayout();
 }
 
 void RectTransform::SetAnchorMin(Vec2 v) {

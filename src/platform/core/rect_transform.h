@@ -36,7 +36,7 @@ class RectTransform : public Transform {
 
  protected:
   void LocalPositionWritten() override;
-  void ParentChanged() override;
+  void ParentChanged(bool worldPositionStays) override;
 
  private:
   Vec2 ParentSize() const;

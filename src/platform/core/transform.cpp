@@ -197,7 +197,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         Vec3(ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y, ps.z != 0 ? ws.z / ps.z : ws.z);
     MarkDirty();
   }
-  ParentChanged();
+  ParentChanged(worldPositionStays);
   obj.RefreshActiveInHierarchy(parent ? parent->GetGameObject().ActiveInHierarchy() : true);
 }
 

@@ -88,7 +88,7 @@ class Transform {
   void MarkDirty();
   // Hooks for RectTransform: a write of the local position, a change of parent.
   virtual void LocalPositionWritten() {}
-  virtual void ParentChanged() {}
+  virtual void ParentChanged(bool /*worldPositionStays*/) {}
   // Sets the local position without calling LocalPositionWritten.
   void SetLocalPositionQuiet(Vec3 p) {
     localPosition_ = p;
