@@ -14,6 +14,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
+std::string Key(int i) {
+  std::string key = "n";  // appended, not "n" + ..., which trips a false warning of GCC 12 at -O3
+  key += std::to_string(i);
+  return key;
+}
+
 TEST(StoreCrash, KilledProcessLosesNoAcknowledgedWrite) {
   std::string pattern = (fs::temp_directory_path() / "gunward-crash-XXXXXX").string();
   ASSERT_NE(mkdtemp(pattern.data()), nullptr);
@@ -31,10 +37,10 @@ TEST(StoreCrash, KilledProcessLosesNoAcknowledgedWrite) {
     for (int i = 0;; ++i) {
       bool ok;
       if (i % 2 == 0) {
-        ok = store->SetInt("n" + std::to_string(i), i);
+        ok = store->SetInt(Key(i), i);
       } else {
         Engine::Store::Transaction t(*store);
-        t.SetInt("n" + std::to_string(i), i);
+        t.SetInt(Key(i), i);
         t.SetInt("last", i);
         ok = t.Commit();
       }
@@ -54,12 +60,12 @@ TEST(StoreCrash, KilledProcessLosesNoAcknowledgedWrite) {
   EXPECT_TRUE(fs::exists(dir / "progress.db-wal")) << "the killed process had no clean close";
 
   auto store = Engine::KeyValueStore::Open(dir);
-  for (int i = 0; i <= acked; ++i) ASSERT_EQ(store->GetInt("n" + std::to_string(i), -1), i) << i;
+  for (int i = 0; i <= acked; ++i) ASSERT_EQ(store->GetInt(Key(i), -1), i) << i;
   // Whatever landed after the last acknowledgement landed whole: a transaction's two keys together.
   const int last = store->GetInt("last", -1);
   EXPECT_GE(last, acked % 2 == 1 ? acked : acked - 1);
-  EXPECT_EQ(store->GetInt("n" + std::to_string(last), -1), last);
-  for (int i = acked + 1; store->HasKey("n" + std::to_string(i)); ++i) {
+  EXPECT_EQ(store->GetInt(Key(last), -1), last);
+  for (int i = acked + 1; store->HasKey(Key(i)); ++i) {
     if (i % 2 == 1) {
       EXPECT_LE(i, last) << "a transaction's key landed without its partner";
     }
