@@ -1,0 +1,39 @@
+// Weapon sway of the scope view.
+#include "player/weapon_sway.h"
+
+#include "input/input_controller.h"
+#include "platform/core/time.h"
+#include "player/player_behaviour.h"
+
+#include <limits>
+
+namespace Gunward {
+
+using Engine::Math::Clamp;
+
+void WeaponSway::Start() {
+  _playerBehaviour = PlayerBehaviour::instance;
+  _initialPosition = GetTransform().LocalPosition();
+}
+
+void WeaponSway::LateUpdate() {
+  PlayerBehaviour* player = _playerBehaviour.Get();
+  Engine::Transform& t = GetTransform();
+  if (player && player->IsAiming()) {
+    onceSet = false;
+    const float dt = Engine::Time::DeltaTime();
+    if (dt <= 0) return;  // paused: the view holds still
+    const Engine::Vec3 target =
+        _initialPosition +
+        Engine::Vec3(Clamp(-InputController::HorizontalRotation * _amount, -_maxAmount, _maxAmount),
+                     Clamp(-InputController::VerticalRotation * _amount, -_maxAmount, _maxAmount), 0);
+    t.SetLocalPosition(Engine::Math::SmoothDamp(t.LocalPosition(), target, _currentVelocity, dt * _smooth,
+                                                std::numeric_limits<float>::infinity(), dt));
+  } else if (!onceSet) {
+    t.SetLocalPosition(_initialPosition);
+    _currentVelocity = Engine::Vec3(0, 0, 0);
+    onceSet = true;
+  }
+}
+
+}  // namespace Gunward
