@@ -77,6 +77,9 @@ double Seconds(std::chrono::steady_clock::time_point from) {
 
 }  // namespace
 
+// The replacements pair malloc with free on purpose; GCC's check cannot see that.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 void* operator new(std::size_t size) {
   g_allocations.fetch_add(1, std::memory_order_relaxed);
   if (void* p = std::malloc(size ? size : 1)) return p;
