@@ -1,0 +1,169 @@
+// Builds the arena: ground and floors, buildings, ledge and ramp, cover, crates, lying weapons, the
+// sun, the player and its camera.
+#include "content/arena/arena_scene.h"
+
+#include "content/arena/follow_camera.h"
+#include "content/player/player_template.h"
+#include "content/weapons/weapon_catalogue.h"
+#include "platform/core/game_object.h"
+#include "platform/core/templates.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/render/camera.h"
+#include "platform/render/light.h"
+#include "platform/render/material.h"
+#include "platform/render/mesh.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/render/texture.h"
+#include "player/layers.h"
+
+namespace Content {
+namespace {
+
+using namespace Engine;
+
+MaterialPtr Look(SurfaceKind kind, Vec2 tiles, Color tint = Color::White(), uint32_t seed = 1) {
+  auto m = std::make_shared<Material>(tint, TextureGen::Surface(kind, 128, seed));
+  m->textureScale = tiles;
+  return m;
+}
+
+const char* SurfaceName(SurfaceKind kind) {
+  switch (kind) {
+    case SurfaceKind::Concrete:
+      return "Concrete";
+    case SurfaceKind::Dirt:
+      return "Dirt";
+    case SurfaceKind::Grass:
+      return "Grass";
+    case SurfaceKind::Metal:
+      return "Metal";
+    case SurfaceKind::Wood:
+      return "Wood";
+    default:
+      return "Concrete";
+  }
+}
+
+// A static box: a mesh with the surface's look and a collider with the surface's material name.
+GameObject* Block(const char* name, SurfaceKind kind, Vec3 centre, Vec3 size, Vec3 euler = {0, 0, 0},
+                  Color tint = Color::White()) {
+  GameObject* g = GameObject::Create(name);
+  g->GetTransform().SetPosition(centre);
+  g->GetTransform().SetEulerAngles(euler);
+  g->AddComponent<MeshRenderer>(Meshes::Box(size, {0.5f, 0.5f}), Look(kind, {1, 1}, tint));
+  auto* box = g->AddComponent<BoxCollider>();
+  box->SetSize(size);
+  PhysicMaterial material;
+  material.name = SurfaceName(kind);
+  box->SetSharedMaterial(material);
+  return g;
+}
+
+void Sun() {
+  RenderSettings::Reset();
+  RenderSettings& rs = RenderSettings::Current();
+  rs.skyTop = {0.26f, 0.47f, 0.80f};
+  rs.skyHorizon = {0.72f, 0.79f, 0.86f};
+  rs.fogColor = rs.skyHorizon;
+  rs.fogDensity = 0.004f;
+  rs.shadowDistance = 50.0f;
+  GameObject* sun = GameObject::Create("Sun");
+  sun->GetTransform().SetEulerAngles({48, -30, 0});
+  Light* light = sun->AddComponent<Light>();
+  light->color = {1.0f, 0.95f, 0.86f};
+  light->intensity = 1.1f;
+}
+
+// Open grass, and floors of the other four materials for the footsteps.
+void Floors() {
+  Block("Ground", SurfaceKind::Grass, {0, -0.5f, 0}, {90, 1, 90}, {0, 0, 0}, {0.85f, 0.95f, 0.8f});
+  Block("SpawnPad", SurfaceKind::Concrete, {0, -0.45f, -18}, {12, 1, 12});
+  Block("DirtPath", SurfaceKind::Dirt, {-8, -0.47f, -10}, {4, 1, 18});
+  Block("MetalPlates", SurfaceKind::Metal, {8, -0.46f, -12}, {5, 1, 5}, {0, 0, 0}, {0.7f, 0.72f, 0.75f});
+}
+
+// A building of four walls with a door, a floor of its own material and a flat roof.
+void Building(const char* name, Vec3 centre, Vec3 size, SurfaceKind walls, SurfaceKind floor) {
+  const float t = 0.3f, h = size.y, door = 2.2f;
+  const Vec3 c = centre;
+  Block(name, floor, {c.x, -0.45f, c.z}, {size.x, 1, size.z});
+  Block("WallBack", walls, {c.x, h * 0.5f, c.z + size.z * 0.5f}, {size.x, h, t});
+  Block("WallLeft", walls, {c.x - size.x * 0.5f, h * 0.5f, c.z}, {t, h, size.z});
+  Block("WallRight", walls, {c.x + size.x * 0.5f, h * 0.5f, c.z}, {t, h, size.z});
+  const float side = (size.x - door) * 0.5f;
+  Block("WallFrontLeft", walls, {c.x - (door + side) * 0.5f, h * 0.5f, c.z - size.z * 0.5f}, {side, h, t});
+  Block("WallFrontRight", walls, {c.x + (door + side) * 0.5f, h * 0.5f, c.z - size.z * 0.5f}, {side, h, t});
+  Block("Lintel", walls, {c.x, h - 0.4f, c.z - size.z * 0.5f}, {door, 0.8f, t});
+  Block("Roof", walls, {c.x, h + 0.1f, c.z}, {size.x + 0.4f, 0.2f, size.z + 0.4f}, {0, 0, 0},
+        {0.7f, 0.7f, 0.7f});
+}
+
+void Structures() {
+  Building("ConcreteHouse", {14, 3, 6}, {10, 3.2f, 8}, SurfaceKind::Concrete, SurfaceKind::Concrete);
+  Building("WoodShed", {-14, 3, 6}, {8, 2.8f, 6}, SurfaceKind::Wood, SurfaceKind::Wood);
+  // A crawl space under a low beam: crouched the player fits, standing it does not.
+  Block("LowBeam", SurfaceKind::Wood, {-6, 1.55f, -2}, {3, 0.3f, 3});
+  Block("BeamPostA", SurfaceKind::Wood, {-7.4f, 0.7f, -2}, {0.2f, 1.4f, 0.2f});
+  Block("BeamPostB", SurfaceKind::Wood, {-4.6f, 0.7f, -2}, {0.2f, 1.4f, 0.2f});
+  // The ledge: a platform 3 m up, a ramp to climb it, and an edge to fall from.
+  Block("Ledge", SurfaceKind::Concrete, {0, 1.5f, 22}, {8, 3, 6});
+  Block("Ramp", SurfaceKind::Concrete, {0, 1.4f, 15.5f}, {3, 0.3f, 7.6f}, {-23.5f, 0, 0});
+  // Low cover to crouch behind, and a long wall to back the camera into.
+  Block("CoverLeft", SurfaceKind::Concrete, {-4, 0.5f, -4}, {3, 1.0f, 0.5f});
+  Block("CoverRight", SurfaceKind::Concrete, {4, 0.5f, -4}, {3, 1.0f, 0.5f});
+  Block("LongWall", SurfaceKind::Concrete, {-24, 2, -6}, {0.5f, 4, 30}, {0, 0, 0}, {0.8f, 0.78f, 0.75f});
+}
+
+void Crates() {
+  auto wood = Look(SurfaceKind::Wood, {1, 1}, {0.95f, 0.85f, 0.7f}, 3);
+  auto crate = Meshes::Box({1, 1, 1});
+  auto add = [&](const char* name, Vec3 p, float yaw) {
+    GameObject* g = GameObject::Create(name);
+    g->GetTransform().SetPosition(p);
+    g->GetTransform().SetEulerAngles({0, yaw, 0});
+    g->AddComponent<MeshRenderer>(crate, wood);
+    auto* box = g->AddComponent<BoxCollider>();
+    PhysicMaterial material;
+    material.name = "Wood";
+    box->SetSharedMaterial(material);
+    g->AddComponent<Rigidbody>()->SetMass(20);
+  };
+  add("TargetCrate", Arena::TargetCrate, 0);
+  add("Crate", {5, 0.55f, -1}, 10);
+  add("Crate", {6.2f, 0.55f, -1.2f}, -15);
+  add("Crate", {5.6f, 1.6f, -1.1f}, 30);
+}
+
+void LyingWeapons() {
+  RegisterWeaponTemplates();
+  const Quat flat = Math::Euler(0, 90, 90);  // on its side, across the path
+  Templates::Instantiate(LyingWeaponTemplateName(WeaponCatalogue()[1]), Arena::RifleOnGround, flat);
+  Templates::Instantiate(LyingWeaponTemplateName(WeaponCatalogue()[3]), {14, 0.15f, 7}, flat);
+  Templates::Instantiate(LyingWeaponTemplateName(WeaponCatalogue()[8]), {0, 3.15f, 23}, flat);
+  Templates::Instantiate(LyingWeaponTemplateName(WeaponCatalogue()[5]), {-14, 0.15f, 7}, flat);
+}
+
+void PlayerAndCamera() {
+  BuildPlayerCharacter({0}, Arena::Spawn, 0);
+  GameObject* cam = GameObject::Create("Main Camera");
+  cam->SetTag("MainCamera");
+  Camera* camera = cam->AddComponent<Camera>();
+  camera->fieldOfView = 60.0f;
+  camera->farClipPlane = 300.0f;
+  cam->AddComponent<FollowCamera>();
+}
+
+}  // namespace
+
+void BuildArenaScene(SceneBuild& build) {
+  build.Do(Gunward::Layers::Install);
+  build.Do(Sun);
+  build.Do(Floors);
+  build.Do(Structures);
+  build.Do(Crates);
+  build.Do(LyingWeapons);
+  build.Do(PlayerAndCamera);
+}
+
+}  // namespace Content

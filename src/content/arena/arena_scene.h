@@ -1,0 +1,19 @@
+// The arena scene: open ground and floors of five surface materials, two buildings to walk into, a
+// raised ledge with a ramp, low cover, a long wall, physics crates, weapons lying to be picked up,
+// a sun, and the player at its spawn point with a camera following it.
+#pragma once
+
+#include "platform/core/math.h"
+#include "platform/core/scene.h"
+
+namespace Content {
+
+namespace Arena {
+inline constexpr Engine::Vec3 Spawn{0, 0.05f, -20};          // the player's feet, facing +z
+inline constexpr Engine::Vec3 RifleOnGround{0, 0.15f, -15};  // an AK47 lying ahead of the spawn
+inline constexpr Engine::Vec3 TargetCrate{0, 0.55f, -8};     // a crate to shoot, straight ahead
+}  // namespace Arena
+
+void BuildArenaScene(Engine::SceneBuild& build);
+
+}  // namespace Content

@@ -1,0 +1,146 @@
+// Builds the player character and registers its template.
+#include "content/player/player_template.h"
+
+#include "content/rig/humanoid_rig.h"
+#include "content/sounds/sounds.h"
+#include "content/weapons/weapon_catalogue.h"
+#include "platform/audio/audio_source.h"
+#include "platform/core/templates.h"
+#include "platform/physics/character_controller.h"
+#include "platform/render/material.h"
+#include "platform/render/mesh.h"
+#include "platform/render/mesh_renderer.h"
+#include "player/layers.h"
+#include "player/player_behaviour.h"
+
+#include <vector>
+
+namespace Content {
+
+using Engine::GameObject;
+using Engine::Vec3;
+using Gunward::PlayerBehaviour;
+
+namespace {
+
+GameObject* Node(Engine::Transform& parent, const char* name, Vec3 localPosition) {
+  GameObject* g = GameObject::Create(name);
+  g->GetTransform().SetParent(&parent, false);
+  g->GetTransform().SetLocalPosition(localPosition);
+  return g;
+}
+
+// Forearms and gloves seen in front of the eye while looking through a scope.
+GameObject* BuildHands(Engine::Transform& scopeView) {
+  GameObject* hands = Node(scopeView, PlayerNodes::Hands, {0, 0, 0});
+  static const auto sleeve = std::make_shared<Engine::Material>(Engine::Color{0.33f, 0.36f, 0.22f});
+  static const auto glove = std::make_shared<Engine::Material>(Engine::Color{0.12f, 0.11f, 0.1f});
+  auto part = [&](const char* name, Engine::MeshPtr mesh, const Engine::MaterialPtr& m, Vec3 p, Vec3 e) {
+    GameObject* g = Node(hands->GetTransform(), name, p);
+    g->GetTransform().SetLocalEulerAngles(e);
+    g->AddComponent<Engine::MeshRenderer>(std::move(mesh), m)->castShadows = false;
+  };
+  part("RightForearm", Engine::Meshes::Box({0.07f, 0.07f, 0.3f}), sleeve, {0.09f, -0.2f, -0.02f},
+       {-10, -15, 0});
+  part("RightGlove", Engine::Meshes::Box({0.06f, 0.08f, 0.09f}), glove, {0.04f, -0.16f, 0.12f}, {-10, 0, 0});
+  part("LeftForearm", Engine::Meshes::Box({0.07f, 0.07f, 0.32f}), sleeve, {-0.1f, -0.2f, 0.3f}, {-10, 20, 0});
+  part("LeftGlove", Engine::Meshes::Box({0.06f, 0.06f, 0.09f}), glove, {-0.03f, -0.15f, 0.42f}, {0, 0, 0});
+  hands->SetActive(false);
+  return hands;
+}
+
+void WireClipEvents(Engine::Animator& animator, PlayerBehaviour* p) {
+  struct Wire {
+    const char* event;
+    void (PlayerBehaviour::*method)();
+  };
+  static constexpr Wire wires[] = {
+      {"StartJumping", &PlayerBehaviour::StartJumping},
+      {"FinishedJumping", &PlayerBehaviour::FinishedJumping},
+      {"LandSound", &PlayerBehaviour::LandSound},
+      {"StartChangingWeapon", &PlayerBehaviour::StartChangingWeapon},
+      {"UnequipEvent", &PlayerBehaviour::UnequipEvent},
+      {"FinishChangingWeapon", &PlayerBehaviour::FinishChangingWeapon},
+      {"FinishedReloading", &PlayerBehaviour::FinishedReloading},
+  };
+  for (const Wire& w : wires)
+    animator.AddEventListener(
+        w.event, [p, m = w.method] { (p->*m)(); }, p);
+}
+
+}  // namespace
+
+GameObject* BuildPlayerCharacter(std::initializer_list<int> carriedWeapons, Vec3 feet, float yaw) {
+  Gunward::Layers::Install();
+  RegisterWeaponTemplates();
+  GameObject* root = GameObject::Create("Player");
+  // Built switched off so that no hook runs before the whole character is put together.
+  root->SetActive(false);
+  root->SetTag("Player");
+  root->SetLayer(Gunward::Layers::PlayerLayer);
+  root->GetTransform().SetPosition(feet);
+  root->GetTransform().SetEulerAngles({0, yaw, 0});
+
+  auto* capsule = root->AddComponent<Engine::CharacterController>();
+  capsule->SetHeight(1.8f);
+  capsule->SetRadius(0.35f);
+  capsule->SetCenter({0, 0.9f, 0});
+  capsule->SetStepOffset(0.35f);
+  Engine::Animator* animator = BuildPlayerRig(*root);
+  auto* voice = root->AddComponent<Engine::AudioSource>();
+  voice->SetSpatialBlend(0);
+  voice->SetPausesWithTimeScale(true);
+
+  Engine::Transform& body = root->GetTransform();
+  Engine::Transform* holder = body.FindDeep(RigNodes::WeaponHolder);
+  Engine::Transform* eyes = body.FindDeep(RigNodes::Eyes);
+  Engine::Transform* look = body.FindDeep(RigNodes::LookAt);
+  GameObject* scopeView = Node(eyes ? *eyes : body, PlayerNodes::ScopeView, {0, 0, 0});
+  GameObject* hands = BuildHands(scopeView->GetTransform());
+  // Where the camera goes while aiming: over the right shoulder, or at the eye behind a scope.
+  GameObject* aimCamera = Node(body, PlayerNodes::AimCamera, {0.45f, 0.0f, -1.3f});
+  GameObject* scopeCamera = Node(body, PlayerNodes::ScopeCamera, {0.0f, 0.05f, 0.25f});
+
+  auto* p = root->AddComponent<PlayerBehaviour>();
+  p->IkSettings.LookAt = look ? &look->GetGameObject() : nullptr;
+  if (Engine::Transform* spine = body.FindDeep(RigNodes::Spine))
+    p->IkSettings.Spine = &spine->GetGameObject();
+  p->sounds.AudioSource = voice;
+  p->sounds.JumpSound = Engine::Sounds::Get("Jump");
+  p->sounds.LandSound = Engine::Sounds::Get("Land");
+  p->sounds.ZoomInSound = Engine::Sounds::Get("Scope_ZoomIn");
+  p->sounds.ZoomOutSound = Engine::Sounds::Get("Scope_ZoomOut");
+  p->sounds.ChangeWeaponSound = Engine::Sounds::Get("Weapon_Change");
+  p->sounds.HitSound = Engine::Sounds::Get("Player_Hit");
+  p->weaponSettings.shootingLayers = ShotLayers();
+  p->weaponSettings.AllWeapons.clear();
+  for (int index : carriedWeapons) {
+    Gunward::PlayerWeapon* w = BuildWeapon(index, holder ? holder : &body, true);
+    if (!w) continue;
+    Gunward::WeaponScopeSettings& scope = w->ScopeSettings;
+    if (scope.IsFPS) {
+      scope.CameraPosition = scopeCamera;
+      scope.WeaponParent = scopeView;
+      scope.Hands = hands;
+      // The scope's eyepiece sits just in front of the eye.
+      GameObject* rest = Node(scopeView->GetTransform(), "ScopeRest", {0, -0.1f, 0.1f});
+      rest->SetName(std::string("ScopeRest_") + w->GetGameObject().Tag());
+      scope.WeaponLocalPositionRotation = rest;
+    } else {
+      scope.CameraPosition = aimCamera;
+    }
+    p->weaponSettings.AllWeapons.push_back(w);
+  }
+  if (!p->weaponSettings.AllWeapons.empty())
+    p->weaponSettings.CurrentWeapon = p->weaponSettings.AllWeapons[0];
+  if (animator) WireClipEvents(*animator, p);
+  root->SetActive(true);
+  return root;
+}
+
+void RegisterPlayerTemplate() {
+  if (Engine::Templates::Has("Player")) return;
+  Engine::Templates::Register("Player", [] { return BuildPlayerCharacter({0, 1, 2, 3, 4, 5, 6, 7, 8}); });
+}
+
+}  // namespace Content

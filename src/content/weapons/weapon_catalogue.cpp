@@ -1,0 +1,196 @@
+// The weapon catalogue's figures and the low-poly weapon objects built from it.
+#include "content/weapons/weapon_catalogue.h"
+
+#include "content/sounds/sounds.h"
+#include "platform/audio/audio_source.h"
+#include "platform/core/layers.h"
+#include "platform/physics/collider.h"
+#include "platform/render/material.h"
+#include "platform/render/mesh.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/render/particle_system.h"
+#include "platform/render/texture.h"
+#include "player/layers.h"
+
+#include <string_view>
+
+namespace Content {
+
+using Engine::Vec3;
+using Gunward::PlayerWeapon;
+
+const std::array<WeaponSpec, WeaponCount>& WeaponCatalogue() {
+  // Submachine gun and rifles fire fast with light kicks and aim over the shoulder; the four snipers
+  // fire slowly, hit hard, kick hard and aim through a first-person scope.
+  static const std::array<WeaponSpec, WeaponCount> catalogue{{
+      {"MP5", WeaponClass::SubmachineGun, 30, 120, 0.09f, 18, 120, 0.1f, 0.25f, 0.12f, 2, 50, "Shot_Pistol"},
+      {"AK47", WeaponClass::Rifle, 30, 120, 0.12f, 28, 140, 0.2f, 0.45f, 0.2f, 3, 45, "Shot_Rifle"},
+      {"ScarL", WeaponClass::Rifle, 30, 120, 0.11f, 30, 150, 0.15f, 0.35f, 0.15f, 3, 45, "Shot_Rifle"},
+      {"M416", WeaponClass::Rifle, 30, 150, 0.1f, 27, 150, 0.12f, 0.3f, 0.12f, 2.5f, 45, "Shot_Rifle"},
+      {"CS805", WeaponClass::Rifle, 30, 120, 0.14f, 32, 150, 0.18f, 0.4f, 0.15f, 3, 42, "Shot_Rifle"},
+      {"AS50", WeaponClass::Sniper, 10, 40, 0.45f, 120, 250, 1.2f, 1.8f, 0.4f, 5, 20, "Shot_Sniper"},
+      {"MSR", WeaponClass::Sniper, 7, 35, 1.1f, 150, 280, 1.5f, 2.2f, 0.4f, 6, 18, "Shot_Sniper"},
+      {"M24", WeaponClass::Sniper, 5, 30, 1.2f, 160, 280, 1.6f, 2.4f, 0.4f, 6, 18, "Shot_Sniper"},
+      {"AWM", WeaponClass::Sniper, 5, 25, 1.3f, 200, 300, 1.8f, 2.6f, 0.5f, 7, 15, "Shot_Sniper"},
+  }};
+  return catalogue;
+}
+
+int WeaponIndex(std::string_view tag) {
+  for (int i = 0; i < WeaponCount; ++i)
+    if (tag == WeaponCatalogue()[static_cast<size_t>(i)].tag) return i;
+  return -1;
+}
+
+std::string BulletTemplateName(const WeaponSpec& spec) {
+  return std::string("Bullet_") + spec.tag;
+}
+
+std::string LyingWeaponTemplateName(const WeaponSpec& spec) {
+  return std::string("Weapon_") + spec.tag;
+}
+
+uint32_t ShotLayers() {
+  return (1u << Engine::LayerMask::Default) | (1u << Gunward::Layers::EnemyDamagableLayer) |
+         (1u << Gunward::Layers::VehicleLayer);
+}
+
+namespace {
+
+struct Paint {
+  Engine::MaterialPtr body, dark, wood, lens;
+};
+
+const Paint& WeaponPaint() {
+  static const Paint paint = [] {
+    Paint p;
+    p.body = std::make_shared<Engine::Material>(
+        Engine::Color{0.22f, 0.23f, 0.24f}, Engine::TextureGen::Surface(Engine::SurfaceKind::Metal, 64, 7));
+    p.body->specular = 0.5f;
+    p.dark = std::make_shared<Engine::Material>(Engine::Color{0.09f, 0.09f, 0.10f});
+    p.dark->specular = 0.4f;
+    p.wood = std::make_shared<Engine::Material>(
+        Engine::Color{0.55f, 0.33f, 0.17f}, Engine::TextureGen::Surface(Engine::SurfaceKind::Wood, 64, 5));
+    p.lens = std::make_shared<Engine::Material>(Engine::Color{0.2f, 0.35f, 0.5f});
+    p.lens->specular = 0.9f;
+    return p;
+  }();
+  return paint;
+}
+
+Engine::GameObject* Part(Engine::GameObject& weapon, const char* name, Engine::MeshPtr mesh,
+                         const Engine::MaterialPtr& material, Vec3 position, Vec3 euler = {0, 0, 0}) {
+  Engine::GameObject* part = Engine::GameObject::Create(name);
+  part->GetTransform().SetParent(&weapon.GetTransform(), false);
+  part->GetTransform().SetLocalPosition(position);
+  part->GetTransform().SetLocalEulerAngles(euler);
+  part->AddComponent<Engine::MeshRenderer>(std::move(mesh), material);
+  return part;
+}
+
+Engine::GameObject* Node(Engine::GameObject& weapon, const char* name, Vec3 position) {
+  Engine::GameObject* node = Engine::GameObject::Create(name);
+  node->GetTransform().SetParent(&weapon.GetTransform(), false);
+  node->GetTransform().SetLocalPosition(position);
+  return node;
+}
+
+// Length of the barrel's end from the grip, metres: snipers are long, the MP5 short.
+float BarrelEnd(const WeaponSpec& spec) {
+  switch (spec.kind) {
+    case WeaponClass::SubmachineGun:
+      return 0.42f;
+    case WeaponClass::Rifle:
+      return 0.62f;
+    case WeaponClass::Sniper:
+      return 0.85f;
+  }
+  return 0.6f;
+}
+
+// The model: receiver, barrel, stock, grip, magazine and sights, from a few boxes and cylinders.
+void BuildModel(Engine::GameObject& weapon, const WeaponSpec& spec, int index) {
+  using namespace Engine::Meshes;
+  const Paint& paint = WeaponPaint();
+  const float end = BarrelEnd(spec);
+  const bool sniper = spec.kind == WeaponClass::Sniper;
+  const bool woodStock = index == 1 || index == 7;  // the AK47 and the M24 wear wood
+  Part(weapon, "Receiver", Box({0.06f, 0.09f, 0.42f}), paint.body, {0, 0.02f, 0.12f});
+  Part(weapon, "Barrel", Cylinder(sniper ? 0.016f : 0.012f, end - 0.3f, 10), paint.dark,
+       {0, 0.04f, 0.33f + (end - 0.3f) * 0.5f}, {90, 0, 0});
+  Part(weapon, "Stock", Box({0.05f, 0.1f, 0.26f}), woodStock ? paint.wood : paint.body, {0, 0.0f, -0.2f});
+  Part(weapon, "Grip", Box({0.04f, 0.11f, 0.05f}), paint.dark, {0, -0.07f, 0.0f}, {-15, 0, 0});
+  Part(weapon, "Handguard", Box({0.065f, 0.07f, 0.2f}), woodStock ? paint.wood : paint.dark,
+       {0, 0.02f, 0.36f});
+  if (index == 1)  // the AK's curved magazine leans forward
+    Part(weapon, "Magazine", Box({0.035f, 0.18f, 0.07f}), paint.dark, {0, -0.1f, 0.2f}, {-20, 0, 0});
+  else if (spec.magCapacity >= 10)
+    Part(weapon, "Magazine", Box({0.035f, 0.16f, 0.06f}), paint.dark, {0, -0.09f, 0.18f});
+  else
+    Part(weapon, "Magazine", Box({0.04f, 0.06f, 0.08f}), paint.dark, {0, -0.05f, 0.16f});
+  if (sniper) {
+    Part(weapon, "Scope", Cylinder(0.022f, 0.3f, 12), paint.dark, {0, 0.1f, 0.12f}, {90, 0, 0});
+    Part(weapon, "ScopeLens", Cylinder(0.024f, 0.01f, 12), paint.lens, {0, 0.1f, 0.27f}, {90, 0, 0});
+    Part(weapon, "Bipod", Box({0.12f, 0.012f, 0.012f}), paint.dark, {0, -0.01f, end - 0.25f});
+  } else {
+    Part(weapon, "Sight", Box({0.03f, 0.04f, 0.08f}), paint.dark, {0, 0.085f, 0.12f});
+  }
+}
+
+}  // namespace
+
+PlayerWeapon* BuildWeapon(int catalogueIndex, Engine::Transform* parent, bool carried) {
+  if (catalogueIndex < 0 || catalogueIndex >= WeaponCount) return nullptr;
+  const WeaponSpec& spec = WeaponCatalogue()[static_cast<size_t>(catalogueIndex)];
+  Engine::GameObject* weapon = Engine::GameObject::Create(spec.tag);
+  weapon->SetTag(spec.tag);
+  if (parent) weapon->GetTransform().SetParent(parent, false);
+  BuildModel(*weapon, spec, catalogueIndex);
+
+  Engine::GameObject* muzzle = Node(*weapon, "Muzzle", {0, 0.04f, BarrelEnd(spec) + 0.02f});
+  auto* flash = muzzle->AddComponent<Engine::ParticleSystem>(Engine::ParticlePresets::MuzzleFlash(),
+                                                             static_cast<uint32_t>(31 + catalogueIndex));
+  flash->settings.playOnAwake = false;
+  Engine::GameObject* grip = Node(*weapon, "LeftHandIk", {0, -0.02f, 0.36f});
+
+  Engine::GameObject* fireSound = Node(*weapon, "FireSound", {0, 0.04f, BarrelEnd(spec)});
+  auto* fire = fireSound->AddComponent<Engine::AudioSource>();
+  fire->SetClip(Engine::Sounds::Get(spec.shotSound));
+  fire->SetSpatialBlend(1);
+  fire->SetPausesWithTimeScale(true);
+  Engine::GameObject* idleSound = Node(*weapon, "IdleSound", {0, 0, 0});
+  auto* idle = idleSound->AddComponent<Engine::AudioSource>();
+  idle->SetClip(Engine::Sounds::Get("Weapon_Empty"));
+  idle->SetSpatialBlend(1);
+
+  auto* w = weapon->AddComponent<PlayerWeapon>();
+  w->BulletTemplate = BulletTemplateName(spec);
+  w->BulletPosition = muzzle;
+  w->MagCapacity = spec.magCapacity;
+  w->BulletsInMag = spec.magCapacity;
+  w->BulletsAmount = spec.reserve;
+  w->ShootFrequency = spec.shootFrequency;
+  w->MinDeviationAlongY = spec.minKick;
+  w->MaxDeviationAlongY = spec.maxKick;
+  w->DeviationAlongX = spec.sideKick;
+  w->CameraShakeForce = spec.shake;
+  w->FireSound = fire;
+  w->IdleSound = idle;
+  w->FireParticleSystem = flash;
+  w->LeftHandIk = grip;
+  w->ScopeSettings.FieldOfView = spec.aimFieldOfView;
+  w->ScopeSettings.IsFPS = spec.kind == WeaponClass::Sniper;
+  w->ValidateSettings();
+
+  // The pick-up volume: off while carried, on while the weapon lies in the world. It sits on the
+  // layer ray queries skip, so aim rays and bullets never stop at a lying weapon.
+  weapon->SetLayer(Engine::LayerMask::IgnoreRaycast);
+  auto* trigger = weapon->AddComponent<Engine::SphereCollider>();
+  trigger->SetIsTrigger(true);
+  trigger->SetRadius(0.9f);
+  trigger->SetCenter({0, 0, 0.2f});
+  trigger->SetEnabled(!carried);
+  return w;
+}
+
+}  // namespace Content

@@ -1,0 +1,59 @@
+// The nine player weapons in catalogue order, their figures, and the builders of their objects,
+// bullets and impact marks.
+#pragma once
+
+#include "platform/core/game_object.h"
+#include "player/bullets.h"
+#include "player/player_weapon.h"
+
+#include <array>
+#include <memory>
+#include <string>
+
+namespace Content {
+
+enum class WeaponClass { SubmachineGun, Rifle, Sniper };
+
+struct WeaponSpec {
+  const char* tag;  // the object tag that names the weapon ("AK47")
+  WeaponClass kind;
+  int magCapacity;
+  int reserve;             // rounds carried outside the magazine at start
+  float shootFrequency;    // seconds between shots
+  float damage;            // per bullet
+  float bulletSpeed;       // metres per second
+  float minKick, maxKick;  // camera pitch kick per shot, degrees
+  float sideKick;          // camera yaw kick half-range, degrees
+  float shake;             // camera roll shake, degrees
+  float aimFieldOfView;    // degrees
+  const char* shotSound;
+};
+
+inline constexpr int WeaponCount = 9;
+// MP5, AK47, ScarL, M416, CS805, AS50, MSR, M24, AWM.
+const std::array<WeaponSpec, WeaponCount>& WeaponCatalogue();
+// Catalogue index of a tag, -1 when unknown.
+int WeaponIndex(std::string_view tag);
+
+// Name of a weapon's bullet template ("Bullet_AK47") and of the soldiers' bullet.
+std::string BulletTemplateName(const WeaponSpec& spec);
+inline constexpr const char* EnemyBulletTemplate = "EnemyBullet";
+// Name of the template of a weapon lying in the world, ready to be picked up ("Weapon_AK47").
+std::string LyingWeaponTemplateName(const WeaponSpec& spec);
+
+// Layers bullets and the aim ray hit: the level, hit boxes and vehicles (never the player's body).
+uint32_t ShotLayers();
+
+// The impact marks per surface material (Concrete, Dirt, Grass, Metal, Wood), shared by all
+// bullets.
+std::shared_ptr<const Gunward::BulletDecals> ImpactDecals();
+
+// A weapon object of the catalogue under parent (or at the root), its barrel along +z. A carried
+// weapon has its pick-up trigger switched off; a lying one has it on.
+Gunward::PlayerWeapon* BuildWeapon(int catalogueIndex, Engine::Transform* parent, bool carried);
+
+// Registers the bullet, impact and lying-weapon templates (once per process; later calls do
+// nothing).
+void RegisterWeaponTemplates();
+
+}  // namespace Content
