@@ -5,6 +5,7 @@
 #include "platform/core/game_object.h"
 #include "platform/core/runtime.h"
 #include "platform/core/scene.h"
+#include "platform/render/light.h"
 #include "platform/render/material.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/render.h"
@@ -86,7 +87,8 @@ void AddCrates(int count) {
 
 int main(int argc, char** argv) {
   int frames = 120, warmup = 10, width = 1920, height = 1080, crates = 0;
-  bool window = false;
+  bool window = false, noShadows = false;
+  int shadowMap = 0;
   std::string screenshot;
   CLI::App cli{"Frame time of the showcase scene"};
   cli.add_option("--frames", frames, "Frames to time")->check(CLI::PositiveNumber);
@@ -95,6 +97,8 @@ int main(int argc, char** argv) {
   cli.add_option("--height", height, "Logical screen height");
   cli.add_option("--crates", crates, "Extra crates in a grid behind the yard");
   cli.add_flag("--window", window, "Draw into a real window (uncapped, no vsync) instead of offscreen");
+  cli.add_flag("--no-shadows", noShadows, "Switch the sun's shadows off");
+  cli.add_option("--shadow-map", shadowMap, "Shadow map size in texels (default: the scene's)");
   cli.add_option("--screenshot", screenshot, "Write the last frame as a PNG");
   CLI11_PARSE(cli, argc, argv);
 
@@ -116,6 +120,8 @@ int main(int argc, char** argv) {
                                            if (crates > 0) build.Do([crates] { AddCrates(crates); });
                                          }}});
     Engine::SceneManager::LoadScene(0);
+    if (noShadows) Engine::RenderSettings::Current().shadowDistance = 0;
+    if (shadowMap > 0) Engine::RenderSettings::Current().shadowMapSize = shadowMap;
     const float dt = 1.0f / 60.0f;
     for (int i = 0; i < warmup; ++i) {
       Engine::Window::PumpEvents();

@@ -84,7 +84,7 @@ void Lighting() {
   RenderSettings& rs = RenderSettings::Current();
   rs.skyTop = {0.24f, 0.45f, 0.78f};
   rs.skyHorizon = {0.70f, 0.78f, 0.86f};
-  rs.skyGround = {0.42f, 0.40f, 0.36f};
+  rs.skyGround = rs.skyHorizon;  // haze beyond the end of the ground
   rs.fogColor = rs.skyHorizon;
   rs.fogDensity = 0.0055f;
   rs.ambientSky = {0.44f, 0.50f, 0.60f};
@@ -132,7 +132,7 @@ void Props() {
   Prop("Barrier", Meshes::Box({2.0f, 0.9f, 0.5f}), barrier, {5.2f, 0.55f, 3.3f}, {0, -15, 0});
 
   // A shipping container and oil drums.
-  auto container = Surface(SurfaceKind::Metal, {2, 1}, {0.35f, 0.55f, 0.42f});
+  auto container = Surface(SurfaceKind::Metal, {2, 1}, {0.46f, 0.64f, 0.52f});
   Prop("Container", Meshes::Box({6, 2.6f, 2.5f}, {0.35f, 0.35f}), container, {6.5f, 1.4f, -4.0f}, {0, 75, 0});
   auto drum =
       std::make_shared<Material>(Color{0.62f, 0.14f, 0.10f}, TextureGen::Surface(SurfaceKind::Metal, 128));
@@ -217,7 +217,7 @@ void CameraRig() {
   cam->SetTag("MainCamera");
   Camera* camera = cam->AddComponent<Camera>();
   camera->fieldOfView = 55.0f;
-  camera->farClipPlane = 400.0f;
+  camera->farClipPlane = 600.0f;
   cam->AddComponent<OrbitCamera>();
 }
 

@@ -30,7 +30,8 @@ class Light : public Component {
 
 enum class FogMode { Linear, Exponential, ExponentialSquared };
 
-// The lighting environment shared by every camera; scenes set it when they are built.
+// The lighting environment shared by every camera; scenes set it when they are built. Colours are
+// display colours, as everywhere in the renderer.
 struct RenderSettings {
   // Hemisphere ambient: surfaces facing up get the sky colour, facing down the ground colour.
   Color ambientSky{0.42f, 0.48f, 0.58f, 1};

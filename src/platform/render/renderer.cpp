@@ -43,8 +43,11 @@ bool SphereVisible(const Planes& planes, Vec3 c, float r) {
   return true;
 }
 
+// Colours are authored as display values; lighting works on linear light. The shaders encode with
+// gamma 2 (a square root), so the decode here squares to match.
 Vec3 Linear(Color c) {
-  return {c.r, c.g, c.b};
+  const Vec3 v = glm::max(Vec3(c.r, c.g, c.b), Vec3(0.0f));
+  return v * v;
 }
 
 void ContextListener(bool lost) {

@@ -9,7 +9,7 @@ namespace Engine::Shaders {
   "vec3 toneMap(vec3 c) {\n"                                          \
   "  c = max(c * uExposure, vec3(0.0));\n"                            \
   "  c = (c * (2.51 * c + 0.03)) / (c * (2.43 * c + 0.59) + 0.14);\n" \
-  "  return pow(clamp(c, 0.0, 1.0), vec3(1.0 / 2.2));\n"              \
+  "  return sqrt(clamp(c, 0.0, 1.0));\n"                              \
   "}\n"
 
 inline const char* kLitVertex = R"(
@@ -83,7 +83,9 @@ float sampleShadow(vec3 n, float ndl) {
 
 void main() {
   vec4 tex = texture(uTexture, vUv);
-  vec3 albedo = pow(tex.rgb * vColor.rgb, vec3(2.2)) * uColor.rgb;
+  // Gamma 2 instead of 2.2 both ways: a square and a square root are far cheaper than pow.
+  vec3 encoded = tex.rgb * vColor.rgb;
+  vec3 albedo = encoded * encoded * uColor.rgb;
   float alpha = tex.a * uColor.a * vColor.a;
   vec3 color = albedo;
   if (uLit == 1) {
