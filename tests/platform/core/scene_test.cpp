@@ -1,7 +1,10 @@
 // Scene loading: the swap order, held activation, survival of root objects.
 #include "testkit/headless_world.h"
 
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace Engine;
@@ -100,10 +103,11 @@ TEST_F(Scenes, BadBuildIndexIsLoggedAndRefused) {
 }
 
 TEST_F(Scenes, WorkerJobsHoldTheLoadUntilTheyFinish) {
-  std::atomic<bool> release{false};
+  std::atomic<bool> release{false}, finished{false};
   SceneManager::SetBuildList({{"Job", [&](SceneBuild& b) {
                                  b.Job([&] {
                                    while (!release) std::this_thread::yield();
+                                   finished = true;
                                  });
                                }}});
   auto op = SceneManager::LoadSceneAsync(0);
@@ -111,7 +115,13 @@ TEST_F(Scenes, WorkerJobsHoldTheLoadUntilTheyFinish) {
   EXPECT_FALSE(op->IsDone());
   EXPECT_LT(op->Progress(), 0.9f);
   release = true;
-  EXPECT_TRUE(world.StepUntil([&] { return op->IsDone(); }, 1000));
+  while (!finished) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  // The future becomes ready just after the work returns; give the thread a moment, not frames.
+  for (int i = 0; i < 1000 && !op->IsDone(); ++i) {
+    world.Step();
+    if (!op->IsDone()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_TRUE(op->IsDone());
 }
 
 }  // namespace
