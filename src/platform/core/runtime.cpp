@@ -440,3 +440,9 @@ bool Time::InFixedStep() {
 }
 
 }  // namespace Engine
+
+namespace Engine {
+bool Time::InFrame() { return RT().inFrame; }
+double Time::GameTimeAsDouble() { return RT().gameTime; }
+double Time::UnscaledTimeAsDouble() { return RT().unscaledTime; }
+}  // namespace Engine
