@@ -53,6 +53,8 @@ class PlayerBehaviour : public Norvik::Core::Base {
   bool IsReloading() const { return isReloading_; }
   bool IsSwapingWeapon() const { return isSwapingWeapon_; }
   bool IsUnarmedMode() const { return isUnarmedMode_; }
+  // A weapon change was asked for and its animation has not finished yet.
+  bool IsWeaponChangePending() const { return changePending_; }
   // World point under the screen centre, refreshed every frame.
   Engine::Vec3 FirePoint() const { return firePoint_; }
   // Object of the collider under the screen centre; null when nothing is hit.
