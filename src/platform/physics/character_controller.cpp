@@ -64,7 +64,7 @@ enum class Pass { Up, Side, Down };
 
 struct MoveContext {
   World* world;
-  const btConvexShape* shape;
+  const ColliderRecord* mover;
   QueryFilter filter;
   float skin;
   float minWalkY;  // cosine of the slope limit
@@ -82,7 +82,7 @@ void SlideMove(MoveContext& m, Vec3& pos, Vec3 motion, Pass pass) {
     const Vec3 dir = remaining / length;
     float fraction = 1;
     Vec3 n(0), point(0);
-    if (!m.world->Sweep(*m.shape, pos, pos + remaining, m.filter, fraction, n, &point)) {
+    if (!m.world->Sweep(*m.mover, pos, pos + remaining, m.filter, fraction, n, &point)) {
       pos += remaining;
       break;
     }
@@ -167,7 +167,7 @@ CollisionFlags World::MoveCharacter(CharacterController& cc, Vec3 delta) {
   } else {
     MoveContext m;
     m.world = this;
-    m.shape = static_cast<const btConvexShape*>(rec->shape.get());
+    m.mover = rec;
     const int layer = cc.GetGameObject().Layer();
     m.filter.layerMask = LayerMask::CollisionMask(layer);
     m.filter.self = rec;

@@ -17,7 +17,7 @@ btTransform WorldPose(const ColliderRecord& rec) {
   return rec.world;
 }
 
-float SegmentDistance(Vec3 p, float halfSegment, int axis) {
+float AxisDistance(Vec3 p, float halfSegment, int axis) {
   Vec3 q = p;
   q[axis] -= std::clamp(p[axis], -halfSegment, halfSegment);
   return Math::Magnitude(q);
@@ -35,7 +35,7 @@ float DistanceToShape(const ColliderRecord& rec, Vec3 worldPoint) {
       return std::max(0.0f, Math::Magnitude(p) - rec.radius);
     case ShapeKind::Capsule:
     case ShapeKind::Character:
-      return std::max(0.0f, SegmentDistance(p, rec.halfSegment, rec.axis) - rec.radius);
+      return std::max(0.0f, AxisDistance(p, rec.halfSegment, rec.axis) - rec.radius);
     case ShapeKind::Mesh:
       break;
   }
@@ -172,19 +172,148 @@ void World::FillHit(const ColliderRecord& rec, Vec3 point, Vec3 normal, float di
   hit.gameObject = &ReportedObject(rec);
 }
 
+// Rays, sphere casts and the mover's sweeps walk the query scene. Boxes, spheres and capsules are
+// tested in closed form in their own frame; a sphere cast or an upright capsule sweep against them
+// is one ray against their Minkowski sum with the moving shape (a rounded box, a wider capsule).
+// Meshes, bodies and pairs with no closed form go to Bullet one object at a time, with the same
+// callbacks and filters as a whole-world query.
+
+namespace {
+
+// The moving shape of a query: nothing (a ray), a sphere, or an upright capsule.
+struct Caster {
+  float radius = 0;
+  float halfSegment = 0;  // upright capsule: half the distance between its cap centres
+};
+
+// What the cast of one closed-form entry found.
+enum class CastResult { Miss, Hit, StartsInside };
+
+// Casts the caster along a unit direction against one entry with a closed form, in the entry's
+// frame. On a start inside (or touching, for sweeps), `hit.normal` is the way out.
+CastResult CastEntry(const QueryEntry& e, const Caster& c, Vec3 origin, Vec3 dir, float maxT, ShapeHit& hit,
+                     bool& exact) {
+  exact = true;
+  const Vec3 o = e.ToLocal(origin);
+  const Vec3 d = e.DirToLocal(dir);
+  const float reach = c.radius;
+  switch (e.shape) {
+    case EntryShape::Box: {
+      Vec3 half = e.half;
+      if (c.halfSegment > 0) {
+        // An upright capsule against a box standing upright: the box stretched by the capsule's
+        // segment, rounded by its radius.
+        if (e.upAxis < 0) break;
+        half[e.upAxis] += c.halfSegment;
+      }
+      // One slab test against the grown box turns most candidates away; only a start within it
+      // needs the distance to the box.
+      float tNear = 0;
+      if (!RaySlab(o, SafeInverse(d), -half - Vec3(reach), half + Vec3(reach), maxT, tNear))
+        return CastResult::Miss;
+      if (tNear <= 0) {
+        Vec3 out;
+        const float dist = BoxDistance(o, half, &out);
+        if (dist <= reach + (reach > 0 ? 0.0f : 1e-5f)) {
+          hit.t = 0;
+          hit.normal = e.DirToWorld(out);
+          return CastResult::StartsInside;
+        }
+      }
+      if (!RayRoundedBox(o, d, half, reach, maxT, hit)) return CastResult::Miss;
+      hit.normal = e.DirToWorld(hit.normal);
+      return CastResult::Hit;
+    }
+    case EntryShape::Sphere:
+    case EntryShape::Capsule: {
+      // The entry's segment (none for a sphere) plus the caster's when both stand upright.
+      Vec3 axis(0);
+      float halfLength = 0;
+      if (e.shape == EntryShape::Capsule) {
+        axis[e.axis] = 1;
+        halfLength = e.halfSegment;
+      }
+      if (c.halfSegment > 0) {
+        if (e.shape == EntryShape::Sphere) {
+          if (e.upAxis < 0) break;
+          axis = Vec3(0);
+          axis[e.upAxis] = 1;
+        } else if (e.upAxis != e.axis) {
+          break;
+        }
+        halfLength += c.halfSegment;
+      }
+      const float radius = e.radius + reach;
+      const Vec3 a = -axis * halfLength, b = axis * halfLength;
+      Vec3 out;
+      const float dist = SegmentDistance(o, a, b, &out);
+      if (dist <= radius + (reach > 0 ? 0.0f : 1e-5f)) {
+        hit.t = 0;
+        hit.normal = e.DirToWorld(out);
+        return CastResult::StartsInside;
+      }
+      const bool got = halfLength > 0 ? RayCapsule(o, d, a, b, radius, maxT, hit)
+                                      : RaySphere(o, d, Vec3(0), radius, maxT, hit);
+      if (!got) return CastResult::Miss;
+      hit.normal = e.DirToWorld(hit.normal);
+      return CastResult::Hit;
+    }
+    case EntryShape::Other:
+      break;
+  }
+  exact = false;
+  return CastResult::Miss;
+}
+
+// The Bullet object behind an entry.
+btCollisionObject* ObjectOf(const QueryEntry& e) {
+  if (e.body) return e.body->body.get();
+  return e.collider ? e.collider->object.get() : nullptr;
+}
+
+}  // namespace
+
 bool World::Raycast(Vec3 origin, Vec3 dir, float maxDistance, const QueryFilter& filter, RaycastHit& hit) {
   const float length = std::min(maxDistance, FarRay);
   if (!(length > 0)) return false;
+  queryScene_.Prepare();
+  float best = length;
+  const ColliderRecord* bestRec = nullptr;
+  Vec3 bestNormal(0);
   RayCallback cb;
   cb.filter = &filter;
   cb.from = origin;
   cb.length = length;
   cb.world = this;
-  const Vec3 to = origin + dir * length;
-  dynamics_->rayTest(ToBt(origin), ToBt(to), cb);
-  if (!cb.best) return false;
-  const float distance = cb.m_closestHitFraction * length;
-  FillHit(*cb.best, origin + dir * distance, ToVec(cb.normal), distance, hit);
+  const btTransform from(btQuaternion::getIdentity(), ToBt(origin));
+  const btTransform to(btQuaternion::getIdentity(), ToBt(origin + dir * length));
+  queryScene_.Ray(origin, dir, Vec3(0), best, [&](const QueryEntry& e) {
+    if (e.collider && e.collider == filter.self) return;
+    ShapeHit h;
+    bool exact = false;
+    const CastResult r = CastEntry(e, Caster{}, origin, dir, best, h, exact);
+    if (exact) {
+      // A collider around the ray's start is not hit at all.
+      if (r != CastResult::Hit || h.t > best || !filter.Accepts(*e.collider)) return;
+      best = h.t;
+      bestRec = e.collider;
+      bestNormal = h.normal;
+      return;
+    }
+    if (e.collider && !filter.Accepts(*e.collider)) return;
+    btCollisionObject* object = ObjectOf(e);
+    if (!object) return;
+    cb.best = nullptr;
+    cb.m_closestHitFraction = best / length;
+    btCollisionWorld::rayTestSingle(from, to, object, object->getCollisionShape(),
+                                    object->getWorldTransform(), cb);
+    if (!cb.best) return;
+    best = cb.m_closestHitFraction * length;
+    bestRec = cb.best;
+    bestNormal = ToVec(cb.normal);
+  });
+  if (!bestRec) return false;
+  FillHit(*bestRec, origin + dir * best, bestNormal, best, hit);
   return true;
 }
 
@@ -210,6 +339,7 @@ bool World::SphereCast(Vec3 origin, float radius, Vec3 dir, float maxDistance, c
                        RaycastHit& hit) {
   const float length = std::min(maxDistance, FarSweep);
   if (!(length > 0) || !(radius > 0)) return false;
+  queryScene_.Prepare();
   querySphere_->setUnscaledRadius(radius);
   SweepCallback cb;
   cb.filter = &filter;
@@ -218,25 +348,106 @@ bool World::SphereCast(Vec3 origin, float radius, Vec3 dir, float maxDistance, c
   cb.startRadius = radius;
   const btTransform a(btQuaternion::getIdentity(), ToBt(origin));
   const btTransform b(btQuaternion::getIdentity(), ToBt(origin + dir * length));
-  dynamics_->convexSweepTest(querySphere_.get(), a, b, cb);
-  if (!cb.best) return false;
-  FillHit(*cb.best, ToVec(cb.point), ToVec(cb.normal), cb.m_closestHitFraction * length, hit);
+  float best = length;
+  const ColliderRecord* bestRec = nullptr;
+  Vec3 bestNormal(0), bestPoint(0);
+  const Caster caster{radius, 0};
+  queryScene_.Ray(origin, dir, Vec3(radius), best, [&](const QueryEntry& e) {
+    if (e.collider && e.collider == filter.self) return;
+    ShapeHit h;
+    bool exact = false;
+    const CastResult r = CastEntry(e, caster, origin, dir, best, h, exact);
+    if (exact) {
+      // What the start sphere already touches is skipped, and so is a hit right at the start.
+      if (r != CastResult::Hit || h.t > best || h.t <= 1e-6f * length || !filter.Accepts(*e.collider)) return;
+      best = h.t;
+      bestRec = e.collider;
+      bestNormal = h.normal;
+      bestPoint = origin + dir * h.t - h.normal * radius;
+      return;
+    }
+    if (e.collider && !filter.Accepts(*e.collider)) return;
+    btCollisionObject* object = ObjectOf(e);
+    if (!object) return;
+    cb.best = nullptr;
+    cb.m_closestHitFraction = best / length;
+    btCollisionWorld::objectQuerySingle(querySphere_.get(), a, b, object, object->getCollisionShape(),
+                                        object->getWorldTransform(), cb, 0);
+    if (!cb.best) return;
+    best = cb.m_closestHitFraction * length;
+    bestRec = cb.best;
+    bestNormal = ToVec(cb.normal);
+    bestPoint = ToVec(cb.point);
+  });
+  if (!bestRec) return false;
+  FillHit(*bestRec, bestPoint, bestNormal, best, hit);
   return true;
 }
 
-bool World::Sweep(const btConvexShape& shape, Vec3 from, Vec3 to, const QueryFilter& filter, float& fraction,
+bool World::Sweep(const ColliderRecord& mover, Vec3 from, Vec3 to, const QueryFilter& filter, float& fraction,
                   Vec3& normal, Vec3* point) {
+  const Vec3 motion = to - from;
+  const float length = Math::Magnitude(motion);
+  if (!(length > 0) || !mover.shape) return false;
+  queryScene_.Prepare();
+  const Vec3 dir = motion / length;
+  const auto* shape = static_cast<const btConvexShape*>(mover.shape.get());
   SweepCallback cb;
   cb.filter = &filter;
   cb.from = from;
-  cb.direction = to - from;
+  cb.direction = motion;
   const btTransform a(btQuaternion::getIdentity(), ToBt(from));
   const btTransform b(btQuaternion::getIdentity(), ToBt(to));
-  dynamics_->convexSweepTest(&shape, a, b, cb);
-  if (!cb.best) return false;
-  fraction = cb.m_closestHitFraction;
-  normal = ToVec(cb.normal);
-  if (point) *point = ToVec(cb.point);
+  const Caster caster{mover.radius, mover.halfSegment};
+  float best = length;
+  const ColliderRecord* bestRec = nullptr;
+  Vec3 bestNormal(0), bestPoint(0);
+  const Vec3 grow(mover.radius, mover.radius + mover.halfSegment, mover.radius);
+  queryScene_.Ray(from, dir, grow, best, [&](const QueryEntry& e) {
+    if (e.collider == &mover || (e.collider && e.collider == filter.self)) return;
+    ShapeHit h;
+    bool exact = false;
+    const CastResult r = CastEntry(e, caster, from, dir, best, h, exact);
+    if (exact) {
+      if (r == CastResult::Miss || h.t > best) return;
+      // Sliding along or away from a surface is no hit; starting against one stops at once.
+      if (Math::Dot(h.normal, motion) >= -1e-4f || !filter.Accepts(*e.collider)) return;
+      best = h.t;
+      bestRec = e.collider;
+      bestNormal = h.normal;
+      // The touching point: on the shape, below the capsule's centre at the hit.
+      Vec3 centre = from + dir * h.t - h.normal * mover.radius;
+      const Vec3 local = e.ToLocal(centre);
+      if (e.shape == EntryShape::Box) {
+        bestPoint = e.position + e.DirToWorld(glm::clamp(local, -e.half, e.half));
+      } else {
+        Vec3 axis(0);
+        if (e.shape == EntryShape::Capsule) axis[e.axis] = 1;
+        const float s = std::clamp(Math::Dot(local, axis), -e.halfSegment, e.halfSegment);
+        const Vec3 core = axis * s;
+        const Vec3 towards = local - core;
+        const float len = Math::Magnitude(towards);
+        bestPoint = e.position + e.DirToWorld(len > 1e-6f ? core + towards * (e.radius / len) : core);
+      }
+      return;
+    }
+    if (e.collider && !filter.Accepts(*e.collider)) return;
+    btCollisionObject* object = ObjectOf(e);
+    if (!object) return;
+    cb.best = nullptr;
+    cb.m_closestHitFraction = best / length;
+    btCollisionWorld::objectQuerySingle(shape, a, b, object, object->getCollisionShape(),
+                                        object->getWorldTransform(), cb, 0);
+    if (!cb.best) return;
+    best = cb.m_closestHitFraction * length;
+    bestRec = cb.best;
+    bestNormal = ToVec(cb.normal);
+    bestPoint = ToVec(cb.point);
+  });
+  if (!bestRec) return false;
+  fraction = best / length;
+  normal = bestNormal;
+  if (point) *point = bestPoint;
   return true;
 }
 

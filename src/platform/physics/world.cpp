@@ -315,7 +315,10 @@ void World::PlaceStandalone(ColliderRecord& rec) {
   rec.world = btTransform(ToBt(q), ToBt(p));
   if (rec.object) {
     rec.object->setWorldTransform(rec.world);
-    if (rec.inWorld) dynamics_->updateSingleAabb(rec.object.get());
+    if (rec.inWorld) {
+      dynamics_->updateSingleAabb(rec.object.get());
+      queryScene_.Update(rec);
+    }
   }
 }
 
@@ -324,7 +327,10 @@ void World::PlaceCharacter(ColliderRecord& rec, Vec3 nodePosition) {
   rec.world = btTransform(btQuaternion::getIdentity(), ToBt(p));
   if (rec.object) {
     rec.object->setWorldTransform(rec.world);
-    if (rec.inWorld) dynamics_->updateSingleAabb(rec.object.get());
+    if (rec.inWorld) {
+      dynamics_->updateSingleAabb(rec.object.get());
+      queryScene_.Update(rec);
+    }
   }
 }
 
@@ -346,11 +352,13 @@ void World::AddStandalone(ColliderRecord& rec) {
   if (rec.character && !rec.character->DetectCollisions()) return;
   dynamics_->addCollisionObject(&o, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
   rec.inWorld = true;
+  queryScene_.Add(rec);
 }
 
 void World::RemoveStandalone(ColliderRecord& rec) {
   if (rec.object && rec.inWorld) dynamics_->removeCollisionObject(rec.object.get());
   rec.inWorld = false;
+  queryScene_.Remove(rec);
 }
 
 // ---- Bodies ------------------------------------------------------------------------------------
@@ -358,6 +366,7 @@ void World::RemoveStandalone(ColliderRecord& rec) {
 void World::RemoveBodyFromWorld(BodyRecord& rec) {
   if (rec.body && rec.inWorld) dynamics_->removeRigidBody(rec.body.get());
   rec.inWorld = false;
+  queryScene_.Remove(rec);
 }
 
 void World::BuildBody(BodyRecord& rec) {
@@ -436,6 +445,7 @@ void World::BuildBody(BodyRecord& rec) {
   dynamics_->addRigidBody(&body, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
   body.setGravity(rb.UseGravity() ? ToBt(settings_.gravity) : btVector3(0, 0, 0));
   rec.inWorld = true;
+  queryScene_.Add(rec);
   rec.version = t.Version();
   rec.needsBuild = false;
   BuildVehicle(rec);
@@ -450,6 +460,7 @@ void World::PullBodyPose(BodyRecord& rec) {
   rec.body->setInterpolationWorldTransform(pose);
   if (!rec.body->isStaticOrKinematicObject()) rec.body->activate(true);
   dynamics_->updateSingleAabb(rec.body.get());
+  queryScene_.Update(rec);
 }
 
 void World::PushBodyPoses() {
@@ -459,6 +470,7 @@ void World::PushBodyPoses() {
     Transform& t = b->rigidbody->GetTransform();
     t.SetPositionAndRotation(ToVec(pose.getOrigin()), ToQuat(pose.getRotation()));
     b->version = t.Version();
+    queryScene_.Update(*b);
   }
 }
 

@@ -7,6 +7,7 @@
 #include "platform/physics/character_controller.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics.h"
+#include "platform/physics/query_scene.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/physics/wheel_collider.h"
 
@@ -49,6 +50,8 @@ struct ColliderRecord {
   btTransform local = btTransform::getIdentity();  // in the body's frame (body members)
   std::vector<ObjectId> overlaps;                  // triggers: colliders inside at the last step
   std::vector<ObjectId> overlapsNext;              // scratch of the current step
+  int8_t querySet = -1;                            // where the query scene keeps it (-1: nowhere)
+  int32_t queryIndex = -1;
 };
 
 struct BodyRecord {
@@ -61,6 +64,8 @@ struct BodyRecord {
   std::unique_ptr<btRigidBody> body;
   std::vector<ColliderRecord*> children;
   std::unique_ptr<Vehicle> vehicle;
+  int8_t querySet = -1;  // where the query scene keeps it (-1: nowhere)
+  int32_t queryIndex = -1;
 };
 
 struct WheelRecord {
@@ -123,8 +128,10 @@ class World final : public Subsystem {
                   RaycastHit& hit);
   int Overlap(const btCollisionShape& shape, const btTransform& at, const QueryFilter& filter,
               std::vector<Collider*>* results, bool stopAtFirst);
-  // A convex sweep for the mover; false when nothing is hit. fraction in 0..1 of the motion.
-  bool Sweep(const btConvexShape& shape, Vec3 from, Vec3 to, const QueryFilter& filter, float& fraction,
+  // Sweeps the mover's upright capsule from `from` to `to` (centres); false when nothing is hit.
+  // fraction in 0..1 of the motion. Hits on surfaces the motion leaves (normal against the motion
+  // at most 1e-4) are not reported.
+  bool Sweep(const ColliderRecord& mover, Vec3 from, Vec3 to, const QueryFilter& filter, float& fraction,
              Vec3& normal, Vec3* point);
   void FillHit(const ColliderRecord& rec, Vec3 point, Vec3 normal, float distance, RaycastHit& hit) const;
 
@@ -179,6 +186,8 @@ class World final : public Subsystem {
   uint64_t syncedFrame_ = ~0ull;
   float lastFixedDt_ = 0.02f;
 
+  // Bounds and exact shapes of everything in the world, for rays and sweeps.
+  QueryScene queryScene_;
   // Reused query helpers (no allocation per query).
   std::unique_ptr<btSphereShape> querySphere_;
   std::unique_ptr<btCapsuleShape> queryCapsule_;

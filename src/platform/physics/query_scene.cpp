@@ -1,0 +1,261 @@
+// The query trees: building them, keeping entries in step with the Bullet world's objects.
+#include "platform/physics/query_scene.h"
+
+#include "platform/physics/world.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Engine::PhysicsDetail {
+
+namespace {
+
+// How far a moving leaf's box reaches past its collider, so that small moves change no node.
+constexpr float MovingMargin = 0.25f;
+
+Aabb Union(const Aabb& a, const Aabb& b) {
+  return {glm::min(a.min, b.min), glm::max(a.max, b.max)};
+}
+
+bool Inside(const Aabb& inner, Vec3 lo, Vec3 hi) {
+  return inner.min.x >= lo.x && inner.min.y >= lo.y && inner.min.z >= lo.z && inner.max.x <= hi.x &&
+         inner.max.y <= hi.y && inner.max.z <= hi.z;
+}
+
+Aabb BoundsOf(const btCollisionShape& shape, const btTransform& at) {
+  btVector3 lo, hi;
+  shape.getAabb(at, lo, hi);
+  return {ToVec(lo), ToVec(hi)};
+}
+
+// The local axis of a rotation that lies along world y, or -1.
+int8_t UpAxis(const Mat3& rotation) {
+  for (int8_t i = 0; i < 3; ++i)
+    if (std::fabs(rotation[i].y) > 1.0f - 1e-6f) return i;
+  return -1;
+}
+
+// The entry of a standalone collider from its record's shape and placement.
+QueryEntry EntryOf(ColliderRecord& rec) {
+  QueryEntry e;
+  e.collider = &rec;
+  const btTransform& w = rec.world;
+  e.position = ToVec(w.getOrigin());
+  const btMatrix3x3& basis = w.getBasis();
+  for (int c = 0; c < 3; ++c)
+    for (int r = 0; r < 3; ++r) e.rotation[c][r] = basis[r][c];
+  e.identity = e.rotation == Mat3(1.0f);
+  e.upAxis = UpAxis(e.rotation);
+  switch (rec.kind) {
+    case ShapeKind::Box:
+      e.shape = EntryShape::Box;
+      e.half = rec.halfExtents;
+      break;
+    case ShapeKind::Sphere:
+      e.shape = EntryShape::Sphere;
+      e.radius = rec.radius;
+      break;
+    case ShapeKind::Capsule:
+    case ShapeKind::Character:
+      e.shape = EntryShape::Capsule;
+      e.radius = rec.radius;
+      e.halfSegment = rec.halfSegment;
+      e.axis = static_cast<int8_t>(rec.axis);
+      break;
+    case ShapeKind::Mesh:
+      e.shape = EntryShape::Other;
+      break;
+  }
+  if (rec.shape) {
+    e.bounds = BoundsOf(*rec.shape, w);
+  } else {
+    e.bounds = {e.position, e.position};
+  }
+  if (e.shape == EntryShape::Box) {
+    // Exact bounds of the box (Bullet's include its margin).
+    const Mat3 a(glm::abs(e.rotation[0]), glm::abs(e.rotation[1]), glm::abs(e.rotation[2]));
+    const Vec3 extent = a * e.half;
+    e.bounds = {e.position - extent, e.position + extent};
+  }
+  return e;
+}
+
+QueryEntry EntryOf(BodyRecord& rec) {
+  QueryEntry e;
+  e.body = &rec;
+  e.shape = EntryShape::Other;
+  const btRigidBody& b = *rec.body;
+  e.position = ToVec(b.getWorldTransform().getOrigin());
+  e.bounds = BoundsOf(*b.getCollisionShape(), b.getWorldTransform());
+  return e;
+}
+
+}  // namespace
+
+// ---- Bvh -------------------------------------------------------------------------------------------
+
+void Bvh::Build(const std::vector<Aabb>& boxes, int leafSize) {
+  const int n = static_cast<int>(boxes.size());
+  nodes_.clear();
+  parent_.clear();
+  items_.resize(static_cast<size_t>(n));
+  leafOf_.assign(static_cast<size_t>(n), -1);
+  centers_.resize(static_cast<size_t>(n));
+  updates_ = 0;
+  if (n == 0) return;
+  nodes_.reserve(static_cast<size_t>(2 * n));
+  parent_.reserve(static_cast<size_t>(2 * n));
+  for (int i = 0; i < n; ++i) {
+    items_[static_cast<size_t>(i)] = i;
+    centers_[static_cast<size_t>(i)] =
+        (boxes[static_cast<size_t>(i)].min + boxes[static_cast<size_t>(i)].max) * 0.5f;
+  }
+  nodes_.push_back({});
+  parent_.push_back(-1);
+  Split(0, 0, n, boxes, std::max(1, leafSize));
+}
+
+void Bvh::Split(int node, int begin, int end, const std::vector<Aabb>& boxes, int leafSize) {
+  Aabb b = boxes[static_cast<size_t>(items_[static_cast<size_t>(begin)])];
+  Vec3 cmin = centers_[static_cast<size_t>(items_[static_cast<size_t>(begin)])], cmax = cmin;
+  for (int k = begin + 1; k < end; ++k) {
+    const int32_t item = items_[static_cast<size_t>(k)];
+    b = Union(b, boxes[static_cast<size_t>(item)]);
+    cmin = glm::min(cmin, centers_[static_cast<size_t>(item)]);
+    cmax = glm::max(cmax, centers_[static_cast<size_t>(item)]);
+  }
+  nodes_[static_cast<size_t>(node)].min = b.min;
+  nodes_[static_cast<size_t>(node)].max = b.max;
+  if (end - begin <= leafSize) {
+    nodes_[static_cast<size_t>(node)].first = begin;
+    nodes_[static_cast<size_t>(node)].count = end - begin;
+    for (int k = begin; k < end; ++k) leafOf_[static_cast<size_t>(items_[static_cast<size_t>(k)])] = node;
+    return;
+  }
+  // Split at the median along the axis where the centres spread most.
+  const Vec3 spread = cmax - cmin;
+  const int axis = spread.x >= spread.y && spread.x >= spread.z ? 0 : (spread.y >= spread.z ? 1 : 2);
+  const int mid = (begin + end) / 2;
+  std::nth_element(items_.begin() + begin, items_.begin() + mid, items_.begin() + end,
+                   [&](int32_t x, int32_t y) {
+                     return centers_[static_cast<size_t>(x)][axis] < centers_[static_cast<size_t>(y)][axis];
+                   });
+  const int left = static_cast<int>(nodes_.size());
+  nodes_.push_back({});
+  nodes_.push_back({});
+  parent_.push_back(node);
+  parent_.push_back(node);
+  nodes_[static_cast<size_t>(node)].first = left;
+  nodes_[static_cast<size_t>(node)].count = 0;
+  Split(left, begin, mid, boxes, leafSize);
+  Split(left + 1, mid, end, boxes, leafSize);
+}
+
+void Bvh::Update(int item, const Aabb& box, float margin) {
+  if (item < 0 || item >= static_cast<int>(leafOf_.size())) return;
+  const int leaf = leafOf_[static_cast<size_t>(item)];
+  Node& n = nodes_[static_cast<size_t>(leaf)];
+  assert(n.count == 1);
+  if (Inside(box, n.min, n.max)) return;
+  n.min = box.min - Vec3(margin);
+  n.max = box.max + Vec3(margin);
+  ++updates_;
+  for (int p = parent_[static_cast<size_t>(leaf)]; p >= 0; p = parent_[static_cast<size_t>(p)]) {
+    Node& up = nodes_[static_cast<size_t>(p)];
+    const Node& a = nodes_[static_cast<size_t>(up.first)];
+    const Node& b = nodes_[static_cast<size_t>(up.first + 1)];
+    const Vec3 lo = glm::min(a.min, b.min), hi = glm::max(a.max, b.max);
+    if (lo == up.min && hi == up.max) break;
+    up.min = lo;
+    up.max = hi;
+  }
+}
+
+// ---- QueryScene ------------------------------------------------------------------------------------
+
+void QueryScene::Insert(int8_t set, QueryEntry entry, int8_t& recSet, int32_t& recIndex) {
+  SetData& s = sets_[set];
+  recSet = set;
+  recIndex = static_cast<int32_t>(s.entries.size());
+  s.entries.push_back(entry);
+  s.dirty = true;
+}
+
+void QueryScene::Erase(int8_t set, int32_t index) {
+  SetData& s = sets_[set];
+  QueryEntry& slot = s.entries[static_cast<size_t>(index)];
+  slot = s.entries.back();
+  if (slot.collider) slot.collider->queryIndex = index;
+  if (slot.body) slot.body->queryIndex = index;
+  s.entries.pop_back();
+  s.dirty = true;
+}
+
+void QueryScene::Add(ColliderRecord& rec) {
+  if (rec.querySet >= 0) Remove(rec);
+  // Capsule movers move every frame; other standalone colliders stay put until shown otherwise.
+  Insert(rec.character ? Moving : Static, EntryOf(rec), rec.querySet, rec.queryIndex);
+}
+
+void QueryScene::Add(BodyRecord& rec) {
+  if (rec.querySet >= 0) Remove(rec);
+  if (!rec.body) return;
+  Insert(Moving, EntryOf(rec), rec.querySet, rec.queryIndex);
+}
+
+void QueryScene::Remove(ColliderRecord& rec) {
+  if (rec.querySet < 0) return;
+  Erase(rec.querySet, rec.queryIndex);
+  rec.querySet = -1;
+  rec.queryIndex = -1;
+}
+
+void QueryScene::Remove(BodyRecord& rec) {
+  if (rec.querySet < 0) return;
+  Erase(rec.querySet, rec.queryIndex);
+  rec.querySet = -1;
+  rec.queryIndex = -1;
+}
+
+void QueryScene::Moved(int8_t& recSet, int32_t& recIndex, const QueryEntry& placed) {
+  if (recSet == Static) {
+    // A static collider that moves joins the moving tree for good.
+    Erase(Static, recIndex);
+    Insert(Moving, placed, recSet, recIndex);
+    return;
+  }
+  SetData& s = sets_[Moving];
+  s.entries[static_cast<size_t>(recIndex)] = placed;
+  if (!s.dirty) s.bvh.Update(recIndex, placed.bounds, MovingMargin);
+}
+
+void QueryScene::Update(ColliderRecord& rec) {
+  if (rec.querySet < 0) return;
+  const QueryEntry placed = EntryOf(rec);
+  if (rec.querySet == Static) {
+    const QueryEntry& was = sets_[Static].entries[static_cast<size_t>(rec.queryIndex)];
+    if (was.position == placed.position && was.rotation == placed.rotation) return;
+  }
+  Moved(rec.querySet, rec.queryIndex, placed);
+}
+
+void QueryScene::Update(BodyRecord& rec) {
+  if (rec.querySet < 0 || !rec.body) return;
+  Moved(rec.querySet, rec.queryIndex, EntryOf(rec));
+}
+
+void QueryScene::Prepare() {
+  for (int set = 0; set < 2; ++set) {
+    SetData& s = sets_[set];
+    // Moving leaves only ever grow: rebuild once they have been regrown as often as there are.
+    if (!s.dirty && set == Moving && s.bvh.Updates() > std::max(64, 2 * static_cast<int>(s.entries.size())))
+      s.dirty = true;
+    if (!s.dirty) continue;
+    s.boxes.resize(s.entries.size());
+    for (size_t i = 0; i < s.entries.size(); ++i) s.boxes[i] = s.entries[i].bounds;
+    s.bvh.Build(s.boxes, set == Static ? 4 : 1);
+    s.dirty = false;
+  }
+}
+
+}  // namespace Engine::PhysicsDetail

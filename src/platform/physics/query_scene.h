@@ -1,0 +1,170 @@
+// Private to the physics facility: the world's own structure for ray and sweep queries. Every
+// collider and body in the Bullet world has an entry here with its bounds and, for boxes, spheres
+// and capsules, the exact shape, so that a query walks a flat bounding volume hierarchy nearest
+// node first and tests those shapes in closed form; meshes and bodies are handed to Bullet one
+// object at a time. Static colliders live in one tree that is built once; capsules, bodies and
+// anything that has moved live in a second tree whose leaves grow by a margin as they move.
+#pragma once
+
+#include "platform/core/math.h"
+#include "platform/physics/query_shapes.h"
+
+#include <cassert>
+#include <cstdint>
+#include <vector>
+
+namespace Engine::PhysicsDetail {
+
+struct ColliderRecord;
+struct BodyRecord;
+
+struct Aabb {
+  Vec3 min{0, 0, 0};
+  Vec3 max{0, 0, 0};
+};
+
+// A bounding volume hierarchy over items 0..n-1 in one flat array: an inner node's children sit
+// side by side, a leaf lists up to a few items. Built balanced (median splits), so its depth stays
+// near log2(n) and a fixed traversal stack suffices.
+class Bvh {
+ public:
+  void Build(const std::vector<Aabb>& boxes, int leafSize);
+  // Makes the item's leaf hold box: a single-item leaf is reset to box grown by margin when box no
+  // longer fits in it; the nodes above follow. Only for trees built with leaves of one item.
+  void Update(int item, const Aabb& box, float margin);
+  bool Empty() const { return nodes_.empty(); }
+  int Updates() const { return updates_; }
+
+  // Calls visit(item) for the items of every leaf whose box, grown by `grow` on each side, the ray
+  // meets before maxT, nearer nodes first; visit may lower maxT (a closer hit) and the walk prunes
+  // with it. invDir is SafeInverse of the ray's direction.
+  template <class Visit>
+  void Ray(Vec3 origin, Vec3 invDir, Vec3 grow, float& maxT, Visit&& visit) const;
+
+ private:
+  struct Node {
+    Vec3 min;
+    int32_t first;  // leaf: first index into items_; inner: the left child (the right is next)
+    Vec3 max;
+    int32_t count;  // leaf: number of items (> 0); inner: 0
+  };
+  void Split(int node, int begin, int end, const std::vector<Aabb>& boxes, int leafSize);
+
+  static constexpr int MaxDepth = 64;
+  std::vector<Node> nodes_;
+  std::vector<int32_t> parent_;
+  std::vector<int32_t> items_;
+  std::vector<int32_t> leafOf_;
+  std::vector<Vec3> centers_;
+  int updates_ = 0;
+};
+
+enum class EntryShape : uint8_t { Box, Sphere, Capsule, Other };
+
+// What queries know of one collider or body.
+struct QueryEntry {
+  ColliderRecord* collider = nullptr;  // a standalone collider (or null for a body)
+  BodyRecord* body = nullptr;          // a body: its compound is tested by Bullet
+  EntryShape shape = EntryShape::Other;
+  bool identity = true;  // the local axes are the world's
+  int8_t upAxis = 1;     // the local axis that points along world y (either way), or -1
+  Vec3 position{0, 0, 0};
+  Mat3 rotation{1.0f};  // world from local
+  Vec3 half{0, 0, 0};   // box half extents
+  float radius = 0;     // sphere and capsule radius
+  float halfSegment = 0;
+  int8_t axis = 1;  // capsule axis (local)
+  Aabb bounds;
+
+  Vec3 ToLocal(Vec3 p) const { return identity ? p - position : glm::transpose(rotation) * (p - position); }
+  Vec3 DirToLocal(Vec3 d) const { return identity ? d : glm::transpose(rotation) * d; }
+  Vec3 DirToWorld(Vec3 d) const { return identity ? d : rotation * d; }
+};
+
+class QueryScene {
+ public:
+  void Add(ColliderRecord& rec);
+  void Add(BodyRecord& rec);
+  void Remove(ColliderRecord& rec);
+  void Remove(BodyRecord& rec);
+  // The collider or body was placed anew (a node write, a move, a physics step).
+  void Update(ColliderRecord& rec);
+  void Update(BodyRecord& rec);
+
+  // Rebuilds the trees whose entries were added or removed since the last query.
+  void Prepare();
+
+  // Calls visit(entry) for the entries whose bounds grown by `grow` the ray meets before maxT;
+  // visit may lower maxT.
+  template <class Visit>
+  void Ray(Vec3 origin, Vec3 dir, Vec3 grow, float& maxT, Visit&& visit) {
+    const Vec3 inv = SafeInverse(dir);
+    for (SetData& set : sets_)
+      set.bvh.Ray(origin, inv, grow, maxT, [&](int item) {
+        const QueryEntry& e = set.entries[static_cast<size_t>(item)];
+        float t = 0;
+        if (RaySlab(origin, inv, e.bounds.min - grow, e.bounds.max + grow, maxT, t)) visit(e);
+      });
+  }
+
+ private:
+  enum : int8_t { Static = 0, Moving = 1 };
+  struct SetData {
+    std::vector<QueryEntry> entries;
+    std::vector<Aabb> boxes;  // build scratch
+    Bvh bvh;
+    bool dirty = true;
+  };
+  void Insert(int8_t set, QueryEntry entry, int8_t& recSet, int32_t& recIndex);
+  void Erase(int8_t set, int32_t index);
+  void Moved(int8_t& recSet, int32_t& recIndex, const QueryEntry& placed);
+
+  SetData sets_[2];
+};
+
+// ---- Template bodies ----------------------------------------------------------------------------
+
+template <class Visit>
+void Bvh::Ray(Vec3 origin, Vec3 inv, Vec3 grow, float& maxT, Visit&& visit) const {
+  if (nodes_.empty()) return;
+  struct Pending {
+    int32_t node;
+    float t;
+  };
+  Pending stack[MaxDepth * 2];
+  int top = 0;
+  float t = 0;
+  if (!RaySlab(origin, inv, nodes_[0].min - grow, nodes_[0].max + grow, maxT, t)) return;
+  stack[top++] = {0, t};
+  while (top > 0) {
+    const Pending p = stack[--top];
+    if (p.t > maxT) continue;
+    const Node& n = nodes_[static_cast<size_t>(p.node)];
+    if (n.count > 0) {
+      for (int32_t k = 0; k < n.count; ++k) visit(items_[static_cast<size_t>(n.first + k)]);
+      continue;
+    }
+    const Node& a = nodes_[static_cast<size_t>(n.first)];
+    const Node& b = nodes_[static_cast<size_t>(n.first + 1)];
+    float ta = 0, tb = 0;
+    const bool hitA = RaySlab(origin, inv, a.min - grow, a.max + grow, maxT, ta);
+    const bool hitB = RaySlab(origin, inv, b.min - grow, b.max + grow, maxT, tb);
+    assert(top + 2 <= MaxDepth * 2);
+    // The nearer child goes on top so that it is walked first.
+    if (hitA && hitB) {
+      if (ta <= tb) {
+        stack[top++] = {n.first + 1, tb};
+        stack[top++] = {n.first, ta};
+      } else {
+        stack[top++] = {n.first, ta};
+        stack[top++] = {n.first + 1, tb};
+      }
+    } else if (hitA) {
+      stack[top++] = {n.first, ta};
+    } else if (hitB) {
+      stack[top++] = {n.first + 1, tb};
+    }
+  }
+}
+
+}  // namespace Engine::PhysicsDetail
