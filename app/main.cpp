@@ -7,6 +7,8 @@
 #include "platform/core/log.h"
 #include "platform/core/runtime.h"
 #include "platform/core/scene.h"
+#include "platform/render/render.h"
+#include "platform/window/window.h"
 #include "services.h"
 
 #include <fmt/format.h>
@@ -18,21 +20,7 @@
 
 namespace {
 
-bool HasDisplay() {
-  const char* x = std::getenv("DISPLAY");
-  const char* w = std::getenv("WAYLAND_DISPLAY");
-  return (x && *x) || (w && *w);
-}
-
-int Run(const App::Options& opt) {
-  bool windowed = !opt.headless && opt.screenshot.empty();
-  if (windowed && !HasDisplay()) {
-    std::fprintf(
-        stderr,
-        "gunward: no display found; run with --headless [--frames N | --drive], or --screenshot FILE "
-        "--at-frame N to render offscreen\n");
-    return 2;
-  }
+int RunGame(const App::Options& opt, bool offscreen) {
   Engine::RuntimeConfig config;
   config.fixedDeltaTime = 0.02f;
   config.seed = opt.seed;
@@ -62,10 +50,45 @@ int Run(const App::Options& opt) {
   if (opt.drive) {
     App::DriveSession::Get().SetStepper([&] { runtime.Step(opt.frameTime); });
     code = App::RunDriveLoop(std::cin, std::cout);
-  } else {
+  } else if (offscreen) {
+    // Frames count from 1; the capture is written at the end of frame N.
+    Engine::Render::RequestScreenshot(opt.screenshot, static_cast<uint64_t>(opt.atFrame));
+    while (Engine::Render::ScreenshotPending()) runtime.Step(opt.frameTime);
+    const auto& shot = Engine::Render::LastScreenshot();
+    if (!shot.ok) {
+      std::fprintf(stderr, "gunward: the screenshot could not be written: %s\n", shot.error.c_str());
+      code = 1;
+    }
+  } else if (opt.headless) {
     for (long long f = 0; opt.frames < 0 || f < opt.frames; ++f) runtime.Step(opt.frameTime);
+  } else {
+    for (long long f = 0; (opt.frames < 0 || f < opt.frames) && Engine::Window::PumpEvents(); ++f)
+      runtime.Step(Engine::Window::WaitForNextFrame());
   }
   App::ShutdownServices(runtime);
+  return code;
+}
+
+int Run(const App::Options& opt) {
+  const bool offscreen = !opt.screenshot.empty();
+  const bool windowed = !opt.headless && !offscreen;
+  if (windowed) {
+    if (auto message = Engine::DetectNoDisplay()) {
+      std::fprintf(stderr, "gunward: %s\n", message->c_str());
+      return 2;
+    }
+  }
+  Engine::WindowConfig window;
+  window.width = opt.width;
+  window.height = opt.height;
+  window.mode = offscreen ? Engine::WindowMode::Offscreen
+                          : (opt.headless ? Engine::WindowMode::None : Engine::WindowMode::Window);
+  if (!Engine::Window::Open(window)) {
+    std::fprintf(stderr, "gunward: could not open the %s\n", offscreen ? "offscreen GL context" : "window");
+    return 1;
+  }
+  int code = RunGame(opt, offscreen);  // the runtime and its GL objects go before the window
+  Engine::Window::Close();
   return code;
 }
 

@@ -9,6 +9,7 @@
 #include "platform/input/input.h"
 #include "platform/navigation/navigation.h"
 #include "platform/physics/physics.h"
+#include "platform/render/render.h"
 #include "platform/store/store.h"
 #include "platform/tween/tween.h"
 #include "platform/ui/event_system.h"
@@ -30,7 +31,8 @@ bool InstallServices(Engine::Runtime& runtime, const Options& options) {
   Engine::Navigation::Install(runtime);   // agents move after the frame updates
   Engine::Animation::Install(runtime);    // poses, clip events and IK before the late updates
   Engine::EventSystem::Install(runtime);  // pointer events and the interface
-  Engine::Audio::Install(runtime, options.headless);
+  Engine::Audio::Install(runtime, options.headless || !options.screenshot.empty());
+  Engine::Render::Install(runtime);  // draws only with a window or an offscreen context
   return true;
 }
 

@@ -1,6 +1,9 @@
 // The showcase scene's yard: ground, props, lighting, effects and the circling camera.
 #include "content/showcase/showcase_scene.h"
 
+#include "content/rig/showcase_walker.h"
+#include "content/showcase/showcase_panel.h"
+
 #include "platform/core/game_object.h"
 #include "platform/core/scene.h"
 #include "platform/core/time.h"
@@ -230,8 +233,8 @@ void BuildShowcaseScene(Engine::SceneBuild& build) {
   build.Do(Effects);
   build.Do(TargetDummy);
   build.Do(CameraRig);
-  // Interface: a panel with three button styles and a text is added here.
-  // Animation: a walking character crossing the pad is added here.
+  build.Do([] { BuildShowcasePanel(); });
+  build.Do([] { BuildShowcaseWalker(); });
 }
 
 }  // namespace Content
