@@ -167,7 +167,8 @@ TEST_F(CameraRig, OneShakeAtATimeAndItEndsLevel) {
   rig->FireCameraShake(*weapon);
   EXPECT_EQ(rig->Sequences().size(), sequences);
   world.Step(5);
-  EXPECT_NEAR(std::abs(CustomExtensions::WrapAngle(cameraObject->GetTransform().LocalEulerAngles().z)), 3.0f, 0.01f);
+  EXPECT_NEAR(std::abs(CustomExtensions::WrapAngle(cameraObject->GetTransform().LocalEulerAngles().z)), 3.0f,
+              0.01f);
   world.Step(10);
   EXPECT_FALSE(rig->ContainsSequence(TPSCamera::FireShakeSequenceID));
   EXPECT_NEAR(CustomExtensions::WrapAngle(cameraObject->GetTransform().LocalEulerAngles().z), 0.0f, 1e-3f);

@@ -30,8 +30,8 @@ struct Requests {
       grenadeStart, grenadeFinish, pause;
   static inline int lastSwap;
   static void Reset() {
-    jump = crouch = fire = reload = aim = chooseStart = chooseFinish = swap = drop = useVehicle = grenadeStart =
-        grenadeFinish = pause = 0;
+    jump = crouch = fire = reload = aim = chooseStart = chooseFinish = swap = drop = useVehicle =
+        grenadeStart = grenadeFinish = pause = 0;
     lastSwap = -100;
   }
   static void Jump() { ++jump; }

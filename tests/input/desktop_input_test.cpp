@@ -40,8 +40,9 @@ TEST_F(Desktop, KeysFireTheirRequests) {
     int key;
     const int* counter;
   };
-  const Case cases[] = {{' ', &Requests::jump},   {'c', &Requests::crouch},  {'r', &Requests::reload},
-                        {'f', &Requests::useVehicle}, {27, &Requests::pause}, {'g', &Requests::grenadeStart}};
+  const Case cases[] = {{' ', &Requests::jump},   {'c', &Requests::crouch},
+                        {'r', &Requests::reload}, {'f', &Requests::useVehicle},
+                        {27, &Requests::pause},   {'g', &Requests::grenadeStart}};
   for (const Case& c : cases) {
     const int before = *c.counter;
     Press(c.key);

@@ -73,12 +73,12 @@ TEST_F(TouchControls, StickValuesAndRunLaneFollowTheFinger) {
     bool run;
   };
   const Case cases[] = {
-      {{0, 30}, 0.0f, 0.2f, false},                  // no dead zone: a small push moves the player
-      {{-75, 0}, -0.5f, 0.0f, false},                // left half way
-      {{0, 200}, 0.0f, 1.0f, true},                  // straight up beyond the rim: run
-      {{60, 200}, 0.2873f, 0.9578f, true},           // beyond the rim, inside the central third
-      {{120, 200}, 0.5145f, 0.8575f, false},         // beyond the rim but |x| >= width / 3
-      {{0, 140}, 0.0f, 140.0f / 150.0f, false},      // inside the circle: no run
+      {{0, 30}, 0.0f, 0.2f, false},              // no dead zone: a small push moves the player
+      {{-75, 0}, -0.5f, 0.0f, false},            // left half way
+      {{0, 200}, 0.0f, 1.0f, true},              // straight up beyond the rim: run
+      {{60, 200}, 0.2873f, 0.9578f, true},       // beyond the rim, inside the central third
+      {{120, 200}, 0.5145f, 0.8575f, false},     // beyond the rim but |x| >= width / 3
+      {{0, 140}, 0.0f, 140.0f / 150.0f, false},  // inside the circle: no run
   };
   for (const Case& c : cases) {
     Touch(1, 0, {0, 0});  // the finger lands on the stick, then slides
@@ -151,9 +151,10 @@ TEST_F(TouchControls, JoystickWithoutHitTestLogsOnce) {
   background->GetComponent<Engine::Image>()->raycastTarget = false;
   background->AddComponent<VirtualJoystick>()->_imgBackground = background->GetComponent<Engine::Image>();
   Step(2);
-  EXPECT_EQ(capture.Count(Engine::LogLevel::Error,
-                          "VirtualJoystick (ImgBackground): UI gameObject raycastTarger value has to be true."),
-            1);
+  EXPECT_EQ(
+      capture.Count(Engine::LogLevel::Error,
+                    "VirtualJoystick (ImgBackground): UI gameObject raycastTarger value has to be true."),
+      1);
 }
 
 TEST_F(TouchControls, TouchpadHandsOutEachDragDeltaOnce) {
