@@ -1,0 +1,36 @@
+// The camera rig's object chain and settings.
+#include "content/camera/camera_rig.h"
+
+#include "camera/tps_camera.h"
+#include "platform/render/camera.h"
+
+namespace Content {
+
+Engine::GameObject* AddCameraRig(Engine::GameObject* target) {
+  Engine::GameObject* rig = Engine::GameObject::Create("CameraRig");
+  // Settings go in before the rig's creation hooks run.
+  rig->SetActive(false);
+  Engine::GameObject* pivot = Engine::GameObject::Create("Pivot");
+  pivot->GetTransform().SetParent(&rig->GetTransform(), false);
+  pivot->GetTransform().SetLocalPosition({0, 1.6f, 0});
+  Engine::GameObject* container = Engine::GameObject::Create("CameraContainer");
+  container->GetTransform().SetParent(&pivot->GetTransform(), false);
+  container->GetTransform().SetLocalPosition({0.55f, 0.0f, -3.2f});
+  Engine::GameObject* cameraObject = Engine::GameObject::Create("MainCamera");
+  cameraObject->SetTag("MainCamera");
+  cameraObject->GetTransform().SetParent(&container->GetTransform(), false);
+  auto* camera = cameraObject->AddComponent<Engine::Camera>();
+  camera->fieldOfView = 60;
+  camera->nearClipPlane = 0.05f;
+
+  auto* tps = rig->AddComponent<Gunward::TPSCamera>();
+  tps->target = target;
+  tps->pivot = pivot;
+  tps->cameraContainer = container;
+  tps->cameraTransform = cameraObject;
+  if (target) rig->GetTransform().SetPosition(target->GetTransform().Position());
+  rig->SetActive(true);
+  return rig;
+}
+
+}  // namespace Content
