@@ -2,6 +2,7 @@
 // the game in a window, headless on a fixed frame time, or under the drive protocol.
 #include "content/scenes/scene_list.h"
 #include "core/auto_loader.h"
+#include "input/input_mode.h"
 #include "drive_session.h"
 #include "options.h"
 #include "platform/core/log.h"
@@ -21,6 +22,7 @@
 namespace {
 
 int RunGame(const App::Options& opt, bool offscreen) {
+  Gunward::InputMode::SetTouch(opt.touch);
   Engine::RuntimeConfig config;
   config.fixedDeltaTime = 0.02f;
   config.seed = opt.seed;
