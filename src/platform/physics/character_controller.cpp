@@ -182,6 +182,11 @@ CollisionFlags World::MoveCharacter(CharacterController& cc, Vec3 delta) {
     // The lift clears a ledge of stepOffset by the skin; the way down probes a little deeper so
     // that walking on flat ground keeps finding it.
     const float lift = (wasGrounded && walking) ? cc.StepOffset() + m.skin : 0.0f;
+    // The three passes (and the edge probe) stay within this reach of the start: gather what lies
+    // there once, and let every sweep of this move test only that.
+    const float reach = 2 * lift + std::fabs(delta.y) + Math::Magnitude(horizontal) + 2 * m.skin + 0.15f;
+    const Vec3 box(rec->radius + reach, rec->radius + rec->halfSegment + reach, rec->radius + reach);
+    queryScene_.BeginLocal(pos - box, pos + box);
     float lifted = 0;
     if (lift + std::max(0.0f, delta.y) > 0) {
       const float before = pos.y;
@@ -198,6 +203,7 @@ CollisionFlags World::MoveCharacter(CharacterController& cc, Vec3 delta) {
       if (!(m.flags & CollisionBelow) && (sideFlags & CollisionBelow) && lifted <= 0)
         m.flags |= CollisionBelow;
     }
+    queryScene_.EndLocal();
     flags = m.flags;
   }
   cc.flags_ = static_cast<CollisionFlags>(flags);

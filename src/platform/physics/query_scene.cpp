@@ -251,11 +251,46 @@ void QueryScene::Prepare() {
     if (!s.dirty && set == Moving && s.bvh.Updates() > std::max(64, 2 * static_cast<int>(s.entries.size())))
       s.dirty = true;
     if (!s.dirty) continue;
-    s.boxes.resize(s.entries.size());
-    for (size_t i = 0; i < s.entries.size(); ++i) s.boxes[i] = s.entries[i].bounds;
+    s.boxes.clear();
+    s.treeItems.clear();
+    s.big.clear();
+    // A static collider spanning half the set or more (the ground) would sit on every path down
+    // the tree; it is tested on its own instead. Moving leaves must stay one per entry.
+    Aabb all = s.entries.empty() ? Aabb{} : s.entries.front().bounds;
+    for (const QueryEntry& e : s.entries) all = Union(all, e.bounds);
+    const Vec3 span = all.max - all.min;
+    for (size_t i = 0; i < s.entries.size(); ++i) {
+      const Aabb& b = s.entries[i].bounds;
+      const bool big = set == Static && s.entries.size() > 8 &&
+                       (b.max.x - b.min.x) * (b.max.z - b.min.z) >= 0.25f * span.x * span.z;
+      if (big) {
+        s.big.push_back(static_cast<int32_t>(i));
+        continue;
+      }
+      s.treeItems.push_back(static_cast<int32_t>(i));
+      s.boxes.push_back(b);
+    }
     s.bvh.Build(s.boxes, set == Static ? 4 : 1);
     s.dirty = false;
   }
+}
+
+void QueryScene::BeginLocal(Vec3 lo, Vec3 hi) {
+  Prepare();
+  nearby_.clear();
+  auto gather = [&](const QueryEntry& e) {
+    if (e.bounds.min.x > hi.x || e.bounds.min.y > hi.y || e.bounds.min.z > hi.z || e.bounds.max.x < lo.x ||
+        e.bounds.max.y < lo.y || e.bounds.max.z < lo.z)
+      return;
+    nearby_.push_back(&e);
+  };
+  for (SetData& s : sets_) {
+    for (int32_t i : s.big) gather(s.entries[static_cast<size_t>(i)]);
+    s.bvh.Overlap(lo, hi, [&](int item) {
+      gather(s.entries[static_cast<size_t>(s.treeItems[static_cast<size_t>(item)])]);
+    });
+  }
+  local_ = true;
 }
 
 }  // namespace Engine::PhysicsDetail

@@ -40,6 +40,9 @@ class Bvh {
   // with it. invDir is SafeInverse of the ray's direction.
   template <class Visit>
   void Ray(Vec3 origin, Vec3 invDir, Vec3 grow, float& maxT, Visit&& visit) const;
+  // Calls visit(item) for the items of every leaf whose box touches the box lo..hi.
+  template <class Visit>
+  void Overlap(Vec3 lo, Vec3 hi, Visit&& visit) const;
 
  private:
   struct Node {
@@ -83,6 +86,7 @@ struct QueryEntry {
 
 class QueryScene {
  public:
+  QueryScene() { nearby_.reserve(64); }
   void Add(ColliderRecord& rec);
   void Add(BodyRecord& rec);
   void Remove(ColliderRecord& rec);
@@ -95,23 +99,39 @@ class QueryScene {
   void Prepare();
 
   // Calls visit(entry) for the entries whose bounds grown by `grow` the ray meets before maxT;
-  // visit may lower maxT.
+  // visit may lower maxT. Between BeginLocal and EndLocal only the entries gathered there are
+  // walked (a mover's few neighbours, for the several sweeps of one move).
   template <class Visit>
   void Ray(Vec3 origin, Vec3 dir, Vec3 grow, float& maxT, Visit&& visit) {
     const Vec3 inv = SafeInverse(dir);
-    for (SetData& set : sets_)
+    auto test = [&](const QueryEntry& e) {
+      float t = 0;
+      if (RaySlab(origin, inv, e.bounds.min - grow, e.bounds.max + grow, maxT, t)) visit(e);
+    };
+    if (local_) {
+      for (const QueryEntry* e : nearby_) test(*e);
+      return;
+    }
+    for (SetData& set : sets_) {
+      for (int32_t i : set.big) test(set.entries[static_cast<size_t>(i)]);
       set.bvh.Ray(origin, inv, grow, maxT, [&](int item) {
-        const QueryEntry& e = set.entries[static_cast<size_t>(item)];
-        float t = 0;
-        if (RaySlab(origin, inv, e.bounds.min - grow, e.bounds.max + grow, maxT, t)) visit(e);
+        test(set.entries[static_cast<size_t>(set.treeItems[static_cast<size_t>(item)])]);
       });
+    }
   }
+
+  // Gathers the entries whose bounds touch lo..hi; until EndLocal, rays walk only those. Nothing
+  // may be added, removed or moved in between.
+  void BeginLocal(Vec3 lo, Vec3 hi);
+  void EndLocal() { local_ = false; }
 
  private:
   enum : int8_t { Static = 0, Moving = 1 };
   struct SetData {
     std::vector<QueryEntry> entries;
-    std::vector<Aabb> boxes;  // build scratch
+    std::vector<Aabb> boxes;         // build scratch
+    std::vector<int32_t> treeItems;  // the entry of each tree item
+    std::vector<int32_t> big;        // entries as large as the whole set (a ground): kept out of the tree
     Bvh bvh;
     bool dirty = true;
   };
@@ -120,6 +140,8 @@ class QueryScene {
   void Moved(int8_t& recSet, int32_t& recIndex, const QueryEntry& placed);
 
   SetData sets_[2];
+  std::vector<const QueryEntry*> nearby_;
+  bool local_ = false;
 };
 
 // ---- Template bodies ----------------------------------------------------------------------------
@@ -127,19 +149,19 @@ class QueryScene {
 template <class Visit>
 void Bvh::Ray(Vec3 origin, Vec3 inv, Vec3 grow, float& maxT, Visit&& visit) const {
   if (nodes_.empty()) return;
-  struct Pending {
-    int32_t node;
-    float t;
-  };
-  Pending stack[MaxDepth * 2];
+  // Nodes and their entry distances on separate stacks: each is then read back the way it was
+  // written, which keeps the processor's store forwarding working.
+  int32_t stackNode[MaxDepth * 2];
+  float stackT[MaxDepth * 2];
   int top = 0;
   float t = 0;
   if (!RaySlab(origin, inv, nodes_[0].min - grow, nodes_[0].max + grow, maxT, t)) return;
-  stack[top++] = {0, t};
+  stackNode[top] = 0;
+  stackT[top++] = t;
   while (top > 0) {
-    const Pending p = stack[--top];
-    if (p.t > maxT) continue;
-    const Node& n = nodes_[static_cast<size_t>(p.node)];
+    --top;
+    if (stackT[top] > maxT) continue;
+    const Node& n = nodes_[static_cast<size_t>(stackNode[top])];
     if (n.count > 0) {
       for (int32_t k = 0; k < n.count; ++k) visit(items_[static_cast<size_t>(n.first + k)]);
       continue;
@@ -151,19 +173,40 @@ void Bvh::Ray(Vec3 origin, Vec3 inv, Vec3 grow, float& maxT, Visit&& visit) cons
     const bool hitB = RaySlab(origin, inv, b.min - grow, b.max + grow, maxT, tb);
     assert(top + 2 <= MaxDepth * 2);
     // The nearer child goes on top so that it is walked first.
+    const bool aFirst = ta <= tb;
     if (hitA && hitB) {
-      if (ta <= tb) {
-        stack[top++] = {n.first + 1, tb};
-        stack[top++] = {n.first, ta};
-      } else {
-        stack[top++] = {n.first, ta};
-        stack[top++] = {n.first + 1, tb};
-      }
+      stackNode[top] = aFirst ? n.first + 1 : n.first;
+      stackT[top++] = aFirst ? tb : ta;
+      stackNode[top] = aFirst ? n.first : n.first + 1;
+      stackT[top++] = aFirst ? ta : tb;
     } else if (hitA) {
-      stack[top++] = {n.first, ta};
+      stackNode[top] = n.first;
+      stackT[top++] = ta;
     } else if (hitB) {
-      stack[top++] = {n.first + 1, tb};
+      stackNode[top] = n.first + 1;
+      stackT[top++] = tb;
     }
+  }
+}
+
+template <class Visit>
+void Bvh::Overlap(Vec3 lo, Vec3 hi, Visit&& visit) const {
+  if (nodes_.empty()) return;
+  int32_t stack[MaxDepth * 2];
+  int top = 0;
+  stack[top++] = 0;
+  while (top > 0) {
+    const Node& n = nodes_[static_cast<size_t>(stack[--top])];
+    if (n.min.x > hi.x || n.min.y > hi.y || n.min.z > hi.z || n.max.x < lo.x || n.max.y < lo.y ||
+        n.max.z < lo.z)
+      continue;
+    if (n.count > 0) {
+      for (int32_t k = 0; k < n.count; ++k) visit(items_[static_cast<size_t>(n.first + k)]);
+      continue;
+    }
+    assert(top + 2 <= MaxDepth * 2);
+    stack[top++] = n.first;
+    stack[top++] = n.first + 1;
   }
 }
 
