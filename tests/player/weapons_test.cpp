@@ -229,11 +229,15 @@ TEST_F(PlayerTest, AFirstPersonScopeKicksEachShotAndTurnsBackByATenthPerFrame) {
   Engine::Transform& rest = w->ScopeSettings.WeaponLocalPositionRotation->GetTransform();
   EXPECT_EQ(w->GetTransform().Parent(), &w->ScopeSettings.WeaponParent->GetTransform());
   w->Fire({0, 0, 50});
+  // The return starts at once: the shot's own frame already takes back the first tenth.
   const float kicked = Engine::Math::Angle(w->GetTransform().LocalRotation(), rest.LocalRotation());
-  EXPECT_NEAR(kicked, 3.0f, 0.01f);
+  EXPECT_NEAR(kicked, 3.0f * 0.9f, 0.01f);
   Step(1);
   const float after = Engine::Math::Angle(w->GetTransform().LocalRotation(), rest.LocalRotation());
-  EXPECT_NEAR(after, kicked * 0.9f, 0.05f);
+  EXPECT_NEAR(after, 3.0f * 0.81f, 0.01f);
+  ASSERT_TRUE(StepUntil(
+      [&] { return Engine::Math::Angle(w->GetTransform().LocalRotation(), rest.LocalRotation()) < 1e-3f; },
+      300));
   Events::AimActivateRequested.Call();
   EXPECT_FALSE(w->IsScoping());
   EXPECT_NE(w->GetTransform().Parent(), &w->ScopeSettings.WeaponParent->GetTransform());

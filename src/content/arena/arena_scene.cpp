@@ -2,9 +2,10 @@
 // sun, the player and its camera.
 #include "content/arena/arena_scene.h"
 
-#include "content/arena/follow_camera.h"
+#include "camera/tps_camera.h"
 #include "content/player/player_template.h"
 #include "content/weapons/weapon_catalogue.h"
+#include "input/desktop_input.h"
 #include "platform/core/game_object.h"
 #include "platform/core/templates.h"
 #include "platform/physics/collider.h"
@@ -144,14 +145,34 @@ void LyingWeapons() {
   Templates::Instantiate(LyingWeaponTemplateName(WeaponCatalogue()[5]), {-14, 0.15f, 7}, flat);
 }
 
+GameObject* Child(GameObject& parent, const char* name, Vec3 localPosition) {
+  GameObject* g = GameObject::Create(name);
+  g->GetTransform().SetParent(&parent.GetTransform(), false);
+  g->GetTransform().SetLocalPosition(localPosition);
+  return g;
+}
+
+// The player, its camera rig (rig → pivot at shoulder height → container behind the shoulder →
+// camera) and the desktop keys and mouse.
 void PlayerAndCamera() {
-  BuildPlayerCharacter({0}, Arena::Spawn, 0);
-  GameObject* cam = GameObject::Create("Main Camera");
+  GameObject* player = BuildPlayerCharacter({0}, Arena::Spawn, 0);
+  GameObject* rigObject = GameObject::Create("CameraRig");
+  rigObject->SetActive(false);
+  rigObject->GetTransform().SetPosition(Arena::Spawn);
+  GameObject* pivot = Child(*rigObject, "Pivot", {0, 1.6f, 0});
+  GameObject* container = Child(*pivot, "Container", {0.5f, 0, -3});
+  GameObject* cam = Child(*container, "Main Camera", {0, 0, 0});
   cam->SetTag("MainCamera");
   Camera* camera = cam->AddComponent<Camera>();
   camera->fieldOfView = 60.0f;
   camera->farClipPlane = 300.0f;
-  cam->AddComponent<FollowCamera>();
+  auto* rig = rigObject->AddComponent<Gunward::TPSCamera>();
+  rig->target = player;
+  rig->pivot = pivot;
+  rig->cameraContainer = container;
+  rig->cameraTransform = cam;
+  rigObject->SetActive(true);
+  GameObject::Create("DesktopInput")->AddComponent<Gunward::DesktopInput>();
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The arena scene: open ground and floors of five surface materials, two buildings to walk into, a
 // raised ledge with a ramp, low cover, a long wall, physics crates, weapons lying to be picked up,
-// a sun, and the player at its spawn point with a camera following it.
+// a sun, and the player at its spawn point with its camera rig and the desktop controls.
 #pragma once
 
 #include "platform/core/math.h"
