@@ -24,11 +24,21 @@ std::string JsonEscape(std::string_view s) {
   out.reserve(s.size() + 2);
   for (unsigned char c : s) {
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
       default:
         if (c < 0x20)
           out += fmt::format("\\u{:04x}", c);
@@ -115,14 +125,18 @@ std::string DriveArgs::Rest(size_t i) const {
   return pos < line.size() ? line.substr(pos) : std::string();
 }
 
-DriveCommand::DriveCommand(std::string name, DriveHandler handler) { Registry()[std::move(name)] = std::move(handler); }
+DriveCommand::DriveCommand(std::string name, DriveHandler handler) {
+  Registry()[std::move(name)] = std::move(handler);
+}
 
 const DriveHandler* FindDriveCommand(std::string_view name) {
   auto it = Registry().find(name);
   return it == Registry().end() ? nullptr : &it->second;
 }
 
-std::string FormatFloat(float v) { return fmt::format("{}", v); }
+std::string FormatFloat(float v) {
+  return fmt::format("{}", v);
+}
 
 std::string FormatVec3(float x, float y, float z) {
   return fmt::format("{} {} {}", FormatFloat(x), FormatFloat(y), FormatFloat(z));
