@@ -30,12 +30,9 @@ Vehicle::Vehicle(World& world, BodyRecord& body, std::unique_ptr<WheelRaycaster>
       body_(body),
       raycaster_(std::move(raycaster)) {
   setCoordinateSystem(0, 1, 2);
-  world_.Dynamics().addAction(this);
 }
 
-Vehicle::~Vehicle() {
-  world_.Dynamics().removeAction(this);
-}
+Vehicle::~Vehicle() = default;
 
 void Vehicle::updateAction(btCollisionWorld*, btScalar step) {
   btRigidBody* chassis = getRigidBody();
@@ -48,7 +45,15 @@ void Vehicle::updateAction(btCollisionWorld*, btScalar step) {
   const float speed = chassis->getLinearVelocity().length();
   const int steps = std::max(1, speed < first.subSpeed ? first.stepsBelow : first.stepsAbove);
   const btScalar sub = step / static_cast<btScalar>(steps);
-  for (int i = 0; i < steps; ++i) updateVehicle(sub);
+  // Gravity reaches the chassis here one sub-step at a time, so the springs and the tyres answer
+  // the load of each sub-step (a parked car's tyres cancel all of it). The world's solver adds the
+  // whole step's gravity once more after this, so it is taken back at the end.
+  const btVector3 fall = chassis->getGravity() * sub;
+  for (int i = 0; i < steps; ++i) {
+    chassis->setLinearVelocity(chassis->getLinearVelocity() + fall);
+    updateVehicle(sub);
+  }
+  chassis->setLinearVelocity(chassis->getLinearVelocity() - fall * static_cast<btScalar>(steps));
 }
 
 namespace {
@@ -68,62 +73,85 @@ float Grip(const WheelFrictionCurve& c, float slip) {
   return value * c.stiffness;
 }
 
+// The most grip a tyre can give at a slip: below the curve's extremum it holds (static friction,
+// up to the peak); past it the tyre slides on the falling part of the curve.
+float GripLimit(const WheelFrictionCurve& c, float slip) {
+  return Grip(c, std::max(std::fabs(slip), c.extremumSlip));
+}
+
+// Change of the velocity along d at the point `at` (relative to the centre of mass) per unit of
+// impulse along d applied at `on`.
+float Response(const btRigidBody& body, const btVector3& at, const btVector3& on, const btVector3& d) {
+  const btVector3 angular = (body.getInvInertiaTensorWorld() * on.cross(d)) * body.getAngularFactor();
+  const float linear = body.getInvMass() * d.dot(body.getLinearFactor() * d);
+  return std::max(linear * 0.25f, linear + at.cross(d).dot(angular));
+}
+
+constexpr int TyreIterations = 8;
+constexpr float RollingResistance = 0.015f;  // of the load, on every wheel
+
 }  // namespace
 
+// Every grounded wheel is a contact with two rows, along the wheel and across it. The rows are
+// solved together over a few passes (each pass sees what the other wheels did), with their
+// accumulated impulses clamped: along the wheel the motor pushes and the brake plus rolling
+// resistance hold up to their torque; the pair stays within the tyre's friction ellipse.
 void Vehicle::updateFriction(btScalar dt) {
   btRigidBody& chassis = *getRigidBody();
-  const int count = getNumWheels();
-  int grounded = 0;
-  for (int i = 0; i < count; ++i) grounded += getWheelInfo(i).m_raycastInfo.m_isInContact ? 1 : 0;
-  if (grounded == 0) return;
+  const int count = std::min(getNumWheels(), static_cast<int>(wheels.size()));
   const btTransform& pose = chassis.getWorldTransform();
   const btVector3 up = pose.getBasis().getColumn(1);
-  const btVector3 gravity = chassis.getGravity();
-  const float share = 1.0f / static_cast<float>(grounded);
-  for (int i = 0; i < count && i < static_cast<int>(wheels.size()); ++i) {
+  const btVector3 com = chassis.getCenterOfMassPosition();
+  tyres_.clear();
+  for (int i = 0; i < count; ++i) {
     btWheelInfo& info = getWheelInfo(i);
-    WheelCollider& wheel = *wheels[static_cast<size_t>(i)]->wheel;
     if (!info.m_raycastInfo.m_isInContact) continue;
+    const WheelCollider& wheel = *wheels[static_cast<size_t>(i)]->wheel;
     const btVector3 n = info.m_raycastInfo.m_contactNormalWS;
-    const btVector3 contact = info.m_raycastInfo.m_contactPointWS;
     const btQuaternion steer(up, wheel.SteerAngle() * Math::Deg2Rad);
     btVector3 forward = quatRotate(steer, pose.getBasis().getColumn(2));
     forward -= n * n.dot(forward);
     if (forward.length2() < 1e-8f) continue;
-    forward.normalize();
-    btVector3 side = n.cross(forward);  // right of the wheel in this frame
-    side.normalize();
-    const btVector3 rel = contact - chassis.getCenterOfMassPosition();
-    const btVector3 v = chassis.getVelocityInLocalPoint(rel);
-    const float vForward = v.dot(forward), vSide = v.dot(side);
     const float load = std::max(0.0f, static_cast<float>(info.m_wheelsSuspensionForce));
+    if (load <= 0) continue;
+    Tyre t;
+    t.forward = forward.normalized();
+    t.side = n.cross(t.forward).normalized();  // right of the wheel
+    t.contact = info.m_raycastInfo.m_contactPointWS - com;
+    // Pushed nearer the centre of mass's height so the car does not roll over at every turn.
+    t.at = t.contact - up * (up.dot(t.contact) * (1.0f - info.m_rollInfluence));
+    t.forwardResponse = Response(chassis, t.contact, t.at, t.forward);
+    t.sideResponse = Response(chassis, t.contact, t.at, t.side);
     const float radius = std::max(0.05f, wheel.Radius());
-    const float massForward = 1.0f / chassis.computeImpulseDenominator(contact, forward);
-    const float massSide = 1.0f / chassis.computeImpulseDenominator(contact, side);
-    // What gravity will add over the step: cancelled too, so a braked car holds on a slope.
-    const float gForward = gravity.dot(forward) * dt, gSide = gravity.dot(side) * dt;
-
-    float sideImpulse = -(vSide + gSide) * massSide * share;
-    float forwardImpulse = wheel.MotorTorque() / radius * dt;
-    const float brakeMax = wheel.BrakeTorque() / radius * dt + 0.015f * load * dt;  // brake + rolling
-    const float stop = -(vForward + gForward) * massForward * share - forwardImpulse;
-    forwardImpulse += std::clamp(stop, -brakeMax, brakeMax);
-
-    // Friction circle: the tyre carries at most its grip times the load.
-    const float slip = std::sqrt(vSide * vSide + 0.0f);
-    const float maxImpulse =
-        std::max(Grip(wheel.SidewaysFriction(), std::max(slip, wheel.SidewaysFriction().extremumSlip)),
-                 Grip(wheel.ForwardFriction(), wheel.ForwardFriction().extremumSlip)) *
-        load * dt;
-    const float total = std::sqrt(sideImpulse * sideImpulse + forwardImpulse * forwardImpulse);
-    if (total > maxImpulse && total > 0) {
-      const float k = maxImpulse / total;
-      sideImpulse *= k;
-      forwardImpulse *= k;
+    t.motor = wheel.MotorTorque() / radius * dt;
+    t.hold = wheel.BrakeTorque() / radius * dt + RollingResistance * load * dt;
+    const float slip = chassis.getVelocityInLocalPoint(t.contact).dot(t.side);
+    t.forwardLimit = GripLimit(wheel.ForwardFriction(), 0) * load * dt;
+    t.sideLimit = GripLimit(wheel.SidewaysFriction(), slip) * load * dt;
+    tyres_.push_back(t);
+  }
+  for (int pass = 0; pass < TyreIterations; ++pass) {
+    for (Tyre& t : tyres_) {
+      const btVector3 v = chassis.getVelocityInLocalPoint(t.contact);
+      const float held = std::clamp(t.held - v.dot(t.forward) / t.forwardResponse, -t.hold, t.hold);
+      float along = t.motor + held;
+      float across = t.across - v.dot(t.side) / t.sideResponse;
+      // The friction ellipse: a tyre that brakes or drives hard has less left to steer with.
+      const float fa = t.forwardLimit > 0 ? along / t.forwardLimit : 0;
+      const float fs = t.sideLimit > 0 ? across / t.sideLimit : 0;
+      const float use = std::sqrt(fa * fa + fs * fs);
+      if (use > 1) {
+        along /= use;
+        across /= use;
+      }
+      if (t.forwardLimit <= 0) along = 0;
+      if (t.sideLimit <= 0) across = 0;
+      const btVector3 impulse = t.forward * (along - t.along) + t.side * (across - t.across);
+      chassis.applyImpulse(impulse, t.at);
+      t.along = along;
+      t.across = across;
+      t.held = along - t.motor;
     }
-    // Apply nearer the centre of mass's height so the car does not roll over at every turn.
-    btVector3 at = rel - up * (up.dot(rel) * (1.0f - info.m_rollInfluence));
-    chassis.applyImpulse(side * sideImpulse + forward * forwardImpulse, at);
   }
 }
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 using namespace Engine;
@@ -82,20 +84,88 @@ TEST_F(Cars, SettlesOnItsWheelsAcceleratesSteersAndBrakesToAStop) {
   EXPECT_NEAR(car->GetTransform().Position().y, restY, 0.1f) << "still upright on its wheels";
 }
 
-// Open: a braked car still creeps about 3 cm/s down a 10° slope (0.11 m in 4 s); disabled until
-// the tyre model holds it.
-TEST_F(Cars, DISABLED_ParkingBrakeHoldsOnASlopeWhileAFreeCarRollsDown) {
+TEST_F(Cars, ComesToRestOnItsSuspensionWithoutBouncingAndReadsStill) {
+  world.Box("Ground", Vec3(0, -0.5f, 0), Vec3(400, 1, 400));
+  GameObject* car = Car(Vec3(0, 1.0f, 0));
+  world.Step(50);
+  float low = 1e9f, high = -1e9f;
+  for (int i = 0; i < 100; ++i) {
+    world.Step();
+    const float y = car->GetTransform().Position().y;
+    low = std::min(low, y);
+    high = std::max(high, y);
+  }
+  EXPECT_LT(high - low, 0.01f) << "the springs have settled a second after landing";
+  // The whole velocity, the vertical part too: the suspension's pushes must not linger in it.
+  EXPECT_LT(Math::Magnitude(car->GetComponent<Rigidbody>()->Velocity()), 0.01f);
+  EXPECT_LT(Math::Magnitude(car->GetComponent<Rigidbody>()->AngularVelocity()), 1.0f);
+}
+
+TEST_F(Cars, ParkingBrakeHoldsOnASlopeWhileAFreeCarRollsDown) {
   GameObject* hill = world.Box("Hill", Vec3(0, 0, 0), Vec3(40, 1, 80));
   hill->GetTransform().SetRotation(Math::Euler(-10, 0, 0));
   GameObject* car = Car(Vec3(0, 2.0f, 0), Math::Euler(-10, 0, 0));
   Drive(500, 0, 30000);  // the motor torque left on is held by the brake
-  world.Step(50);
+  world.Step(100);       // it lands and settles on its springs
   const Vec3 parked = car->GetTransform().Position();
   world.Step(200);
-  EXPECT_LT(Math::Distance(car->GetTransform().Position(), parked), 0.1f);
+  EXPECT_LT(Math::Distance(car->GetTransform().Position(), parked), 0.005f);
+  EXPECT_LT(Math::Magnitude(car->GetComponent<Rigidbody>()->Velocity()), 0.01f);
   Drive(0, 0, 0);
   world.Step(150);
   EXPECT_LT(car->GetTransform().Position().z, parked.z - 1.0f) << "released, it rolls down the hill";
 }
+
+// A car left on a 10° slope: whether it stays put depends on its brakes, its heading and its grip.
+struct Parking {
+  const char* name;
+  float yaw;           // heading on the slope, degrees; 0 faces uphill
+  int substeps;        // wheel sub-steps at low speed
+  bool rearBrakeOnly;  // a handbrake
+  float brake;         // newton-metres
+  float grip;          // tyre friction stiffness
+  bool holds;
+};
+
+class ParkedCars : public Cars, public ::testing::WithParamInterface<Parking> {};
+
+TEST_P(ParkedCars, StayOrSlideAsTheirTyresAllow) {
+  const Parking& c = GetParam();
+  const Quat slope = Math::Euler(-10, 0, 0);
+  GameObject* hill = world.Box("Hill", Vec3(0, 0, 0), Vec3(40, 1, 80));
+  hill->GetTransform().SetRotation(slope);
+  GameObject* car = Car(Vec3(0, 2.0f, 0), slope * Math::Euler(0, c.yaw, 0));
+  wheels.front()->ConfigureVehicleSubsteps(5, c.substeps, 1);
+  for (WheelCollider* w : wheels) {
+    const bool rear = w->GetTransform().LocalPosition().z < 0;
+    w->SetBrakeTorque(rear || !c.rearBrakeOnly ? c.brake : 0);
+    WheelFrictionCurve forward = w->ForwardFriction(), sideways = w->SidewaysFriction();
+    forward.stiffness = sideways.stiffness = c.grip;
+    w->SetForwardFriction(forward);
+    w->SetSidewaysFriction(sideways);
+  }
+  world.Step(100);
+  const Vec3 parked = car->GetTransform().Position();
+  world.Step(200);
+  const float moved = Math::Distance(car->GetTransform().Position(), parked);
+  if (c.holds) {
+    EXPECT_LT(moved, 0.005f);
+    EXPECT_LT(Math::Magnitude(car->GetComponent<Rigidbody>()->Velocity()), 0.01f);
+  } else {
+    EXPECT_GT(moved, 1.0f) << "grip below the slope's pull cannot hold it";
+    EXPECT_LT(car->GetTransform().Position().z, parked.z) << "it slides downhill";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(OnATenDegreeSlope, ParkedCars,
+                         ::testing::Values(Parking{"OneSubstep", 0, 1, false, 30000, 1, true},
+                                           Parking{"Handbrake", 0, 5, true, 30000, 1, true},
+                                           Parking{"FacingDownhill", 180, 5, false, 30000, 1, true},
+                                           Parking{"AcrossTheSlopeUnbraked", 90, 5, false, 0, 1, true},
+                                           Parking{"WeakBrakeSlips", 0, 5, false, 50, 1, false},
+                                           Parking{"IcyTyresSlideBraked", 0, 5, false, 30000, 0.1f, false}),
+                         [](const ::testing::TestParamInfo<Parking>& p) {
+                           return std::string(p.param.name);
+                         });
 
 }  // namespace
