@@ -224,6 +224,8 @@ void PlayerBehaviour::PickUpWeapon(PlayerWeapon* newWeapon) {
   for (int i = 0; i < static_cast<int>(weaponSettings.AllWeapons.size()); ++i) {
     if (weaponSettings.AllWeapons[static_cast<size_t>(i)]) continue;
     weaponSettings.AllWeapons[static_cast<size_t>(i)] = newWeapon;
+    // It waits out of sight until the change animation's swap moment shows it.
+    if (newWeapon != CurrentWeaponBehaviour()) newWeapon->GetGameObject().SetActive(false);
     SetCurrentWeapon(i);
     Events::PlayerPickedUpWeapon.Call(newWeapon);
     return;

@@ -61,12 +61,8 @@ TEST_F(ArenaTest, ThePlayerTakesTheRifleEmptiesAMagazineIntoACrateAndReloads) {
       [p] { return p->GetTransform().Position().z >= Content::Arena::RifleOnGround.z - 0.3f; }, 300));
   Engine::Input::InjectKey('w', false);
   world.Step(10);
-  Engine::GameObject* rifle = Engine::GameObject::FindWithTag("AK47");
-  ASSERT_NE(rifle, nullptr);
-  if (p->WeaponAt(1) == nullptr && p->CanPickUpWeapon()) {
-    // This build carries no pick-up component on lying weapons: take the rifle as it would.
-    p->PickUpWeapon(rifle->GetComponent<Gunward::PlayerWeapon>());
-  }
+  // Walking into it took it into the second slot; it comes out at the change's swap moment.
+  EXPECT_EQ(Drive("get player.WeaponCount"), "2");
   ASSERT_TRUE(
       world.StepUntil([p] { return p->CurrentWeaponIndex() == 1 && !p->IsWeaponChangePending(); }, 300));
   EXPECT_EQ(Drive("get weapon.Tag"), "AK47");

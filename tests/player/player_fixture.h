@@ -2,7 +2,6 @@
 // time of 1/60 s, with the animation and input facilities installed.
 #pragma once
 
-#include "player/droppable_weapon.h"
 #include "player/player_behaviour.h"
 #include "testkit/headless_world.h"
 
@@ -11,13 +10,6 @@
 #include <initializer_list>
 
 namespace PlayerTests {
-
-// A pick-up that records being dropped (the real one lies in the world and collects itself).
-class RecordingPickUp : public Gunward::DroppableWeapon {
- public:
-  void DropWeapon() override { ++drops; }
-  int drops = 0;
-};
 
 class PlayerTest : public ::testing::Test {
  protected:

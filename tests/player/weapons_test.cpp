@@ -139,43 +139,55 @@ TEST_F(PlayerTest, SelectingTheDrawnSlotPutsItAwayAndSelectingItAgainDrawsIt) {
   EXPECT_FALSE(p->IsWeaponChangePending());
 }
 
+// A dropped weapon is detached from the hand and lies in the world again.
+bool Lying(const PlayerWeapon* w) {
+  return w->GetTransform().Parent() == nullptr && w->GetGameObject().ActiveSelf();
+}
+
+int drops = 0;
+void CountDrop(PlayerWeapon*) {
+  ++drops;
+}
+
 TEST_F(PlayerTest, DroppingTheDrawnWeaponLeavesThePlayerUnarmedAtOnceAndAnotherSlotLeavesItInHand) {
   PlayerBehaviour* p = MakePlayer({0, 1, 2});
-  std::vector<RecordingPickUp*> pickUps;
-  for (int i = 0; i < 3; ++i)
-    pickUps.push_back(p->WeaponAt(i)->GetGameObject().AddComponent<RecordingPickUp>());
+  PlayerWeapon* first = p->WeaponAt(0);
   PlayerWeapon* second = p->WeaponAt(1);
+  PlayerWeapon* third = p->WeaponAt(2);
+  drops = 0;
+  Events::PlayerDropWeapon.Subscribe(&CountDrop);
   Events::DropWeaponRequested.Call(1);
-  EXPECT_EQ(pickUps[1]->drops, 1);
+  EXPECT_TRUE(Lying(second));
   EXPECT_EQ(p->WeaponAt(1), nullptr);
-  EXPECT_TRUE(second->GetGameObject().ActiveSelf());
-  EXPECT_EQ(p->CurrentWeaponIndex(), 0);
+  EXPECT_EQ(p->CurrentWeaponBehaviour(), first);
   EXPECT_FALSE(p->IsUnarmedMode());
 
   Events::DropWeaponRequested.Call(0);
+  EXPECT_TRUE(Lying(first));
   EXPECT_TRUE(p->IsUnarmedMode());
   EXPECT_EQ(p->CurrentWeaponIndex(), -1);
   EXPECT_EQ(p->CurrentWeaponBehaviour(), nullptr);
   EXPECT_FALSE(p->IsWeaponChangePending());
   // Unarmed, drop requests are ignored.
   Events::DropWeaponRequested.Call(2);
-  EXPECT_EQ(pickUps[2]->drops, 0);
+  EXPECT_FALSE(Lying(third));
+  Events::PlayerDropWeapon.Unsubscribe(&CountDrop);
+  EXPECT_EQ(drops, 2);
 }
 
 TEST_F(PlayerTest, DroppingTheDrawnWeaponMidReloadIsRefusedUntilTheReloadEnds) {
   PlayerBehaviour* p = MakePlayer({0, 1});
-  auto* pickUp = p->WeaponAt(0)->GetGameObject().AddComponent<RecordingPickUp>();
   PlayerWeapon* w = p->CurrentWeaponBehaviour();
   w->BulletsInMag = 3;
   Events::ReloadRequested.Call();
   ASSERT_TRUE(p->IsReloading());
   Events::DropWeaponRequested.Call(0);
-  EXPECT_EQ(pickUp->drops, 0);
+  EXPECT_FALSE(Lying(w));
   EXPECT_EQ(p->CurrentWeaponBehaviour(), w);
   ASSERT_TRUE(StepUntil([p] { return !p->IsReloading(); }, 400));
   EXPECT_EQ(w->BulletsInMag, w->MagCapacity);
   Events::DropWeaponRequested.Call(0);
-  EXPECT_EQ(pickUp->drops, 1);
+  EXPECT_TRUE(Lying(w));
   EXPECT_TRUE(p->IsUnarmedMode());
 }
 

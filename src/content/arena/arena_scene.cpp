@@ -4,6 +4,7 @@
 
 #include "camera/tps_camera.h"
 #include "content/player/player_template.h"
+#include "content/rig/humanoid_rig.h"
 #include "content/weapons/weapon_catalogue.h"
 #include "input/desktop_input.h"
 #include "platform/core/game_object.h"
@@ -17,6 +18,7 @@
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/texture.h"
 #include "player/layers.h"
+#include "player/weapon_pick_up.h"
 
 namespace Content {
 namespace {
@@ -136,13 +138,17 @@ void Crates() {
   add("Crate", {5.6f, 1.6f, -1.1f}, 30);
 }
 
-void LyingWeapons() {
+// Weapons lying on their side, each hanging on the player's hand once picked up.
+void LyingWeapons(Transform* hand) {
   RegisterWeaponTemplates();
-  const Quat flat = Math::Euler(0, 90, 90);  // on its side, across the path
-  Templates::Instantiate(LyingWeaponTemplateName(WeaponCatalogue()[1]), Arena::RifleOnGround, flat);
-  Templates::Instantiate(LyingWeaponTemplateName(WeaponCatalogue()[3]), {14, 0.15f, 7}, flat);
-  Templates::Instantiate(LyingWeaponTemplateName(WeaponCatalogue()[8]), {0, 3.15f, 23}, flat);
-  Templates::Instantiate(LyingWeaponTemplateName(WeaponCatalogue()[5]), {-14, 0.15f, 7}, flat);
+  const Quat flat = Math::Euler(0, 90, 90);
+  const std::pair<int, Vec3> weapons[] = {
+      {1, Arena::RifleOnGround}, {3, {14, 0.15f, 7}}, {8, {0, 3.15f, 23}}, {5, {-14, 0.15f, 7}}};
+  for (const auto& [index, place] : weapons) {
+    GameObject* g = Templates::Instantiate(LyingWeaponTemplateName(WeaponCatalogue()[index]), place, flat);
+    auto* pickUp = g ? g->GetComponent<Gunward::WeaponPickUp>() : nullptr;
+    if (pickUp && hand) pickUp->parentBone = &hand->GetGameObject();
+  }
 }
 
 GameObject* Child(GameObject& parent, const char* name, Vec3 localPosition) {
@@ -156,6 +162,8 @@ GameObject* Child(GameObject& parent, const char* name, Vec3 localPosition) {
 // camera) and the desktop keys and mouse.
 void PlayerAndCamera() {
   GameObject* player = BuildPlayerCharacter({0}, Arena::Spawn, 0);
+  Transform* hand = player->GetTransform().FindDeep(RigNodes::WeaponHolder);
+  LyingWeapons(hand);
   GameObject* rigObject = GameObject::Create("CameraRig");
   rigObject->SetActive(false);
   rigObject->GetTransform().SetPosition(Arena::Spawn);
@@ -183,7 +191,6 @@ void BuildArenaScene(SceneBuild& build) {
   build.Do(Floors);
   build.Do(Structures);
   build.Do(Crates);
-  build.Do(LyingWeapons);
   build.Do(PlayerAndCamera);
 }
 

@@ -10,8 +10,10 @@
 #include "platform/render/material.h"
 #include "platform/render/mesh.h"
 #include "platform/render/mesh_renderer.h"
+#include "player/footstep_sounds.h"
 #include "player/layers.h"
 #include "player/player_behaviour.h"
+#include "player/player_menu_weapon.h"
 
 #include <vector>
 
@@ -66,6 +68,25 @@ void WireClipEvents(Engine::Animator& animator, PlayerBehaviour* p) {
   for (const Wire& w : wires)
     animator.AddEventListener(
         w.event, [p, m = w.method] { (p->*m)(); }, p);
+}
+
+// Footstep clips per floor material, shared by every player.
+std::shared_ptr<const Gunward::FootsetpData> Footsteps() {
+  static const std::shared_ptr<const Gunward::FootsetpData> table = [] {
+    auto data = std::make_shared<Gunward::FootsetpData>();
+    for (const char* surface : {"Concrete", "Dirt", "Grass", "Metal", "Wood"}) {
+      Gunward::TextureType type;
+      type.name = surface;
+      type.textures = {surface};
+      const std::string family = std::string("Footstep_") + surface;
+      for (int v = 1; v <= Engine::Sounds::VariantCount(family); ++v)
+        if (auto clip = Engine::Sounds::Get(family + "_" + std::to_string(v)))
+          type.footstepSounds.push_back(clip);
+      data->textureTypes.push_back(std::move(type));
+    }
+    return data;
+  }();
+  return table;
 }
 
 }  // namespace
@@ -133,7 +154,20 @@ GameObject* BuildPlayerCharacter(std::initializer_list<int> carriedWeapons, Vec3
   }
   if (!p->weaponSettings.AllWeapons.empty())
     p->weaponSettings.CurrentWeapon = p->weaponSettings.AllWeapons[0];
-  if (animator) WireClipEvents(*animator, p);
+  // The weapon chosen in the menu, drawn at start; footsteps by the floor under the feet.
+  root->AddComponent<Gunward::PlayerMenuWeapon>();
+  GameObject* soles = Node(body, "Feet", {0, 0, 0});
+  auto* stepSource = soles->AddComponent<Engine::AudioSource>();
+  stepSource->SetSpatialBlend(0);
+  stepSource->SetPausesWithTimeScale(true);
+  auto* steps = root->AddComponent<Gunward::FootstepSounds>();
+  steps->audioSource = stepSource;
+  steps->footsetpData = Footsteps();
+  if (animator) {
+    WireClipEvents(*animator, p);
+    animator->AddEventListener(
+        "PlayFootstepSound", [steps] { steps->PlayFootstepSound(); }, steps);
+  }
   root->SetActive(true);
   return root;
 }

@@ -11,6 +11,7 @@
 #include "platform/render/particle_system.h"
 #include "platform/render/texture.h"
 #include "player/layers.h"
+#include "player/weapon_pick_up.h"
 
 #include <string_view>
 
@@ -190,6 +191,8 @@ PlayerWeapon* BuildWeapon(int catalogueIndex, Engine::Transform* parent, bool ca
   trigger->SetRadius(0.9f);
   trigger->SetCenter({0, 0, 0.2f});
   trigger->SetEnabled(!carried);
+  auto* pickUp = weapon->AddComponent<Gunward::WeaponPickUp>();
+  if (carried && parent) pickUp->parentBone = &parent->GetGameObject();
   return w;
 }
 

@@ -48,8 +48,9 @@ uint32_t ShotLayers();
 // bullets.
 std::shared_ptr<const Gunward::BulletDecals> ImpactDecals();
 
-// A weapon object of the catalogue under parent (or at the root), its barrel along +z. A carried
-// weapon has its pick-up trigger switched off; a lying one has it on.
+// A weapon object of the catalogue under parent (or at the root), its barrel along +z, with its
+// pick-up. A carried weapon has its pick-up trigger switched off and hangs on parent; a lying one
+// has it on, and the scene names the bone it will hang on (WeaponPickUp::parentBone).
 Gunward::PlayerWeapon* BuildWeapon(int catalogueIndex, Engine::Transform* parent, bool carried);
 
 // Registers the bullet, impact and lying-weapon templates (once per process; later calls do
