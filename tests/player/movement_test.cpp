@@ -147,3 +147,28 @@ TEST(CustomExtensionsTest, WrapAngleFoldsPositiveAnglesAndKeepsNegativeOnes) {
 }
 
 }  // namespace PlayerTests
+
+namespace PlayerTests {
+
+TEST_F(PlayerTest, GettingOutOfACarBringsCollisionsBackTwoPhysicsStepsLaterAndTheWeaponAtOnce) {
+  PlayerBehaviour* p = MakePlayer({1});
+  auto* capsule = p->GetComponent<Engine::CharacterController>();
+  Gunward::PlayerWeapon* w = p->CurrentWeaponBehaviour();
+  p->SetIsDrivingVehicle(true);
+  Norvik::Events::PlayerGetInVehicle.Call();
+  EXPECT_FALSE(capsule->DetectCollisions());
+  EXPECT_FALSE(w->GetGameObject().ActiveSelf());
+  EXPECT_FLOAT_EQ(p->Noise(), 30.0f);
+  Norvik::Events::JumpRequested.Call();  // ignored in a car
+  Step(5);
+  p->SetIsDrivingVehicle(false);
+  Norvik::Events::PlayerGetOutVehicle.Call();
+  EXPECT_TRUE(w->GetGameObject().ActiveSelf());
+  Step(1);
+  EXPECT_FALSE(capsule->DetectCollisions());
+  Step(3);  // 2 × 0.02 s of game time have passed
+  EXPECT_TRUE(capsule->DetectCollisions());
+  EXPECT_FLOAT_EQ(p->Noise(), 0.0f);
+}
+
+}  // namespace PlayerTests
