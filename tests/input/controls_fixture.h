@@ -16,6 +16,7 @@
 #include "platform/ui/graphic.h"
 #include "platform/window/screen.h"
 #include "testkit/headless_world.h"
+#include "testkit/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -59,9 +60,7 @@ class ControlsWorld : public Testkit::HeadlessTest {
     Engine::Tweens::Install(world.Runtime());
     Norvik::Core::AutoLoader::LoadAutoLoadableObjects();
     Engine::EventSystem::Install(world.Runtime());
-    storeDir = std::filesystem::temp_directory_path() /
-               ("gunward_controls_" + std::to_string(reinterpret_cast<uintptr_t>(this)));
-    std::filesystem::remove_all(storeDir);
+    storeDir = tempDir.Path();
     Engine::Store::Open(storeDir);
     canvas = Engine::GameObject::Create("Canvas", true);
     canvas->SetLayer(Engine::LayerMask::UI);
@@ -101,7 +100,6 @@ class ControlsWorld : public Testkit::HeadlessTest {
     Events::GamePauseRequested.Unsubscribe(&Requests::Pause);
     Engine::Input::Reset();
     Engine::Store::Close();
-    std::filesystem::remove_all(storeDir);
     Gunward::InputController::Reset();
   }
 
@@ -126,6 +124,7 @@ class ControlsWorld : public Testkit::HeadlessTest {
     Engine::Input::InjectTouch(id, phase, s.x, s.y);
   }
 
+  Testkit::TempDir tempDir{"gunward-controls"};  // before storeDir: constructed first
   std::filesystem::path storeDir;
   Engine::GameObject* canvas = nullptr;
 };
