@@ -29,10 +29,14 @@ void Collider::OnEnable() {
   if (World* w = World::Current()) w->AddCollider(*this);
 }
 void Collider::OnDisable() {
-  if (World* w = World::Current()) w->RemoveCollider(*this);
+  if (World* w = World::Current()) {
+    w->ColliderLeaving(*this);
+    w->RemoveCollider(*this);
+  }
 }
 void Collider::OnDestroy() {
   OnDisable();
+  if (World* w = World::Current()) w->DeliverExitsOf(*this);
 }
 
 void Collider::MarkShapeChanged() {
@@ -49,6 +53,7 @@ void Collider::SetIsTrigger(bool trigger) {
   isTrigger_ = trigger;
   // A trigger leaves its body's compound and becomes a standalone volume (and back).
   if (World* w = World::Current(); w && record_) {
+    w->ColliderLeaving(*this);
     w->RemoveCollider(*this);
     w->AddCollider(*this);
   }

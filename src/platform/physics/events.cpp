@@ -2,6 +2,8 @@
 // components of both objects once the step is over.
 #include "platform/physics/world.h"
 
+#include "platform/core/time.h"
+
 #include <algorithm>
 
 namespace Engine::PhysicsDetail {
@@ -68,12 +70,35 @@ void World::DetectTriggers() {
     for (ObjectId id : t.overlaps)
       if (std::find(t.overlapsNext.begin(), t.overlapsNext.end(), id) == t.overlapsNext.end()) {
         auto* other = static_cast<Collider*>(Object::Resolve(id));
-        // A collider that left the world (disabled, destroyed) gets no exit notice.
+        // One that left the world was told when it left (ColliderLeaving).
         if (other && other->record_)
           events_.push_back(
               {EventKind::TriggerExit, Handle<Collider>(t.collider), Handle<Collider>(other), {}, {}, {}});
       }
     std::swap(t.overlaps, t.overlapsNext);
+  }
+}
+
+void World::ColliderLeaving(Collider& collider) {
+  ColliderRecord* rec = collider.record_;
+  if (!rec) return;
+  const auto exit = [&](Collider* trigger, Collider* other) {
+    events_.push_back(
+        {EventKind::TriggerExit, Handle<Collider>(trigger), Handle<Collider>(other), {}, {}, {}});
+  };
+  // A trigger that goes away: everything inside it leaves.
+  for (ObjectId id : rec->overlaps)
+    if (auto* other = static_cast<Collider*>(Object::Resolve(id))) exit(&collider, other);
+  rec->overlaps.clear();
+  // A collider that goes away leaves every trigger it was inside.
+  const ObjectId self = collider.Id();
+  for (auto& c : colliders_) {
+    if (c.get() == rec || !c->trigger) continue;
+    auto& inside = c->overlaps;
+    const auto it = std::find(inside.begin(), inside.end(), self);
+    if (it == inside.end()) continue;
+    inside.erase(it);
+    exit(c->collider, &collider);
   }
 }
 
@@ -147,50 +172,84 @@ void ForEachReceiver(GameObject& object, std::vector<Component*>& scratch, F&& c
   }
 }
 
-}  // namespace
+// One physics notice as both objects hear it.
+enum class Notice : uint8_t { TriggerEnter, TriggerExit, CollisionEnter };
+struct Delivery {
+  Notice kind;
+  Handle<Collider> a, b;
+  Vec3 point{0}, normal{0}, relativeVelocity{0};  // contacts: normal from b to a, velocity of a minus b
+};
 
-void World::AfterFixedStep() {
-  // Callbacks may move, add or destroy anything: deliver from a copy, through handles.
-  std::swap(delivering_, events_);
-  events_.clear();
-  for (const Event& e : delivering_) {
-    for (int side = 0; side < 2; ++side) {
-      Collider* self = (side == 0 ? e.a : e.b).Get();
-      Collider* other = (side == 0 ? e.b : e.a).Get();
-      if (!self || !other) break;
-      GameObject* receivers[2] = {&self->GetGameObject(), nullptr};
-      if (Rigidbody* rb = self->AttachedRigidbody(); rb && &rb->GetGameObject() != receivers[0])
-        receivers[1] = &rb->GetGameObject();
-      for (GameObject* target : receivers) {
-        if (!target) continue;
-        Handle<GameObject> guard(target);
-        std::vector<Component*> list;
-        list.reserve(target->ComponentCount());
-        if (e.kind == EventKind::CollisionEnter) {
-          Collision col;
-          col.collider = other;
-          col.rigidbody = other->AttachedRigidbody();
-          col.gameObject = col.rigidbody ? &col.rigidbody->GetGameObject() : &other->GetGameObject();
-          col.point = e.point;
-          col.normal = side == 0 ? e.normal : -e.normal;
-          col.relativeVelocity = side == 0 ? e.relativeVelocity : -e.relativeVelocity;
-          ForEachReceiver(*target, list, [&](Component& c) {
-            if (guard && Handle<Collider>(other)) c.OnCollisionEnter(col);
-          });
-        } else {
-          ForEachReceiver(*target, list, [&](Component& c) {
-            Collider* o = (side == 0 ? e.b : e.a).Get();
-            if (!guard || !o) return;
-            if (e.kind == EventKind::TriggerEnter)
-              c.OnTriggerEnter(*o);
-            else
-              c.OnTriggerExit(*o);
-          });
-        }
+// Calls both objects' components about one notice. Callbacks may move, add or destroy anything,
+// so everything is reached again through handles between calls.
+void Deliver(const Delivery& e) {
+  for (int side = 0; side < 2; ++side) {
+    Collider* self = (side == 0 ? e.a : e.b).Get();
+    Collider* other = (side == 0 ? e.b : e.a).Get();
+    if (!self || !other) break;
+    GameObject* receivers[2] = {&self->GetGameObject(), nullptr};
+    if (Rigidbody* rb = self->AttachedRigidbody(); rb && &rb->GetGameObject() != receivers[0])
+      receivers[1] = &rb->GetGameObject();
+    for (GameObject* target : receivers) {
+      if (!target) continue;
+      Handle<GameObject> guard(target);
+      std::vector<Component*> list;
+      list.reserve(target->ComponentCount());
+      if (e.kind == Notice::CollisionEnter) {
+        Collision col;
+        col.collider = other;
+        col.rigidbody = other->AttachedRigidbody();
+        col.gameObject = col.rigidbody ? &col.rigidbody->GetGameObject() : &other->GetGameObject();
+        col.point = e.point;
+        col.normal = side == 0 ? e.normal : -e.normal;
+        col.relativeVelocity = side == 0 ? e.relativeVelocity : -e.relativeVelocity;
+        ForEachReceiver(*target, list, [&](Component& c) {
+          if (guard && Handle<Collider>(other)) c.OnCollisionEnter(col);
+        });
+      } else {
+        ForEachReceiver(*target, list, [&](Component& c) {
+          Collider* o = (side == 0 ? e.b : e.a).Get();
+          if (!guard || !o) return;
+          if (e.kind == Notice::TriggerEnter)
+            c.OnTriggerEnter(*o);
+          else
+            c.OnTriggerExit(*o);
+        });
       }
     }
   }
+}
+
+}  // namespace
+
+void World::AfterFixedStep() {
+  // Callbacks may add events of their own (a collider they disable): those wait for the next step.
+  std::swap(delivering_, events_);
+  events_.clear();
+  for (const Event& e : delivering_) {
+    const Notice kind = e.kind == EventKind::TriggerEnter  ? Notice::TriggerEnter
+                        : e.kind == EventKind::TriggerExit ? Notice::TriggerExit
+                                                           : Notice::CollisionEnter;
+    Deliver({kind, e.a, e.b, e.point, e.normal, e.relativeVelocity});
+  }
   delivering_.clear();
+}
+
+void World::DeliverExitsOf(Collider& collider) {
+  // Its exits cannot wait for the next step: by then the collider is gone. A destroyed object's
+  // own components hear nothing more; an object that only loses this collider does hear it.
+  std::vector<Delivery> now;
+  const Handle<Collider> self(&collider);
+  const auto mine = [&](const Event& e) {
+    return e.kind == EventKind::TriggerExit && (e.a == self || e.b == self);
+  };
+  for (const Event& e : events_)
+    if (mine(e)) now.push_back({Notice::TriggerExit, e.a, e.b});
+  if (now.empty()) return;
+  events_.erase(std::remove_if(events_.begin(), events_.end(), mine), events_.end());
+  // Outside a frame the runtime itself is being torn down: no game code is called any more.
+  if (!Time::InFrame()) return;
+  for (const Delivery& n : now) Deliver(n);
 }
 
 }  // namespace Engine::PhysicsDetail

@@ -110,6 +110,12 @@ class World final : public Subsystem {
   void AddCollider(Collider& collider);
   void RemoveCollider(Collider& collider);
   void ColliderChanged(Collider& collider);
+  // A collider about to leave the world (disabled, its object deactivated or destroyed, or turning
+  // into or out of a trigger) ends its trigger overlaps: both sides hear it leave at the next
+  // physics callbacks (events.cpp).
+  void ColliderLeaving(Collider& collider);
+  // A collider being destroyed: its pending exits are delivered now, while it can still be named.
+  void DeliverExitsOf(Collider& collider);
   void AddBody(Rigidbody& body);
   void RemoveBody(Rigidbody& body);
   void BodyChanged(Rigidbody& body);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -80,7 +81,151 @@ TEST_F(Callbacks, DestroyingTheOtherObjectInACallbackIsSafe) {
   world.Step(3);
   EXPECT_EQ(GameObject::Find("A"), nullptr);
   EXPECT_EQ(GameObject::Find("B"), nullptr);
-  EXPECT_EQ(zone->GetComponent<Recorder>()->log.size(), 2u);
+  // Both entered (in the broadphase's order), then the two it destroyed were seen leaving.
+  std::vector<std::string> log = zone->GetComponent<Recorder>()->log;
+  ASSERT_EQ(log.size(), 4u);
+  std::sort(log.begin(), log.begin() + 2);
+  std::sort(log.begin() + 2, log.end());
+  EXPECT_EQ(log, (std::vector<std::string>{"enter A Untagged", "enter B Untagged", "exit A", "exit B"}));
+}
+
+// Writes what its object hears into one log shared by every witness of a test, in order.
+struct Witness : Component {
+  std::vector<std::string>* log = nullptr;
+  void OnTriggerEnter(Collider& other) override {
+    log->push_back(GetGameObject().Name() + ": enter " + other.GetGameObject().Name());
+  }
+  void OnTriggerExit(Collider& other) override {
+    log->push_back(GetGameObject().Name() + ": exit " + other.GetGameObject().Name());
+  }
+};
+
+// One way for a player standing in a pick-up zone to stop overlapping it without walking out.
+struct Leaving {
+  const char* name;
+  bool playerIsBody;  // a kinematic body instead of the capsule mover
+  void (*act)(GameObject& zone, GameObject& player);
+  std::vector<std::string> heard;  // after both enters
+};
+
+void PrintTo(const Leaving& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class TriggerLeaving : public ::testing::TestWithParam<Leaving> {
+ protected:
+  Testkit::PhysicsWorld world;
+};
+
+TEST_P(TriggerLeaving, TheSideThatRemainsHearsTheExitOnce) {
+  const Leaving& c = GetParam();
+  std::vector<std::string> log;
+  world.Ground();
+  GameObject* zone = world.Box("Pickup", Vec3(0, 1, 0), Vec3(3, 2, 3));
+  zone->GetComponent<BoxCollider>()->SetIsTrigger(true);
+  zone->AddComponent<Witness>()->log = &log;
+  GameObject* player = nullptr;
+  if (c.playerIsBody) {
+    player = world.BodySphere("Player", Vec3(0, 1, 0), 0.4f);
+    player->GetComponent<Rigidbody>()->SetIsKinematic(true);
+  } else {
+    player = &world.Character("Player", Vec3(0, 0.02f, 0))->GetGameObject();
+  }
+  player->AddComponent<Witness>()->log = &log;
+  world.Step(3);
+  ASSERT_EQ(log, (std::vector<std::string>{"Pickup: enter Player", "Player: enter Pickup"}));
+  log.clear();
+  c.act(*zone, *player);
+  world.Step(5);
+  EXPECT_EQ(log, c.heard);
+}
+
+Collider& ColliderOf(GameObject& g) {
+  return *g.GetComponent<Collider>();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WithoutWalkingOut, TriggerLeaving,
+    ::testing::Values(
+        Leaving{"PlayerDestroyed",
+                false,
+                [](GameObject&, GameObject& p) { Destroy(&p); },
+                {"Pickup: exit Player"}},
+        Leaving{"EnemyBodyDestroyed",
+                true,
+                [](GameObject&, GameObject& p) { Destroy(&p); },
+                {"Pickup: exit Player"}},
+        Leaving{"PlayerDeactivated",
+                false,
+                [](GameObject&, GameObject& p) { p.SetActive(false); },
+                {"Pickup: exit Player"}},
+        Leaving{"PlayerColliderDisabled",
+                false,
+                [](GameObject&, GameObject& p) { ColliderOf(p).SetEnabled(false); },
+                {"Pickup: exit Player", "Player: exit Pickup"}},
+        Leaving{"BodyColliderDestroyed",
+                true,
+                [](GameObject&, GameObject& p) { Destroy(&ColliderOf(p)); },
+                {"Pickup: exit Player", "Player: exit Pickup"}},
+        Leaving{"DeactivatedThenDestroyedInOneFrame",
+                false,
+                [](GameObject&, GameObject& p) {
+                  p.SetActive(false);
+                  Destroy(&p);
+                },
+                {"Pickup: exit Player"}},
+        Leaving{
+            "ZoneDestroyed", false, [](GameObject& z, GameObject&) { Destroy(&z); }, {"Player: exit Pickup"}},
+        Leaving{"ZoneDeactivated",
+                false,
+                [](GameObject& z, GameObject&) { z.SetActive(false); },
+                {"Player: exit Pickup"}},
+        Leaving{"ZoneColliderDisabled",
+                false,
+                [](GameObject& z, GameObject&) { ColliderOf(z).SetEnabled(false); },
+                {"Pickup: exit Player", "Player: exit Pickup"}},
+        Leaving{"ZoneTurnedSolid",
+                false,
+                [](GameObject& z, GameObject&) { z.GetComponent<BoxCollider>()->SetIsTrigger(false); },
+                {"Pickup: exit Player", "Player: exit Pickup"}},
+        // The zone goes first; the player, not yet destroyed, sees it go and hears nothing after.
+        Leaving{"BothDestroyedInOneFrame",
+                false,
+                [](GameObject& z, GameObject& p) {
+                  Destroy(&z);
+                  Destroy(&p);
+                },
+                {"Player: exit Pickup"}},
+        // Switched off and on again in one frame while still inside: it leaves, then enters again.
+        Leaving{
+            "ColliderToggledInside",
+            false,
+            [](GameObject&, GameObject& p) {
+              ColliderOf(p).SetEnabled(false);
+              ColliderOf(p).SetEnabled(true);
+            },
+            {"Pickup: exit Player", "Player: exit Pickup", "Pickup: enter Player", "Player: enter Pickup"}}),
+    [](const ::testing::TestParamInfo<Leaving>& p) { return std::string(p.param.name); });
+
+TEST_F(Callbacks, ALeaverDestroyedInsideAnExitCallbackIsSafe) {
+  // The zone destroys whatever leaves it; the player inside is switched off, then destroyed by it.
+  world.Ground();
+  GameObject* zone = world.Box("Zone", Vec3(0, 1, 0), Vec3(4, 2, 4));
+  zone->GetComponent<BoxCollider>()->SetIsTrigger(true);
+  struct Sweeper : Component {
+    int exits = 0;
+    void OnTriggerExit(Collider& other) override {
+      ++exits;
+      Destroy(&other.GetGameObject());
+    }
+  };
+  auto* sweeper = zone->AddComponent<Sweeper>();
+  CharacterController* player = world.Character("Player", Vec3(0, 0.02f, 0));
+  world.Step(2);
+  player->GetGameObject().SetActive(false);
+  world.Step(3);
+  EXPECT_EQ(GameObject::Find("Player"), nullptr);
+  EXPECT_EQ(sweeper->exits, 1);
 }
 
 }  // namespace

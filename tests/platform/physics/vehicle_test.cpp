@@ -127,6 +127,10 @@ struct Parking {
   bool holds;
 };
 
+void PrintTo(const Parking& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class ParkedCars : public Cars, public ::testing::WithParamInterface<Parking> {};
 
 TEST_P(ParkedCars, StayOrSlideAsTheirTyresAllow) {
