@@ -5,6 +5,7 @@
 #include "platform/core/log.h"
 #include "platform/core/time.h"
 #include "platform/navigation/nav_mesh_agent.h"
+#include "platform/navigation/navigation.h"
 #include "platform/physics/character_controller.h"
 #include "platform/render/particle_system.h"
 #include "player/bullets.h"
@@ -24,6 +25,8 @@ namespace {
 
 // Where the eyes are when the zombie has no eye node: about head height above the feet.
 constexpr float DefaultEyeHeight = 1.6f;
+// How far from an off-surface destination the nearest walkable point is looked for, metres.
+constexpr float UnreachableSearchRadius = 30;
 // The sight line aims this far above the player's feet.
 constexpr Vec3 PlayerSightOffset{0, 1, 0};
 
@@ -201,7 +204,12 @@ void ZombieBehaviour::ResumeNavAgent() {
 
 void ZombieBehaviour::SetNavDestination(Vec3 target) {
   Engine::NavMeshAgent* agent = navMeshAgent.Get();
-  if (agent && agent->Enabled()) agent->SetDestination(target);
+  if (!agent || !agent->Enabled() || agent->SetDestination(target)) return;
+  // A point off the walkable surface (a player on a roof or beyond its edge): head for the
+  // surface point nearest to it instead of standing still.
+  Engine::NavMeshHit hit;
+  if (Engine::Navigation::SamplePosition(target, hit, UnreachableSearchRadius) && hit.hit)
+    agent->SetDestination(hit.position);
 }
 
 void ZombieBehaviour::SetNavSpeed(float speed) {
@@ -220,8 +228,10 @@ Vec3 ZombieBehaviour::NavDestination() const {
 
 bool ZombieBehaviour::NavArrived(float within) const {
   const Engine::NavMeshAgent* agent = navMeshAgent.Get();
-  if (!agent || !agent->Enabled() || agent->PathPending() || !agent->HasPath()) return false;
-  return agent->RemainingDistance() <= within;
+  // Without an agent, or without a path to follow, there is nowhere further to go.
+  if (!agent || !agent->Enabled() || !agent->IsOnNavMesh()) return true;
+  if (agent->PathPending()) return false;
+  return !agent->HasPath() || agent->RemainingDistance() <= within;
 }
 
 // --- Perception ---

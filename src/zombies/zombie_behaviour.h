@@ -159,8 +159,8 @@ class ZombieBehaviour : public Norvik::Core::Base {
   void SetNavSpeed(float speed);
   Engine::Vec3 NavSteeringTarget() const;
   Engine::Vec3 NavDestination() const;
-  // True when the agent has come to the end of a planned path (also one that ends short of an
-  // unreachable target).
+  // True when the agent has come to the end of its path (also one that ends short of an
+  // unreachable target) or has no path to follow.
   bool NavArrived(float within) const;
   PlayerBehaviour* Player();
   Engine::Vec3 PlayerPosition();

@@ -26,6 +26,7 @@ namespace {
 
 constexpr float Height = 1.8f;
 constexpr float Radius = 0.35f;
+constexpr float EyeHeight = 1.6f;
 
 enum class Part { Head, Torso, Limb };
 
@@ -101,8 +102,17 @@ Gunward::ZombieVoice* AddVoice(GameObject& root) {
 
 }  // namespace
 
+void InstallHitBoxCollisions() {
+  // Hit boxes ride on animated bones inside the zombie's capsule: a mover or a body bumping into
+  // them would be shoved by a swinging arm or stopped by a wall that moves. Only queries (bullets,
+  // sight lines) find them; the capsule is what others run into.
+  for (int layer = 0; layer < 32; ++layer)
+    Engine::LayerMask::SetCollide(Gunward::Layers::EnemyDamagableLayer, layer, false);
+}
+
 GameObject* BuildZombie(Vec3 feet, float yaw, std::vector<Gunward::Waypoint> waypoints) {
   Gunward::Layers::Install();
+  InstallHitBoxCollisions();
   GameObject* root = GameObject::Create("Zombie");
   // Built switched off so that no hook runs before the whole zombie is put together.
   root->SetActive(false);
@@ -130,7 +140,9 @@ GameObject* BuildZombie(Vec3 feet, float yaw, std::vector<Gunward::Waypoint> way
   AddHitBoxes(body);
 
   auto* z = root->AddComponent<ZombieBehaviour>();
-  if (Engine::Transform* eyes = body.FindDeep(RigNodes::Eyes)) z->visionPosition = &eyes->GetGameObject();
+  // The sight line starts at a steady point inside the zombie's own capsule rather than at the
+  // animated head: a lunging head would poke into a player standing close and lose sight of them.
+  z->visionPosition = Child(*root, ZombieNodes::Vision, {0, EyeHeight, 0.05f});
   z->visionLayers = (1u << Engine::LayerMask::Default) | (1u << Gunward::Layers::PlayerLayer) |
                     (1u << Gunward::Layers::VehicleLayer);
   z->waypoints = std::move(waypoints);
