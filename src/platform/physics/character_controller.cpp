@@ -82,7 +82,9 @@ void SlideMove(MoveContext& m, Vec3& pos, Vec3 motion, Pass pass) {
     const Vec3 dir = remaining / length;
     float fraction = 1;
     Vec3 n(0), point(0);
-    if (!m.world->Sweep(*m.mover, pos, pos + remaining, m.filter, fraction, n, &point)) {
+    // The sweep looks a skin further than the motion, so that a surface the motion would end
+    // against (or within the skin of) still keeps the capsule the skin away.
+    if (!m.world->Sweep(*m.mover, pos, pos + remaining, m.skin, m.filter, fraction, n, &point)) {
       pos += remaining;
       break;
     }

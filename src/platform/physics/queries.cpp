@@ -384,22 +384,23 @@ bool World::SphereCast(Vec3 origin, float radius, Vec3 dir, float maxDistance, c
   return true;
 }
 
-bool World::Sweep(const ColliderRecord& mover, Vec3 from, Vec3 to, const QueryFilter& filter, float& fraction,
-                  Vec3& normal, Vec3* point) {
+bool World::Sweep(const ColliderRecord& mover, Vec3 from, Vec3 to, float beyond, const QueryFilter& filter,
+                  float& fraction, Vec3& normal, Vec3* point) {
   const Vec3 motion = to - from;
   const float length = Math::Magnitude(motion);
   if (!(length > 0) || !mover.shape) return false;
   queryScene_.Prepare();
   const Vec3 dir = motion / length;
+  const float reach = length + std::max(0.0f, beyond);
   const auto* shape = static_cast<const btConvexShape*>(mover.shape.get());
   SweepCallback cb;
   cb.filter = &filter;
   cb.from = from;
   cb.direction = motion;
   const btTransform a(btQuaternion::getIdentity(), ToBt(from));
-  const btTransform b(btQuaternion::getIdentity(), ToBt(to));
+  const btTransform b(btQuaternion::getIdentity(), ToBt(from + dir * reach));
   const Caster caster{mover.radius, mover.halfSegment};
-  float best = length;
+  float best = reach;
   const ColliderRecord* bestRec = nullptr;
   Vec3 bestNormal(0), bestPoint(0);
   const Vec3 grow(mover.radius, mover.radius + mover.halfSegment, mover.radius);
@@ -435,11 +436,11 @@ bool World::Sweep(const ColliderRecord& mover, Vec3 from, Vec3 to, const QueryFi
     btCollisionObject* object = ObjectOf(e);
     if (!object) return;
     cb.best = nullptr;
-    cb.m_closestHitFraction = best / length;
+    cb.m_closestHitFraction = best / reach;
     btCollisionWorld::objectQuerySingle(shape, a, b, object, object->getCollisionShape(),
                                         object->getWorldTransform(), cb, 0);
     if (!cb.best) return;
-    best = cb.m_closestHitFraction * length;
+    best = cb.m_closestHitFraction * reach;
     bestRec = cb.best;
     bestNormal = ToVec(cb.normal);
     bestPoint = ToVec(cb.point);

@@ -61,6 +61,9 @@ World::World(const PhysicsSettings& settings) : settings_(settings) {
   dynamics_->getPairCache()->setOverlapFilterCallback(pairFilter_.get());
   dynamics_->setGravity(ToBt(settings_.gravity));
   dynamics_->setInternalTickCallback(&World::BeforeTick, this, true);
+  // Only awake bodies move during a step; everything else is re-boxed where it is placed
+  // (PlaceStandalone, PlaceCharacter, PullBodyPose), so the step need not re-box the whole level.
+  dynamics_->setForceUpdateAllAabbs(false);
   querySphere_ = std::make_unique<btSphereShape>(0.5f);
   queryCapsule_ = std::make_unique<btCapsuleShape>(0.5f, 1.0f);
   queryObject_ = std::make_unique<btCollisionObject>();

@@ -134,11 +134,12 @@ class World final : public Subsystem {
                   RaycastHit& hit);
   int Overlap(const btCollisionShape& shape, const btTransform& at, const QueryFilter& filter,
               std::vector<Collider*>* results, bool stopAtFirst);
-  // Sweeps the mover's upright capsule from `from` to `to` (centres); false when nothing is hit.
-  // fraction in 0..1 of the motion. Hits on surfaces the motion leaves (normal against the motion
-  // at most 1e-4) are not reported.
-  bool Sweep(const ColliderRecord& mover, Vec3 from, Vec3 to, const QueryFilter& filter, float& fraction,
-             Vec3& normal, Vec3* point);
+  // Sweeps the mover's upright capsule from `from` toward `to` (centres) and `beyond` metres past
+  // it; false when nothing is hit. fraction is of the motion from..to (above 1 for a hit past
+  // `to`). Hits on surfaces the motion leaves (normal against the motion at most 1e-4) are not
+  // reported.
+  bool Sweep(const ColliderRecord& mover, Vec3 from, Vec3 to, float beyond, const QueryFilter& filter,
+             float& fraction, Vec3& normal, Vec3* point);
   void FillHit(const ColliderRecord& rec, Vec3 point, Vec3 normal, float distance, RaycastHit& hit) const;
 
   // The record of a Bullet object's child (compound index for bodies).
