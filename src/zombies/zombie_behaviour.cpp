@@ -46,35 +46,6 @@ void DeliverStrike(P& target, ZombieBehaviour& zombie) {
 
 }  // namespace
 
-// --- Notifications ---
-
-void ZombieBehaviour::Notification::Unsubscribe(const Norvik::Handler<>& handler) {
-  for (auto it = handlers_.begin(); it != handlers_.end(); ++it) {
-    if (!(*it == handler)) continue;
-    // A running call walks by index: blank the slot so the walk stays in step.
-    if (depth_ > 0)
-      *it = Norvik::Handler<>{};
-    else
-      handlers_.erase(it);
-    return;
-  }
-}
-
-void ZombieBehaviour::Notification::Call() {
-  const std::size_t count = handlers_.size();
-  ++depth_;
-  for (std::size_t i = 0; i < count && i < handlers_.size(); ++i) {
-    const Norvik::Handler<> h = handlers_[i];
-    if (h) h();
-  }
-  if (--depth_ == 0) std::erase_if(handlers_, [](const Norvik::Handler<>& h) { return !h; });
-}
-
-std::size_t ZombieBehaviour::Notification::SubscriberCount() const {
-  return static_cast<std::size_t>(
-      std::count_if(handlers_.begin(), handlers_.end(), [](const Norvik::Handler<>& h) { return bool(h); }));
-}
-
 // --- Creation ---
 
 ZombieBehaviour::ZombieBehaviour() = default;
@@ -313,7 +284,7 @@ bool ZombieBehaviour::CanChangeStateToAttack() {
 void ZombieBehaviour::OnBulletHit(PlayerBullet* bullet, float damageMultiplier) {
   if (!IsAlive() || !bullet) return;
   hp -= bullet->damage * damageMultiplier;
-  onHpChanged.Call();
+  onHpChanged.Invoke();
   if (Engine::ParticleSystem* blood = bloodEffect.Get()) {
     blood->GetTransform().SetPosition(bullet->GetTransform().Position());
     blood->Stop();

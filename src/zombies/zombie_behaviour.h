@@ -9,6 +9,7 @@
 
 #include "core/base.h"
 #include "core/events.h"
+#include "enemies/enemy_behaviour.h"
 #include "platform/animation/animation_hash.h"
 #include "platform/core/game_object.h"
 #include "platform/core/math.h"
@@ -86,21 +87,9 @@ class ZombieBehaviour : public Norvik::Core::Base {
   Engine::Handle<Engine::ParticleSystem> bloodEffect;  // optional; played where a bullet hits
   float dieTime = 20;                                  // seconds before the body is removed
 
-  // A list of handlers without arguments, called in subscription order. Handlers may subscribe or
-  // unsubscribe during a call; one removed during the call is not run by it.
-  class Notification {
-   public:
-    void Subscribe(const Norvik::Handler<>& handler) { handlers_.push_back(handler); }
-    void Unsubscribe(const Norvik::Handler<>& handler);
-    void Call();
-    std::size_t SubscriberCount() const;
-
-   private:
-    std::vector<Norvik::Handler<>> handlers_;
-    int depth_ = 0;
-  };
-  Notification onHpChanged;  // after every change of the hit points
-  Notification onDied;       // once, when the zombie dies
+  // The soldier's kind of notification, so that the health bars of both listen alike.
+  EnemyNotification onHpChanged;  // after every change of the hit points
+  EnemyNotification onDied;       // once, when the zombie dies
 
   float GetHP() const { return hp; }
   // True until the zombie has entered its death state.

@@ -3,6 +3,7 @@
 // also announces a headshot.
 #pragma once
 
+#include "enemies/enemy_damagable.h"
 #include "platform/core/component.h"
 
 namespace Gunward {
@@ -22,12 +23,12 @@ class ZombieDamagable : public Engine::Component {
   ZombieBehaviour* FindZombie() const;
 };
 
-class ZombieDamagableHead : public Engine::Component {
+// A head hit box. It is an EnemyDamagable, so a bullet's first look-up (for a soldier's hit box)
+// finds it, and it passes the hit to the zombie instead; its multiplier is the inherited one.
+class ZombieDamagableHead : public EnemyDamagable {
  public:
-  float _damageMultiplier = 1;  // damage = bullet damage × this
-
   // As a body part, then fires ZombieHeadshot when the hit reached a living zombie.
-  virtual void OnBulletHit(PlayerBullet* bullet);
+  void OnBulletHit(PlayerBullet* bullet) override;
 };
 
 }  // namespace Gunward

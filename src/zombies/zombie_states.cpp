@@ -188,7 +188,7 @@ void ZombieBehaviour::DeathState::OnEnter() {
   if (auto* cc = host->characterController.Get()) cc->SetEnabled(false);
   if (auto* agent = host->navMeshAgent.Get()) agent->SetEnabled(false);
   if (auto* a = host->animator.Get()) a->SetTrigger(DeathHash);
-  host->onDied.Call();
+  host->onDied.Invoke();
   Events::ZobmieKilled.Call(host);
   if (Engine::ParticleSystem* blood = host->bloodEffect.Get()) {
     // The spray of the last hit plays out before the effect goes; an effect on the zombie's own

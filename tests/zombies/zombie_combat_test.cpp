@@ -216,9 +216,16 @@ TEST_F(ZombieTest, HitBoxesApplyTheirMultipliersAndOnlyTheHeadAnnouncesAHeadshot
   OnBone<Gunward::ZombieDamagable>(z, "LeftUpperLeg")->OnBulletHit(Bullet(10));
   EXPECT_FLOAT_EQ(z->GetHP(), 100 - 10 * Content::ZombieLimbMultiplier);
   EXPECT_EQ(headshots.count, 0);
-  OnBone<Gunward::ZombieDamagableHead>(z, "Head")->OnBulletHit(Bullet(10));
+  // A bullet asks the node it hit for a soldier's hit box first: the zombie's head answers that,
+  // and there is no body receiver beside it to be called as well.
+  EventCounter soldierHeadshots(Events::EnemyHeadshot);
+  ASSERT_FALSE(OnBone<Gunward::ZombieDamagable>(z, "Head"));
+  Gunward::EnemyDamagable* head = OnBone<Gunward::EnemyDamagable>(z, "Head");
+  ASSERT_TRUE(head);
+  head->OnBulletHit(Bullet(10));
   EXPECT_FLOAT_EQ(z->GetHP(), 100 - 10 * Content::ZombieLimbMultiplier - 10 * Content::ZombieHeadMultiplier);
   EXPECT_EQ(headshots.count, 1);
+  EXPECT_EQ(soldierHeadshots.count, 0);
 }
 
 TEST_F(ZombieTest, HeadHitOnADeadZombieIsNoHeadshot) {
