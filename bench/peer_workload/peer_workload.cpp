@@ -4,7 +4,9 @@
 // first second; then the split of the frame by step, and the bake times of the surface.
 //
 //   build/<dir>/bench/peer_workload/peer_workload [--world FILE] [--frames 3600] [--n 10,30,60,120]
-//                                                 [--repeat 3] [--tiled-only]
+//                                                 [--repeat 3] [--cpu K] [--tiled-only]
+//
+// The bakes run first on every core; with --cpu the workload then runs pinned to that one core.
 #include "peer_workload/alloc_hooks.h"
 #include "peer_workload/workload.h"
 #include "platform/core/log.h"
@@ -12,6 +14,8 @@
 
 #include <fmt/format.h>
 #include <CLI/CLI.hpp>
+
+#include <sched.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -83,6 +87,7 @@ int main(int argc, char** argv) {
   int repeat = 1;
   std::vector<int> counts{10, 30, 60, 120};
   bool tiledOnly = false;
+  int cpu = -1;
   int tileSize = 128;
   CLI::App app{"The peer workload on the engine layer: soldiers that look, path-find, move and shoot."};
   app.add_option("--world", worldPath, "world file (relative to the working directory)");
@@ -92,6 +97,8 @@ int main(int argc, char** argv) {
       ->check(CLI::PositiveNumber);
   app.add_option("--tile-size", tileSize, "cells per tile side of the tiled bake")
       ->check(CLI::Range(8, 4096));
+  app.add_option("--cpu", cpu, "run the workload pinned to this core (after the bakes)")
+      ->check(CLI::NonNegativeNumber);
   app.add_flag("--tiled-only", tiledOnly,
                "skip the single-threaded one-tile bake and run on the tiled surface (quick runs)");
   CLI11_PARSE(app, argc, argv);
@@ -125,6 +132,14 @@ int main(int argc, char** argv) {
              world.boxes.size(), world.soldiers.size(), geometry.TriangleCount(),
              singleMesh ? "one tile" : "tiled", frames,
              PeerBench::CountsMalloc() ? "" : " (allocations: operator new only under the sanitizer)");
+
+  if (cpu >= 0) {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    CPU_SET(cpu, &set);
+    if (sched_setaffinity(0, sizeof(set), &set) != 0)
+      std::fprintf(stderr, "peer_workload: could not pin to core %d; running unpinned\n", cpu);
+  }
 
   std::vector<PeerBench::RunResult> results;
   for (int n : counts) {
