@@ -5,6 +5,7 @@
 
 #include "content/zombie/zombie_template.h"
 #include "platform/animation/animator.h"
+#include "platform/audio/audio_source.h"
 #include "platform/core/templates.h"
 #include "platform/navigation/nav_mesh_agent.h"
 #include "platform/physics/character_controller.h"
@@ -40,6 +41,8 @@ TEST_F(ZombieTest, AttackClipHurtsThePlayerOncePerStrike) {
   auto* z = MakeZombie({-10, 0, 0});
   ASSERT_TRUE(StepUntil([&] { return hits.count == 1; }, 60 * 2));
   EXPECT_FLOAT_EQ(player->GetCurrentHP(), 100 - z->damage);
+  // The swipe is heard with it.
+  EXPECT_GE(z->GetComponent<Engine::AudioSource>()->OneShotCount(), 1);
   // The swipe repeats every 1.2 s while the attack lasts; each pass of its strike frame hurts once.
   StepSeconds(1.2f * 3 + 0.1f);
   EXPECT_EQ(hits.count, 4);
