@@ -99,11 +99,10 @@ INSTANTIATE_TEST_SUITE_P(Colliders, ZombieStrike,
                          [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(ZombieTest, DeadOrFrozenZombieStrikesNobody) {
-  EventCounter hits(Events::PlayerZombieHit);
   auto* player = MakePlayer({-10, 0, 0.8f});
   auto* dead = MakeZombie({-10, 0, 0});
   Step();
-  Events::PlayerZombieHit.Clear();  // the real strikes of the clip are not what is counted here
+  // Both zombies stand within reach; the clip's own strike frame is half a second away.
   EventCounter after(Events::PlayerZombieHit);
   dead->OnGrenadeHit(nullptr);
   dead->OnAttack();
@@ -113,7 +112,7 @@ TEST_F(ZombieTest, DeadOrFrozenZombieStrikesNobody) {
   frozen->OnPlayerDied();
   frozen->OnAttack();
   EXPECT_EQ(after.count, 0);
-  EXPECT_GT(player->GetCurrentHP(), 90);
+  EXPECT_FLOAT_EQ(player->GetCurrentHP(), 100);
 }
 
 // --- Damage and death ---
