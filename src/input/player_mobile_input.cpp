@@ -70,8 +70,8 @@ void PlayerMobileInput::OnGrenadeThrowDown() {
     if (MyAudioManager* audio = MyAudioManager::Instance.Get()) audio->ErrorSound();
     return;
   }
+  // The player spends the grenade when the throw really starts, so a refused request costs none.
   Events::GrenadeStartThrowRequest.Call();
-  Engine::Store::SetInt(GrenadesKey, grenades - 1);
 }
 
 void PlayerMobileInput::OnGrenadeThrowUp() {

@@ -26,8 +26,8 @@ class PlayerMobileInput : public Norvik::UI::CanvasElement {
   // Button handlers.
   void OnCrouchClick();
   void OnJumpClick();
-  // With no grenades: the error sound and nothing else; otherwise the throw starts and one grenade
-  // is spent.
+  // With no grenades: the error sound and nothing else; otherwise the throw is asked for (the
+  // player spends the grenade if the throw starts).
   void OnGrenadeThrowDown();
   // Always finishes the throw, also after a refused press.
   void OnGrenadeThrowUp();

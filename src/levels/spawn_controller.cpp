@@ -1,4 +1,4 @@
-// SpawnController seam: instance registration and the recorded overlay call.
+// SpawnController seam: instance registration and the recorded overlay and star calls.
 #include "levels/spawn_controller.h"
 
 void SpawnController::Awake() {
@@ -16,4 +16,24 @@ std::vector<std::string_view>& SpawnController::Calls() {
 
 void SpawnController::CriticalDamageHide() {
   Calls().push_back("CriticalDamageHide");
+}
+
+void SpawnController::CriticalDamageShow() {
+  Calls().push_back("CriticalDamageShow");
+}
+
+void SpawnController::Star1Show() {
+  Calls().push_back("Star1Show");
+}
+
+void SpawnController::Star2Show() {
+  Calls().push_back("Star2Show");
+}
+
+void SpawnController::Star3Show() {
+  Calls().push_back("Star3Show");
+}
+
+void SpawnController::StarShowEffect() {
+  Calls().push_back("StarShowEffect");
 }

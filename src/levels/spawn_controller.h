@@ -1,7 +1,7 @@
 // SpawnController: the gameplay scene's level controller, reached through its single instance.
 //
-// Seam: only the operation the game state manager calls exists yet, and it changes nothing; it
-// records the call in Calls() so callers can be checked. The level controller's own work replaces
+// Seam: only the operations the game state manager and the player call exist yet, and they change
+// nothing; they record the calls in Calls() so callers can be checked. The level controller's own work replaces
 // this file with the level set-up, rewards and overlays.
 #pragma once
 
@@ -21,6 +21,14 @@ class SpawnController : public Engine::Component {
 
   // Removes the low-health screen effect.
   void CriticalDamageHide();
+  // Shows the low-health screen effect (the player is at 30 hit points or less).
+  void CriticalDamageShow();
+  // The completion panel's star images for one, two or three stars, and the effect of one star
+  // lighting up.
+  void Star1Show();
+  void Star2Show();
+  void Star3Show();
+  void StarShowEffect();
 
   // Names of the operations called so far, in order (process-wide; tests clear it).
   static std::vector<std::string_view>& Calls();

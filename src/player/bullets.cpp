@@ -1,12 +1,14 @@
 // Bullet flight, hits, decals, and what each kind of bullet does to what it hits.
 #include "player/bullets.h"
 
+#include "enemies/enemy_damagable.h"
 #include "platform/core/game_object.h"
 #include "platform/core/templates.h"
 #include "platform/core/time.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/render/particle_system.h"
 #include "player/player_behaviour.h"
+#include "zombies/zombie_damagable.h"
 
 namespace Gunward {
 
@@ -65,11 +67,22 @@ void PlayerBullet::OnBulletCollision(const Engine::RaycastHit& hit) {
   DeliverToHitBox(*hit.gameObject);
 }
 
-bool PlayerBullet::DeliverToHitBox(Engine::GameObject& /*node*/) {
-  // The soldiers' and zombies' hit boxes (EnemyDamagable, EnemyDamagableHead, ZombieDamagableHead,
-  // then ZombieDamagable) are looked up on the hit node here and given this bullet; only the node
-  // itself is searched, the receivers find their soldier or zombie upwards. They arrive with the
-  // enemy and zombie folders.
+bool PlayerBullet::DeliverToHitBox(Engine::GameObject& node) {
+  // Only the hit node itself is searched: the receivers find their soldier or zombie upwards. The
+  // soldier's receivers (head included) come first, then the zombie's head, then its body, so a
+  // head hit box is called once and never also as a body part.
+  if (auto* box = node.GetComponent<EnemyDamagable>()) {
+    box->OnBulletHit(this);
+    return true;
+  }
+  if (auto* head = node.GetComponent<ZombieDamagableHead>()) {
+    head->OnBulletHit(this);
+    return true;
+  }
+  if (auto* body = node.GetComponent<ZombieDamagable>()) {
+    body->OnBulletHit(this);
+    return true;
+  }
   return false;
 }
 

@@ -9,6 +9,8 @@ void Layers::Install() {
   Engine::LayerMask::SetLayerName(PlayerLayer, Player);
   Engine::LayerMask::SetLayerName(EnemyDamagableLayer, EnemyDamagable);
   Engine::LayerMask::SetLayerName(VehicleLayer, Vehicle);
+  Engine::LayerMask::SetLayerName(GrenadeLayer, Grenade);
+  Engine::LayerMask::SetCollide(GrenadeLayer, PlayerLayer, false);
 }
 
 }  // namespace Gunward

@@ -54,8 +54,8 @@ void PlayerBehaviour::Awake() {
   Events::ReloadRequested.Subscribe(this, &PlayerBehaviour::OnReloadRequested);
   Events::SwapWeaponRequested.Subscribe(this, &PlayerBehaviour::OnSwapWeaponRequested);
   Events::DropWeaponRequested.Subscribe(this, &PlayerBehaviour::OnDropWeaponRequested);
-  // The grenade requests (GrenadeStartThrowRequest, GrenadeFinishThrowRequest) are answered by the
-  // grenade operations, which subscribe here, between the drop and the aim requests.
+  Events::GrenadeStartThrowRequest.Subscribe(this, &PlayerBehaviour::OnGrenadeStartThrowRequest);
+  Events::GrenadeFinishThrowRequest.Subscribe(this, &PlayerBehaviour::OnGrenadeFinishThrowRequest);
   Events::AimActivateRequested.Subscribe(this, &PlayerBehaviour::OnAimActivateRequested);
   Events::PlayerGetInVehicle.Subscribe(this, &PlayerBehaviour::OnPlayerGetInVehicle);
   Events::PlayerGetOutVehicle.Subscribe(this, &PlayerBehaviour::OnPlayerGetOutVehicle);
@@ -68,6 +68,8 @@ void PlayerBehaviour::OnDestroy() {
   Events::ReloadRequested.Unsubscribe(this, &PlayerBehaviour::OnReloadRequested);
   Events::SwapWeaponRequested.Unsubscribe(this, &PlayerBehaviour::OnSwapWeaponRequested);
   Events::DropWeaponRequested.Unsubscribe(this, &PlayerBehaviour::OnDropWeaponRequested);
+  Events::GrenadeStartThrowRequest.Unsubscribe(this, &PlayerBehaviour::OnGrenadeStartThrowRequest);
+  Events::GrenadeFinishThrowRequest.Unsubscribe(this, &PlayerBehaviour::OnGrenadeFinishThrowRequest);
   Events::AimActivateRequested.Unsubscribe(this, &PlayerBehaviour::OnAimActivateRequested);
   Events::PlayerGetInVehicle.Unsubscribe(this, &PlayerBehaviour::OnPlayerGetInVehicle);
   Events::PlayerGetOutVehicle.Unsubscribe(this, &PlayerBehaviour::OnPlayerGetOutVehicle);

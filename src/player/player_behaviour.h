@@ -1,11 +1,12 @@
 // PlayerBehaviour: the level's one player character. It reads the shared input state, answers the
 // request events, moves the capsule, drives the animator, aims the spine and the left hand, keeps
 // the state flags other parts ask about, and runs the weapons (slots, swap, fire, reload, aim,
-// drop, pick-up) and the hit points.
+// drop, pick-up), the grenade throw and the hit points.
 //
 // Sections of the implementation: player_behaviour.cpp (creation, movement, jump, crouch, aiming
 // of the spine and hand, vehicles, noise), player_weapons.cpp (weapon operations),
-// player_health.cpp (hit points and death).
+// player_grenades.cpp (taking and throwing grenades), player_health.cpp (hit points, death,
+// stars).
 #pragma once
 
 #include "core/base.h"
@@ -23,7 +24,9 @@ class CharacterController;
 
 namespace Gunward {
 
+class AbstractGrenade;
 class EnemyBullet;
+class ZombieBehaviour;
 
 class PlayerBehaviour : public Norvik::Core::Base {
  public:
@@ -40,6 +43,9 @@ class PlayerBehaviour : public Norvik::Core::Base {
   PlayerSounds sounds;
   PlayerAnimationParameters animationsParameters;
   PlayerWeaponSettings weaponSettings;
+  PlayerGrenadeSettings grenadeSettings;
+  // Stored count of the grenades owned; a throw that really starts spends one.
+  static constexpr const char* GrenadesKey = "grenades";
 
   // Read-only state.
   bool IsAlive() const { return isAlive_; }
@@ -91,6 +97,10 @@ class PlayerBehaviour : public Norvik::Core::Base {
   void OnDropWeaponRequested(int weaponIndex);
   void OnPlayerGetInVehicle();
   void OnPlayerGetOutVehicle();
+  // Take a grenade in hand (refused when dead, reloading, driving, without a template, with a
+  // grenade already in hand or without a stored grenade), and let it go.
+  void OnGrenadeStartThrowRequest();
+  void OnGrenadeFinishThrowRequest();
 
   // Animation events of the character's clips.
   void StartJumping();
@@ -100,6 +110,17 @@ class PlayerBehaviour : public Norvik::Core::Base {
   void UnequipEvent();
   void FinishChangingWeapon();
   void FinishedReloading();
+  // The throw clip's release moment and its end.
+  void GrenadeStartFlying();
+  void GrenadeThrown();
+
+  // Grenades.
+  void GrenadeStartThrow();
+  void GrenadeFinishThrow();
+  // The velocity a grenade is thrown with: the main camera's forward × 10, plus 7 upwards.
+  Engine::Vec3 GetGreandeVelocity() const;
+  // The grenade in hand or last thrown; empty once it has exploded.
+  AbstractGrenade* CurrentGrenade() const;
 
   // Movement.
   void Crouch();
@@ -126,15 +147,41 @@ class PlayerBehaviour : public Norvik::Core::Base {
   // The weapon in a slot, or null for an empty or invalid slot.
   PlayerWeapon* WeaponAt(int index) const;
 
-  // Hit points.
+  // Hit points, always within 0..MaxHP. At CriticalHP or less the level controller shows its
+  // low-health effect.
+  static constexpr float CriticalHP = 30;
+  // Metres from the player's own exploding grenade within which the player dies.
+  static constexpr float GrenadeLethalRadius = 2;
+  // Stored count of deaths, raised once per death.
+  static constexpr const char* PlayerDeathsKey = "playerdeaths";
+  static constexpr const char* CashKey = "cash";
+  // Cash given with two and with three stars.
+  static constexpr int TwoStarCash = 100;
+  static constexpr int ThreeStarCash = 150;
+  // Seconds of game time before the first star's effect and between the effects.
+  static constexpr float StarEffectInterval = 0.5f;
   float GetMaxHP() const { return MaxHP; }
   float GetCurrentHP() const { return hp_; }
   void AddDeltaHP(float deltaHP);
   void DecreaseHP(float amount) { AddDeltaHP(-amount); }
   void IncreaseHP(float deltaHP) { AddDeltaHP(deltaHP); }
+  // Back to full health without any event (the health-kit button redraws the bar itself); does
+  // not bring a dead player back.
   void FullHP();
   void OnBulletHit(EnemyBullet* bullet);
+  // A zombie's strike reached the player: its damage, the hit sound and PlayerZombieHit.
+  void OnZombieHit(ZombieBehaviour* zombie);
+  // The player's own grenade exploded: death when it is closer than GrenadeLethalRadius.
+  void OnGrenadeHit(AbstractGrenade* grenade);
   void Die();
+
+  // Level stars from the remaining health, called by the completion panel: three at 70 or more
+  // (150 cash), two above 40 (100 cash), one otherwise (no cash). The cash is stored at once; the
+  // star effects follow StarEffectInterval apart.
+  void CheckingStar();
+  void ShowStar1();
+  void ShowStar2();
+  void ShowStar3();
 
   // Applies the settings invariants (speeds not negative, crouch shape within the standing one,
   // MaxWeaponCount slots).
@@ -152,6 +199,8 @@ class PlayerBehaviour : public Norvik::Core::Base {
   bool CanStandUp() const;
   Engine::Routine JumpImpulse();
   Engine::Routine FireFlag();
+  // Plays the level controller's star effect `stars` times, StarEffectInterval apart.
+  Engine::Routine StarEffects(int stars);
 
   Engine::Handle<Engine::CharacterController> controller_;
   Engine::Handle<Engine::Animator> animator_;
@@ -171,6 +220,7 @@ class PlayerBehaviour : public Norvik::Core::Base {
   // A weapon change was asked for and its animation has not finished yet.
   bool changePending_ = false;
   Engine::Handle<Engine::GameObject> drivingVehicle_;
+  Engine::Handle<AbstractGrenade> _currentGrenade;
   Engine::Vec3 firePoint_{0, 0, 0};
   Engine::Handle<Engine::GameObject> fireHitObject_;
   int currentWeaponIndex_ = -1;

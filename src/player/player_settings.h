@@ -81,4 +81,13 @@ struct PlayerWeaponSettings {
   std::vector<Engine::Handle<PlayerWeapon>> AllWeapons;  // the slots; an entry may be empty
 };
 
+struct PlayerGrenadeSettings {
+  // Object template of the grenade (a PlayerGrenade with a physics body); empty: no grenades.
+  std::string GrenadeTemplate;
+  // In the hand: where the grenade is created and where the predicted arc starts.
+  Engine::Handle<Engine::GameObject> GrenadePosition;
+  // The node the grenade is attached to while in hand.
+  Engine::Handle<Engine::GameObject> GrenadeArmParent;
+};
+
 }  // namespace Gunward

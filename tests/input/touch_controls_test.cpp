@@ -290,7 +290,7 @@ TEST_F(TouchControls, PedalsSetMovementAndLetGoWhenThePanelHides) {
   EXPECT_EQ(InputController::VerticalMovement, 0.0f);
 }
 
-TEST_F(TouchControls, GrenadeButtonSpendsGrenadesAndAlwaysFinishesTheThrow) {
+TEST_F(TouchControls, GrenadeButtonAsksOnlyWithGrenadesAndAlwaysFinishesTheThrow) {
   MakeStick();
   auto* button = ImageRect("Grenade", {-600, 300}, {140, 140}, panelObject)->AddComponent<PressButton>();
   button->onPointerDown.AddListener([this] { panel->OnGrenadeThrowDown(); });
@@ -310,7 +310,8 @@ TEST_F(TouchControls, GrenadeButtonSpendsGrenadesAndAlwaysFinishesTheThrow) {
   Touch(1, 0, {-600, 300});
   Step();
   EXPECT_EQ(Requests::grenadeStart, 1);
-  EXPECT_EQ(Engine::Store::GetInt("grenades"), 1);
+  // The player spends it once the throw starts; with no player here none is spent.
+  EXPECT_EQ(Engine::Store::GetInt("grenades"), 2);
   panel->InstantHide();  // hidden mid-throw: the throw still finishes
   EXPECT_EQ(Requests::grenadeFinish, 2);
 }

@@ -1,0 +1,202 @@
+// Grenades: the fuse, the hold in hand, the throw, the explosion and its effect on what it reaches,
+// the fuse read-out and the predicted arc.
+#include "player/grenades.h"
+
+#include "core/events.h"
+#include "enemies/enemy_behaviour.h"
+#include "platform/audio/audio_clip.h"
+#include "platform/audio/audio_source.h"
+#include "platform/core/game_object.h"
+#include "platform/core/time.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/physics.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/render/line_renderer.h"
+#include "platform/render/particle_system.h"
+#include "platform/ui/graphic.h"
+#include "player/player_behaviour.h"
+#include "zombies/zombie_behaviour.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fmt/format.h>
+
+namespace Gunward {
+
+using Engine::Vec3;
+using Norvik::Events;
+
+// --- AbstractGrenade ---
+
+void AbstractGrenade::Awake() {
+  currentDelay = delay;
+}
+
+Engine::Rigidbody* AbstractGrenade::Body() const {
+  return GetComponent<Engine::Rigidbody>();
+}
+
+void AbstractGrenade::OnReady() {
+  isInHand = true;
+  Engine::Transform& t = GetTransform();
+  localPos = t.LocalPosition();
+  localRot = t.LocalEulerAngles();
+  t.SetLocalPosition(localPos);
+  t.SetLocalEulerAngles(localRot);
+  if (Engine::Rigidbody* body = Body()) body->SetIsKinematic(true);
+  StopCoroutine(fuseRoutine_);
+  fuseRoutine_ = StartCoroutine(Fuse());
+}
+
+void AbstractGrenade::FixedUpdate() {
+  // Pinned in the hand whatever the animation does to the bones around it.
+  if (!isInHand) return;
+  GetTransform().SetLocalPosition(localPos);
+  GetTransform().SetLocalEulerAngles(localRot);
+}
+
+Engine::Routine AbstractGrenade::Fuse() {
+  currentDelay = delay;
+  while (currentDelay > 0) {
+    currentDelay -= Engine::Time::DeltaTime();
+    co_await Engine::NextFrame{};
+  }
+  currentDelay = 0;
+  Explode();
+}
+
+void AbstractGrenade::Throw(Vec3 velocity) {
+  isInHand = false;
+  GetTransform().SetParent(nullptr, true);
+  if (Engine::Rigidbody* body = Body()) {
+    body->SetIsKinematic(false);
+    body->SetVelocity(velocity);
+  }
+}
+
+void AbstractGrenade::Explode() {
+  if (exploded_) return;
+  exploded_ = true;
+  isInHand = false;
+  const Vec3 centre = GetTransform().Position();
+  // The effect and the sound outlive the grenade: they are let go, played, and removed when done.
+  if (Engine::ParticleSystem* effect = explosionParticle.Get()) {
+    effect->GetTransform().SetParent(nullptr, true);
+    effect->Play();
+    Engine::Destroy(&effect->GetGameObject(), effect->TotalDuration());
+  }
+  if (Engine::AudioSource* sound = explosionSound.Get()) {
+    sound->GetTransform().SetParent(nullptr, true);
+    sound->Play();
+    const Engine::AudioClipRef& clip = sound->Clip();
+    Engine::Destroy(&sound->GetGameObject(), clip ? clip->Length() : 0.0f);
+  }
+  std::vector<Engine::Collider*> colliders;
+  Engine::Physics::OverlapSphere(centre, explosionRadius, colliders, Engine::Physics::AllLayersMask(),
+                                 Engine::QueryTriggerInteraction::Collide);
+  // The grenade's own collider is no target.
+  std::erase_if(colliders, [this](Engine::Collider* c) { return &c->GetGameObject() == &GetGameObject(); });
+  CollidersImpact(colliders);
+  AbstractImpact(colliders);
+  Engine::Destroy(&GetGameObject());
+}
+
+void AbstractGrenade::CollidersImpact(const std::vector<Engine::Collider*>& colliders) {
+  const Vec3 centre = GetTransform().Position();
+  for (Engine::Collider* c : colliders) {
+    if (!c) continue;
+    if (auto* body = c->GetGameObject().GetComponent<Engine::Rigidbody>())
+      body->AddExplosionForce(explosionForce, centre, explosionRadius);
+  }
+}
+
+// --- PlayerGrenade ---
+
+std::string PlayerGrenade::FuseText(float secondsLeft) {
+  const int seconds = static_cast<int>(std::ceil(std::max(secondsLeft, 0.0f)));
+  return fmt::format("{:02}s", seconds);
+}
+
+void PlayerGrenade::Update() {
+  if (Engine::Text* text = infoText.Get()) text->SetText(FuseText(currentDelay));
+  if (Engine::Image* image = fillImage.Get()) image->SetFillAmount(delay > 0 ? currentDelay / delay : 0);
+}
+
+void PlayerGrenade::AbstractImpact(const std::vector<Engine::Collider*>& colliders) {
+  for (Engine::Collider* c : colliders) {
+    if (!c) continue;
+    Engine::GameObject& node = c->GetGameObject();
+    if (auto* enemy = node.GetComponent<EnemyBehaviour>()) {
+      enemy->OnGrenadeHit(this);
+    } else if (auto* player = node.GetComponent<PlayerBehaviour>()) {
+      // Cars with hit points of their own are blown up here once the vehicles exist; until then a
+      // car is only pushed.
+      player->OnGrenadeHit(this);
+    } else if (auto* zombie = node.GetComponent<ZombieBehaviour>()) {
+      if (zombie->IsAlive()) zombie->OnGrenadeHit(this);
+    }
+  }
+}
+
+// --- PlayerGrenadeProjectile ---
+
+void PlayerGrenadeProjectile::Awake() {
+  if (Engine::LineRenderer* line = lineRenderer.Get()) {
+    line->useWorldSpace = true;
+    line->positions.clear();
+  }
+  Events::PlayerStartGrenadeThrow.Subscribe(this, &PlayerGrenadeProjectile::OnPlayerStartGrenadeThrow);
+  Events::PlayerFinishGreandeThrow.Subscribe(this, &PlayerGrenadeProjectile::OnPlayerFinishGreandeThrow);
+}
+
+void PlayerGrenadeProjectile::OnDestroy() {
+  Events::PlayerStartGrenadeThrow.Unsubscribe(this, &PlayerGrenadeProjectile::OnPlayerStartGrenadeThrow);
+  Events::PlayerFinishGreandeThrow.Unsubscribe(this, &PlayerGrenadeProjectile::OnPlayerFinishGreandeThrow);
+}
+
+void PlayerGrenadeProjectile::OnPlayerStartGrenadeThrow() {
+  StopCoroutine(throwRoutine);
+  throwRoutine = StartCoroutine(ThrowRoutine());
+}
+
+void PlayerGrenadeProjectile::OnPlayerFinishGreandeThrow() {
+  StopCoroutine(throwRoutine);
+  if (Engine::LineRenderer* line = lineRenderer.Get()) line->positions.clear();
+}
+
+Engine::Routine PlayerGrenadeProjectile::ThrowRoutine() {
+  for (;;) {
+    PlayerBehaviour* player = PlayerBehaviour::GetInstance();
+    Engine::LineRenderer* line = lineRenderer.Get();
+    if (player && line) {
+      Engine::GameObject* hand = player->grenadeSettings.GrenadePosition.Get();
+      const Vec3 start = hand ? hand->GetTransform().Position() : player->GetTransform().Position();
+      line->positions = CalculateGrenadePositions(start, player->GetGreandeVelocity());
+    }
+    co_await Engine::NextFrame{};
+  }
+}
+
+Vec3 PlayerGrenadeProjectile::CalculatePositionInTime(Vec3 start, Vec3 velocity, float time) {
+  // Gravity bends only the vertical axis; the horizontal ones move at constant speed.
+  const float g = Engine::Physics::Gravity().y;
+  return start + velocity * time + Vec3(0, 0.5f * g * time * time, 0);
+}
+
+std::vector<Vec3> PlayerGrenadeProjectile::CalculateGrenadePositions(Vec3 start, Vec3 velocity) const {
+  std::vector<Vec3> points{start};
+  PlayerBehaviour* player = PlayerBehaviour::GetInstance();
+  const uint32_t layers = player ? player->weaponSettings.shootingLayers : 1u;
+  for (int step = 1; step <= MaxSteps; ++step) {
+    const Vec3 next = CalculatePositionInTime(start, velocity, timeStep * static_cast<float>(step));
+    Engine::RaycastHit hit;
+    if (Engine::Physics::Linecast(points.back(), next, hit, layers, Engine::QueryTriggerInteraction::Ignore)) {
+      points.push_back(hit.point);
+      return points;
+    }
+    points.push_back(next);
+  }
+  return points;
+}
+
+}  // namespace Gunward
