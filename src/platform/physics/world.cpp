@@ -350,7 +350,10 @@ void World::AddStandalone(ColliderRecord& rec) {
   o.setCollisionFlags(flags);
   o.setFriction(rec.collider->Material().dynamicFriction);
   o.setRestitution(rec.collider->Material().bounciness);
-  o.setActivationState(DISABLE_DEACTIVATION);
+  // The mover's capsule stays awake (it moves every frame); other standalone colliders sleep, as
+  // Bullet keeps static bodies, so a physics step does not re-box the whole level. They are
+  // re-boxed where they are placed, and awake bodies still collide with them.
+  o.setActivationState(rec.character ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
   PlaceStandalone(rec);
   if (rec.character && !rec.character->DetectCollisions()) return;
   dynamics_->addCollisionObject(&o, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
