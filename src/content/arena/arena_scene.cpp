@@ -5,6 +5,7 @@
 #include "camera/tps_camera.h"
 #include "content/player/player_template.h"
 #include "content/rig/humanoid_rig.h"
+#include "content/weapons/grenade_template.h"
 #include "content/weapons/weapon_catalogue.h"
 #include "input/desktop_input.h"
 #include "platform/core/game_object.h"
@@ -181,6 +182,7 @@ void PlayerAndCamera() {
   rig->cameraTransform = cam;
   rigObject->SetActive(true);
   GameObject::Create("DesktopInput")->AddComponent<Gunward::DesktopInput>();
+  BuildGrenadeArc();
 }
 
 }  // namespace

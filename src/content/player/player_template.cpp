@@ -1,6 +1,8 @@
 // Builds the player character and registers its template.
 #include "content/player/player_template.h"
 
+#include "content/weapons/grenade_template.h"
+
 #include "content/rig/humanoid_rig.h"
 #include "content/sounds/sounds.h"
 #include "content/weapons/weapon_catalogue.h"
@@ -12,6 +14,7 @@
 #include "platform/render/mesh_renderer.h"
 #include "player/footstep_sounds.h"
 #include "player/layers.h"
+#include "player/player_autoshoot.h"
 #include "player/player_behaviour.h"
 #include "player/player_menu_weapon.h"
 
@@ -64,6 +67,8 @@ void WireClipEvents(Engine::Animator& animator, PlayerBehaviour* p) {
       {"UnequipEvent", &PlayerBehaviour::UnequipEvent},
       {"FinishChangingWeapon", &PlayerBehaviour::FinishChangingWeapon},
       {"FinishedReloading", &PlayerBehaviour::FinishedReloading},
+      {"GrenadeStartFlying", &PlayerBehaviour::GrenadeStartFlying},
+      {"GrenadeThrown", &PlayerBehaviour::GrenadeThrown},
   };
   for (const Wire& w : wires)
     animator.AddEventListener(
@@ -134,6 +139,12 @@ GameObject* BuildPlayerCharacter(std::initializer_list<int> carriedWeapons, Vec3
   p->sounds.ChangeWeaponSound = Engine::Sounds::Get("Weapon_Change");
   p->sounds.HitSound = Engine::Sounds::Get("Player_Hit");
   p->weaponSettings.shootingLayers = ShotLayers();
+  RegisterGrenadeTemplate();
+  p->grenadeSettings.GrenadeTemplate = GrenadeTemplateName;
+  if (Engine::Transform* grenadeHand = body.FindDeep(RigNodes::GrenadeHolder)) {
+    p->grenadeSettings.GrenadePosition = &grenadeHand->GetGameObject();
+    p->grenadeSettings.GrenadeArmParent = &grenadeHand->GetGameObject();
+  }
   p->weaponSettings.AllWeapons.clear();
   for (int index : carriedWeapons) {
     Gunward::PlayerWeapon* w = BuildWeapon(index, holder ? holder : &body, true);
@@ -156,6 +167,7 @@ GameObject* BuildPlayerCharacter(std::initializer_list<int> carriedWeapons, Vec3
     p->weaponSettings.CurrentWeapon = p->weaponSettings.AllWeapons[0];
   // The weapon chosen in the menu, drawn at start; footsteps by the floor under the feet.
   root->AddComponent<Gunward::PlayerMenuWeapon>();
+  root->AddComponent<Gunward::PlayerAutoshoot>();
   GameObject* soles = Node(body, "Feet", {0, 0, 0});
   auto* stepSource = soles->AddComponent<Engine::AudioSource>();
   stepSource->SetSpatialBlend(0);
