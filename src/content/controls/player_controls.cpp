@@ -115,7 +115,7 @@ void BuildOnFoot(GameObject& canvas) {
   GameObject* arrow = Rect("Icon", *lane, {0.5f, 0.5f}, {0, 10}, {64, 64});
   AddImage(*arrow, "arrow_up", {1, 1, 1, 0.6f}, false);
   GameObject* knob = Rect("Knob", *background, {0.5f, 0.5f}, {0, 0}, {140, 140});
-  Engine::Image* knobImage = AddImage(*knob, "joystick_knob", {1, 1, 1, 0.85f}, false);
+  Engine::Image* knobImage = AddImage(*knob, "joystick_knob", {1, 1, 1, 0.7f}, false);
   auto* stick = background->AddComponent<Gunward::UI::VirtualJoystick>();
   stick->_imgBackground = backgroundImage;
   stick->_imgJoystick = knobImage;
