@@ -192,21 +192,23 @@ void Bvh::Ray(Vec3 origin, Vec3 inv, Vec3 grow, float& maxT, Visit&& visit) cons
 template <class Visit>
 void Bvh::Overlap(Vec3 lo, Vec3 hi, Visit&& visit) const {
   if (nodes_.empty()) return;
+  auto touches = [&](const Node& n) {
+    return n.min.x <= hi.x && n.min.y <= hi.y && n.min.z <= hi.z && n.max.x >= lo.x && n.max.y >= lo.y &&
+           n.max.z >= lo.z;
+  };
+  if (!touches(nodes_[0])) return;
   int32_t stack[MaxDepth * 2];
   int top = 0;
   stack[top++] = 0;
   while (top > 0) {
     const Node& n = nodes_[static_cast<size_t>(stack[--top])];
-    if (n.min.x > hi.x || n.min.y > hi.y || n.min.z > hi.z || n.max.x < lo.x || n.max.y < lo.y ||
-        n.max.z < lo.z)
-      continue;
     if (n.count > 0) {
       for (int32_t k = 0; k < n.count; ++k) visit(items_[static_cast<size_t>(n.first + k)]);
       continue;
     }
     assert(top + 2 <= MaxDepth * 2);
-    stack[top++] = n.first;
-    stack[top++] = n.first + 1;
+    if (touches(nodes_[static_cast<size_t>(n.first)])) stack[top++] = n.first;
+    if (touches(nodes_[static_cast<size_t>(n.first + 1)])) stack[top++] = n.first + 1;
   }
 }
 
