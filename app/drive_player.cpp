@@ -1,13 +1,17 @@
-// The player's drive commands: readable state of the player, its drawn weapon and the camera, and
-// aiming at a world point through the same look input a mouse or touch pad gives.
+// The player's drive commands: readable state of the player, its drawn weapon, the camera, the
+// soldiers and the zombies; counts of the soldiers and zombies; and aiming at a world point through
+// the same look input a mouse or touch pad gives.
 #include "drive_player.h"
 
 #include "drive_session.h"
+#include "enemies/enemy_behaviour.h"
 #include "input/input_controller.h"
 #include "platform/core/game_object.h"
+#include "platform/core/scene.h"
 #include "platform/input/input.h"
 #include "platform/render/camera.h"
 #include "player/player_behaviour.h"
+#include "zombies/zombie_behaviour.h"
 
 #include <algorithm>
 #include <cmath>
@@ -61,6 +65,30 @@ const Engine::Camera* FindCamera(int index) {
   return index <= 0 ? Engine::Camera::Main() : nullptr;
 }
 
+// Every T of the active scene in scene order: roots in order, each depth first.
+template <class T>
+void Collect(const Engine::GameObject& object, std::vector<const T*>& out) {
+  if (const T* t = object.GetComponent<T>()) out.push_back(t);
+  const Engine::Transform& tr = object.GetTransform();
+  for (int i = 0; i < tr.ChildCount(); ++i) Collect(tr.Child(i)->GetGameObject(), out);
+}
+
+template <class T>
+std::vector<const T*> InSceneOrder() {
+  std::vector<const T*> out;
+  if (const Engine::Scene* scene = Engine::SceneManager::GetActiveScene())
+    for (const Engine::GameObject* root : scene->Roots())
+      if (root && !root->IsDestroyed()) Collect(*root, out);
+  return out;
+}
+
+template <class T>
+const T* Nth(int index) {
+  const std::vector<const T*> all = InSceneOrder<T>();
+  const size_t i = index < 0 ? 0 : static_cast<size_t>(index);
+  return i < all.size() ? all[i] : nullptr;
+}
+
 const bool registered = [] {
   using P = PlayerBehaviour;
   RegisterDriveObject(
@@ -92,6 +120,7 @@ const bool registered = [] {
                      }},
                     {"Noise", [](const P& p) { return FormatFloat(p.Noise()); }},
                     {"HP", [](const P& p) { return FormatFloat(p.GetCurrentHP()); }},
+                    {"GetCurrentHP", [](const P& p) { return FormatFloat(p.GetCurrentHP()); }},
                     {"Position", [](const P& p) { return Vec(p.GetTransform().Position()); }},
                     {"Forward", [](const P& p) { return Vec(p.GetTransform().Forward()); }},
                     {"WeaponCount",
@@ -115,6 +144,22 @@ const bool registered = [] {
                     {"IsReloading", [](const W& w) { return Bool(w.IsReloading()); }},
                     {"IsScoping", [](const W& w) { return Bool(w.IsScoping()); }},
                 }));
+  using E = Gunward::EnemyBehaviour;
+  RegisterDriveObject(Object<E>("soldier", Nth<E>,
+                                {
+                                    {"State", [](const E& e) { return std::string(e.State()); }},
+                                    {"IsAlive", [](const E& e) { return Bool(e.IsAlive()); }},
+                                    {"GetHP", [](const E& e) { return FormatFloat(e.GetHP()); }},
+                                    {"Position", [](const E& e) { return Vec(e.GetTransform().Position()); }},
+                                    {"Name", [](const E& e) { return e.GetGameObject().Name(); }},
+                                }));
+  using Z = Gunward::ZombieBehaviour;
+  RegisterDriveObject(Object<Z>("zombie", Nth<Z>,
+                                {
+                                    {"IsAlive", [](const Z& z) { return Bool(z.IsAlive()); }},
+                                    {"GetHP", [](const Z& z) { return FormatFloat(z.GetHP()); }},
+                                    {"Position", [](const Z& z) { return Vec(z.GetTransform().Position()); }},
+                                }));
   using C = Engine::Camera;
   RegisterDriveObject(Object<C>("camera", FindCamera,
                                 {
@@ -150,7 +195,15 @@ DriveReply AimCommand(const DriveArgs& args) {
   return DriveAim(v[0], v[1], v[2]);
 }
 
+DriveReply CountCommand(const DriveArgs& args) {
+  if (args.Count() != 1) return DriveReply::Error("usage: count soldier|zombie");
+  if (args[0] == "soldier") return DriveReply::Ok(std::to_string(InSceneOrder<Gunward::EnemyBehaviour>().size()));
+  if (args[0] == "zombie") return DriveReply::Ok(std::to_string(InSceneOrder<Gunward::ZombieBehaviour>().size()));
+  return DriveReply::Error("unknown family " + args[0]);
+}
+
 const DriveCommand getCommand("get", GetCommand);
+const DriveCommand countCommand("count", CountCommand);
 const DriveCommand aimCommand("aim", AimCommand);
 
 }  // namespace

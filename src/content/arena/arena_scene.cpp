@@ -49,10 +49,15 @@ const char* SurfaceName(SurfaceKind kind) {
   }
 }
 
+// The object the static blocks of the level being built go under; set only while BuildArenaLevel
+// runs.
+Transform* levelRoot = nullptr;
+
 // A static box: a mesh with the surface's look and a collider with the surface's material name.
 GameObject* Block(const char* name, SurfaceKind kind, Vec3 centre, Vec3 size, Vec3 euler = {0, 0, 0},
                   Color tint = Color::White()) {
   GameObject* g = GameObject::Create(name);
+  if (levelRoot) g->GetTransform().SetParent(levelRoot, false);
   g->GetTransform().SetPosition(centre);
   g->GetTransform().SetEulerAngles(euler);
   g->AddComponent<MeshRenderer>(Meshes::Box(size, {0.5f, 0.5f}), Look(kind, {1, 1}, tint));
@@ -63,6 +68,8 @@ GameObject* Block(const char* name, SurfaceKind kind, Vec3 centre, Vec3 size, Ve
   box->SetSharedMaterial(material);
   return g;
 }
+
+}  // namespace
 
 void Sun() {
   RenderSettings::Reset();
@@ -78,6 +85,8 @@ void Sun() {
   light->color = {1.0f, 0.95f, 0.86f};
   light->intensity = 1.1f;
 }
+
+namespace {
 
 // Open grass, and floors of the other four materials for the footsteps.
 void Floors() {
@@ -119,6 +128,8 @@ void Structures() {
   Block("LongWall", SurfaceKind::Concrete, {-24, 2, -6}, {0.5f, 4, 30}, {0, 0, 0}, {0.8f, 0.78f, 0.75f});
 }
 
+}  // namespace
+
 void Crates() {
   auto wood = Look(SurfaceKind::Wood, {1, 1}, {0.95f, 0.85f, 0.7f}, 3);
   auto crate = Meshes::Box({1, 1, 1});
@@ -138,6 +149,8 @@ void Crates() {
   add("Crate", {6.2f, 0.55f, -1.2f}, -15);
   add("Crate", {5.6f, 1.6f, -1.1f}, 30);
 }
+
+namespace {
 
 // Weapons lying on their side, each hanging on the player's hand once picked up.
 void LyingWeapons(Transform* hand) {
@@ -187,11 +200,23 @@ void PlayerAndCamera() {
 
 }  // namespace
 
+GameObject* BuildArenaLevel() {
+  GameObject* root = GameObject::Create("ArenaLevel");
+  levelRoot = &root->GetTransform();
+  Floors();
+  Structures();
+  levelRoot = nullptr;
+  return root;
+}
+
+void BuildArenaPlayer() {
+  PlayerAndCamera();
+}
+
 void BuildArenaScene(SceneBuild& build) {
   build.Do(Gunward::Layers::Install);
   build.Do(Sun);
-  build.Do(Floors);
-  build.Do(Structures);
+  build.Do([] { BuildArenaLevel(); });
   build.Do(Crates);
   build.Do(PlayerAndCamera);
 }

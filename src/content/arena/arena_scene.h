@@ -3,6 +3,7 @@
 // a sun, and the player at its spawn point with its camera rig and the desktop controls.
 #pragma once
 
+#include "platform/core/game_object.h"
 #include "platform/core/math.h"
 #include "platform/core/scene.h"
 
@@ -15,5 +16,17 @@ inline constexpr Engine::Vec3 TargetCrate{0, 0.55f, -8};     // a crate to shoot
 }  // namespace Arena
 
 void BuildArenaScene(Engine::SceneBuild& build);
+
+// The parts of the arena other scenes reuse (each adds its objects to the scene being built).
+// The sun and sky.
+void Sun();
+// The static ground and structures under one "ArenaLevel" object, which is returned: what the
+// navigation surface is baked from.
+Engine::GameObject* BuildArenaLevel();
+// The physics crates.
+void Crates();
+// The player at the spawn with its camera rig, the desktop controls, the lying weapons and the
+// grenade arc.
+void BuildArenaPlayer();
 
 }  // namespace Content
