@@ -197,8 +197,10 @@ DriveReply AimCommand(const DriveArgs& args) {
 
 DriveReply CountCommand(const DriveArgs& args) {
   if (args.Count() != 1) return DriveReply::Error("usage: count soldier|zombie");
-  if (args[0] == "soldier") return DriveReply::Ok(std::to_string(InSceneOrder<Gunward::EnemyBehaviour>().size()));
-  if (args[0] == "zombie") return DriveReply::Ok(std::to_string(InSceneOrder<Gunward::ZombieBehaviour>().size()));
+  if (args[0] == "soldier")
+    return DriveReply::Ok(std::to_string(InSceneOrder<Gunward::EnemyBehaviour>().size()));
+  if (args[0] == "zombie")
+    return DriveReply::Ok(std::to_string(InSceneOrder<Gunward::ZombieBehaviour>().size()));
   return DriveReply::Error("unknown family " + args[0]);
 }
 

@@ -1,8 +1,8 @@
 // SpawnController: the gameplay scene's level controller, reached through its single instance.
 //
 // Seam: only the operations the game state manager and the player call exist yet, and they change
-// nothing; they record the calls in Calls() so callers can be checked. The level controller's own work replaces
-// this file with the level set-up, rewards and overlays.
+// nothing; they record the calls in Calls() so callers can be checked. The level controller's own work
+// replaces this file with the level set-up, rewards and overlays.
 #pragma once
 
 #include "platform/core/component.h"

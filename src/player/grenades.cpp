@@ -17,9 +17,9 @@
 #include "player/player_behaviour.h"
 #include "zombies/zombie_behaviour.h"
 
+#include <fmt/format.h>
 #include <algorithm>
 #include <cmath>
-#include <fmt/format.h>
 
 namespace Gunward {
 
@@ -190,7 +190,8 @@ std::vector<Vec3> PlayerGrenadeProjectile::CalculateGrenadePositions(Vec3 start,
   for (int step = 1; step <= MaxSteps; ++step) {
     const Vec3 next = CalculatePositionInTime(start, velocity, timeStep * static_cast<float>(step));
     Engine::RaycastHit hit;
-    if (Engine::Physics::Linecast(points.back(), next, hit, layers, Engine::QueryTriggerInteraction::Ignore)) {
+    if (Engine::Physics::Linecast(points.back(), next, hit, layers,
+                                  Engine::QueryTriggerInteraction::Ignore)) {
       points.push_back(hit.point);
       return points;
     }

@@ -34,8 +34,9 @@ void PlayerBehaviour::GrenadeStartThrow() {
   Engine::GameObject* hand = grenadeSettings.GrenadePosition.Get();
   Engine::GameObject* arm = grenadeSettings.GrenadeArmParent.Get();
   const Engine::Transform& place = hand ? hand->GetTransform() : GetTransform();
-  Engine::GameObject* copy = Engine::Templates::Instantiate(grenadeSettings.GrenadeTemplate, place.Position(),
-                                                            place.Rotation(), arm ? &arm->GetTransform() : nullptr);
+  Engine::GameObject* copy =
+      Engine::Templates::Instantiate(grenadeSettings.GrenadeTemplate, place.Position(), place.Rotation(),
+                                     arm ? &arm->GetTransform() : nullptr);
   AbstractGrenade* grenade = copy ? copy->GetComponent<AbstractGrenade>() : nullptr;
   if (!grenade) {
     Engine::Log::Error("PlayerBehaviour: the grenade template has no grenade.");

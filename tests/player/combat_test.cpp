@@ -15,9 +15,9 @@
 #include "platform/navigation/navigation.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/render/line_renderer.h"
-#include "platform/ui/graphic.h"
 #include "platform/store/store.h"
 #include "platform/tween/tween.h"
+#include "platform/ui/graphic.h"
 #include "player/bullets.h"
 #include "player/grenades.h"
 #include "player/layers.h"
@@ -147,8 +147,9 @@ TEST_F(CombatTest, StarsAndCashFollowTheRemainingHealth) {
     int effects;
     int cash;
   };
-  for (const Case c : {Case{100, "Star3Show", 3, 150}, Case{70, "Star3Show", 3, 150}, Case{69.5f, "Star2Show", 2, 100},
-                       Case{40.5f, "Star2Show", 2, 100}, Case{40, "Star1Show", 1, 0}, Case{5, "Star1Show", 1, 0}}) {
+  for (const Case c :
+       {Case{100, "Star3Show", 3, 150}, Case{70, "Star3Show", 3, 150}, Case{69.5f, "Star2Show", 2, 100},
+        Case{40.5f, "Star2Show", 2, 100}, Case{40, "Star1Show", 1, 0}, Case{5, "Star1Show", 1, 0}}) {
     SCOPED_TRACE(c.hp);
     PlayerBehaviour* p = MakePlayer();
     p->DecreaseHP(100 - c.hp);
@@ -181,7 +182,8 @@ TEST_F(CombatTest, AZombieStrikeTakesItsDamage) {
 // --- Grenades ---
 
 TEST_F(CombatTest, TheOwnGrenadeKillsWithinTwoMetresAndNotAtTwo) {
-  for (const auto& [distance, dies] : {std::pair{1.9f, true}, std::pair{2.0f, false}, std::pair{3.0f, false}}) {
+  for (const auto& [distance, dies] :
+       {std::pair{1.9f, true}, std::pair{2.0f, false}, std::pair{3.0f, false}}) {
     SCOPED_TRACE(distance);
     PlayerBehaviour* p = MakePlayer({0}, {0, 0.05f, 0});
     const Vec3 feet = p->GetTransform().Position();
@@ -300,7 +302,9 @@ TEST_F(CombatTest, DyingWithAGrenadeInHandReleasesItBeforeTheDeathIsHeard) {
   animator = p->GetComponent<Engine::Animator>();
   Heard::diedWithThrowTrigger = false;
   struct Check {
-    static void OnDied() { Heard::diedWithThrowTrigger = animator->GetTrigger(Engine::AnimHash("ThrowGrenade")); }
+    static void OnDied() {
+      Heard::diedWithThrowTrigger = animator->GetTrigger(Engine::AnimHash("ThrowGrenade"));
+    }
   };
   Events::PlayerDied.Subscribe(&Check::OnDied);
   p->DecreaseHP(100);

@@ -91,16 +91,16 @@ void BuildFightScene(Engine::SceneBuild& build) {
   auto level = std::make_shared<Engine::Handle<GameObject>>();
   build.Do([level] { *level = BuildArenaLevel(); });
   // Baked from the level's static colliders only: crates and characters are not walls.
-  Engine::AddNavMeshBuildSteps(
-      build,
-      [level] {
-        Engine::NavMeshGeometry geometry;
-        if (GameObject* root = level->Get())
-          Engine::Physics::CollectStaticGeometry(*root, geometry.vertices, geometry.indices,
-                                                 Engine::LayerMask::AllLayers);
-        return geometry;
-      },
-      SurfaceSettings(), {});
+  Engine::AddNavMeshBuildSteps(build,
+                               [level] {
+                                 Engine::NavMeshGeometry geometry;
+                                 if (GameObject* root = level->Get())
+                                   Engine::Physics::CollectStaticGeometry(*root, geometry.vertices,
+                                                                          geometry.indices,
+                                                                          Engine::LayerMask::AllLayers);
+                                 return geometry;
+                               },
+                               SurfaceSettings(), {});
   build.Do(Crates);
   build.Do(Managers);
   build.Do(BuildArenaPlayer);

@@ -62,8 +62,9 @@ GameObject* BuildGrenade() {
   auto olive = std::make_shared<Engine::Material>(Engine::Color{0.28f, 0.33f, 0.2f, 1});
   root->AddComponent<Engine::MeshRenderer>(Engine::Meshes::Sphere(Radius, 12, 8), olive);
   GameObject* lever = Child(*root, "Lever", {0.0f, Radius, 0.0f});
-  lever->AddComponent<Engine::MeshRenderer>(Engine::Meshes::Box({0.015f, 0.03f, 0.05f}),
-                                            std::make_shared<Engine::Material>(Engine::Color{0.5f, 0.5f, 0.5f, 1}));
+  lever->AddComponent<Engine::MeshRenderer>(
+      Engine::Meshes::Box({0.015f, 0.03f, 0.05f}),
+      std::make_shared<Engine::Material>(Engine::Color{0.5f, 0.5f, 0.5f, 1}));
   root->AddComponent<Engine::SphereCollider>()->SetRadius(Radius);
   auto* body = root->AddComponent<Engine::Rigidbody>();
   body->SetMass(0.4f);
