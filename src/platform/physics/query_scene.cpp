@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace Engine::PhysicsDetail {
 
@@ -112,10 +113,10 @@ void Bvh::Build(const std::vector<Aabb>& boxes, int leafSize) {
   }
   nodes_.push_back({});
   parent_.push_back(-1);
-  Split(0, 0, n, boxes, std::max(1, leafSize));
+  Split(0, 0, n, boxes, std::max(1, leafSize), 0);
 }
 
-void Bvh::Split(int node, int begin, int end, const std::vector<Aabb>& boxes, int leafSize) {
+void Bvh::Split(int node, int begin, int end, const std::vector<Aabb>& boxes, int leafSize, int depth) {
   Aabb b = boxes[static_cast<size_t>(items_[static_cast<size_t>(begin)])];
   Vec3 cmin = centers_[static_cast<size_t>(items_[static_cast<size_t>(begin)])], cmax = cmin;
   for (int k = begin + 1; k < end; ++k) {
@@ -132,14 +133,19 @@ void Bvh::Split(int node, int begin, int end, const std::vector<Aabb>& boxes, in
     for (int k = begin; k < end; ++k) leafOf_[static_cast<size_t>(items_[static_cast<size_t>(k)])] = node;
     return;
   }
-  // Split at the median along the axis where the centres spread most.
-  const Vec3 spread = cmax - cmin;
-  const int axis = spread.x >= spread.y && spread.x >= spread.z ? 0 : (spread.y >= spread.z ? 1 : 2);
-  const int mid = (begin + end) / 2;
-  std::nth_element(items_.begin() + begin, items_.begin() + mid, items_.begin() + end,
-                   [&](int32_t x, int32_t y) {
-                     return centers_[static_cast<size_t>(x)][axis] < centers_[static_cast<size_t>(y)][axis];
-                   });
+  // Split where the children's surface areas, weighted by their item counts, are least: that is
+  // what a ray crossing the node expects to pay. Deep down (or when no split helps) the median of
+  // the widest axis keeps the tree balanced, so the traversal stack stays bounded.
+  int mid = depth < 24 ? SurfaceAreaSplit(begin, end, boxes, cmin, cmax) : -1;
+  if (mid < 0) {
+    const Vec3 spread = cmax - cmin;
+    const int axis = spread.x >= spread.y && spread.x >= spread.z ? 0 : (spread.y >= spread.z ? 1 : 2);
+    mid = (begin + end) / 2;
+    std::nth_element(items_.begin() + begin, items_.begin() + mid, items_.begin() + end,
+                     [&](int32_t x, int32_t y) {
+                       return centers_[static_cast<size_t>(x)][axis] < centers_[static_cast<size_t>(y)][axis];
+                     });
+  }
   const int left = static_cast<int>(nodes_.size());
   nodes_.push_back({});
   nodes_.push_back({});
@@ -147,8 +153,72 @@ void Bvh::Split(int node, int begin, int end, const std::vector<Aabb>& boxes, in
   parent_.push_back(node);
   nodes_[static_cast<size_t>(node)].first = left;
   nodes_[static_cast<size_t>(node)].count = 0;
-  Split(left, begin, mid, boxes, leafSize);
-  Split(left + 1, mid, end, boxes, leafSize);
+  Split(left, begin, mid, boxes, leafSize, depth + 1);
+  Split(left + 1, mid, end, boxes, leafSize, depth + 1);
+}
+
+namespace {
+float HalfArea(const Aabb& b) {
+  const Vec3 d = glm::max(b.max - b.min, Vec3(0));
+  return d.x * d.y + d.y * d.z + d.z * d.x;
+}
+}  // namespace
+
+int Bvh::SurfaceAreaSplit(int begin, int end, const std::vector<Aabb>& boxes, Vec3 cmin, Vec3 cmax) {
+  constexpr int Bins = 12;
+  struct Bin {
+    Aabb box;
+    int count = 0;
+  };
+  float bestCost = std::numeric_limits<float>::infinity();
+  int bestAxis = -1, bestBin = -1;
+  for (int axis = 0; axis < 3; ++axis) {
+    const float lo = cmin[axis], extent = cmax[axis] - cmin[axis];
+    if (!(extent > 1e-6f)) continue;
+    Bin bins[Bins];
+    for (int k = begin; k < end; ++k) {
+      const int32_t item = items_[static_cast<size_t>(k)];
+      const int b = std::min(
+          Bins - 1, static_cast<int>((centers_[static_cast<size_t>(item)][axis] - lo) / extent * Bins));
+      Bin& bin = bins[b];
+      bin.box =
+          bin.count ? Union(bin.box, boxes[static_cast<size_t>(item)]) : boxes[static_cast<size_t>(item)];
+      ++bin.count;
+    }
+    // Sweep from the right to know each suffix, then from the left to price each split.
+    float rightArea[Bins];
+    int rightCount[Bins];
+    Aabb acc{};
+    int count = 0;
+    for (int b = Bins - 1; b > 0; --b) {
+      if (bins[b].count) acc = count ? Union(acc, bins[b].box) : bins[b].box;
+      count += bins[b].count;
+      rightArea[b] = count ? HalfArea(acc) : 0;
+      rightCount[b] = count;
+    }
+    acc = {};
+    count = 0;
+    for (int b = 0; b < Bins - 1; ++b) {
+      if (bins[b].count) acc = count ? Union(acc, bins[b].box) : bins[b].box;
+      count += bins[b].count;
+      if (count == 0 || rightCount[b + 1] == 0) continue;
+      const float cost = HalfArea(acc) * static_cast<float>(count) +
+                         rightArea[b + 1] * static_cast<float>(rightCount[b + 1]);
+      if (cost < bestCost) {
+        bestCost = cost;
+        bestAxis = axis;
+        bestBin = b;
+      }
+    }
+  }
+  if (bestAxis < 0) return -1;
+  const float lo = cmin[bestAxis], extent = cmax[bestAxis] - cmin[bestAxis];
+  auto* split = std::partition(items_.data() + begin, items_.data() + end, [&](int32_t item) {
+    return std::min(Bins - 1, static_cast<int>((centers_[static_cast<size_t>(item)][bestAxis] - lo) / extent *
+                                               Bins)) <= bestBin;
+  });
+  const int mid = static_cast<int>(split - items_.data());
+  return mid > begin && mid < end ? mid : -1;
 }
 
 void Bvh::Update(int item, const Aabb& box, float margin) {

@@ -51,7 +51,10 @@ class Bvh {
     Vec3 max;
     int32_t count;  // leaf: number of items (> 0); inner: 0
   };
-  void Split(int node, int begin, int end, const std::vector<Aabb>& boxes, int leafSize);
+  void Split(int node, int begin, int end, const std::vector<Aabb>& boxes, int leafSize, int depth);
+  // Orders items begin..end for a split by surface area (binned); returns the split index, or -1
+  // when no split beats putting everything on one side.
+  int SurfaceAreaSplit(int begin, int end, const std::vector<Aabb>& boxes, Vec3 cmin, Vec3 cmax);
 
   static constexpr int MaxDepth = 64;
   std::vector<Node> nodes_;
