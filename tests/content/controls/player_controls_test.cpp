@@ -27,6 +27,7 @@
 #include "player/player_behaviour.h"
 #include "progress/save_load.h"
 #include "testkit/headless_world.h"
+#include "testkit/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -73,9 +74,7 @@ class ControlsLevel : public Testkit::HeadlessTest {
     Engine::Tweens::Install(world.Runtime());
     Engine::EventSystem::Install(world.Runtime());
     Norvik::Core::AutoLoader::LoadAutoLoadableObjects();
-    storeDir = std::filesystem::temp_directory_path() /
-               ("gunward_content_controls_" + std::to_string(reinterpret_cast<uintptr_t>(this)));
-    std::filesystem::remove_all(storeDir);
+    storeDir = tempDir.Path();
     Engine::Store::Open(storeDir);
     Gunward::SaveLoad::SetTouchpadSensitivity(LookSensitivity);
     InputController::Reset();
@@ -125,7 +124,6 @@ class ControlsLevel : public Testkit::HeadlessTest {
     Events::GamePauseRequested.Unsubscribe(&Requests::Pause);
     Engine::Input::Reset();
     Engine::Store::Close();
-    std::filesystem::remove_all(storeDir);
     InputController::Reset();
     Engine::Time::SetTimeScale(1);
   }
@@ -159,6 +157,7 @@ class ControlsLevel : public Testkit::HeadlessTest {
     Finger(id, 2, c);
   }
 
+  Testkit::TempDir tempDir{"gunward-content-controls"};
   std::filesystem::path storeDir;
 
  private:
