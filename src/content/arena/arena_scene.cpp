@@ -2,12 +2,14 @@
 // sun, the player and its camera.
 #include "content/arena/arena_scene.h"
 
+#include "content/controls/player_controls.h"
+#include "input/input_mode.h"
+
 #include "camera/tps_camera.h"
 #include "content/player/player_template.h"
 #include "content/rig/humanoid_rig.h"
 #include "content/weapons/grenade_template.h"
 #include "content/weapons/weapon_catalogue.h"
-#include "input/desktop_input.h"
 #include "platform/core/game_object.h"
 #include "platform/core/templates.h"
 #include "platform/physics/collider.h"
@@ -194,7 +196,7 @@ void PlayerAndCamera() {
   rig->cameraContainer = container;
   rig->cameraTransform = cam;
   rigObject->SetActive(true);
-  GameObject::Create("DesktopInput")->AddComponent<Gunward::DesktopInput>();
+  Content::AddPlayerControls(Gunward::InputMode::IsTouch());
   BuildGrenadeArc();
 }
 
