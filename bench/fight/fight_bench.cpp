@@ -1,0 +1,129 @@
+// A fight of 30 soldiers and 20 zombies against the player, headless on a fixed frame time:
+// milliseconds per frame (mean and 95th percentile), heap allocations per frame, and how the
+// fight went while it was measured.
+//
+//   bench_fight [--frames N] [--warmup N] [--soldiers N] [--zombies N] [--seed N] [--no-shooting]
+#include "common/alloc_counter.h"
+#include "fight/fight_workload.h"
+#include "platform/core/log.h"
+#include "platform/core/runtime.h"
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+GUNWARD_COUNT_ALLOCATIONS()
+
+namespace {
+
+struct Args {
+  int frames = 600;
+  int warmup = 120;
+  int soldiers = 30;
+  int zombies = 20;
+  uint64_t seed = 1;
+  bool shooting = true;
+};
+
+Args Parse(int argc, char** argv) {
+  Args a;
+  for (int i = 1; i < argc; ++i) {
+    const bool hasValue = i + 1 < argc;
+    if (!std::strcmp(argv[i], "--frames") && hasValue)
+      a.frames = std::max(2, std::atoi(argv[++i]));
+    else if (!std::strcmp(argv[i], "--warmup") && hasValue)
+      a.warmup = std::max(0, std::atoi(argv[++i]));
+    else if (!std::strcmp(argv[i], "--soldiers") && hasValue)
+      a.soldiers = std::max(0, std::atoi(argv[++i]));
+    else if (!std::strcmp(argv[i], "--zombies") && hasValue)
+      a.zombies = std::max(0, std::atoi(argv[++i]));
+    else if (!std::strcmp(argv[i], "--seed") && hasValue)
+      a.seed = std::strtoull(argv[++i], nullptr, 10);
+    else if (!std::strcmp(argv[i], "--no-shooting"))
+      a.shooting = false;
+    else
+      std::fprintf(stderr, "bench_fight: ignoring argument %s\n", argv[i]);
+  }
+  return a;
+}
+
+// A store directory of its own, removed at the end.
+struct StoreDir {
+  std::filesystem::path path;
+  StoreDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "gunward-bench-fight-XXXXXX").string();
+    if (mkdtemp(pattern.data())) path = pattern;
+  }
+  ~StoreDir() {
+    std::error_code ignored;
+    if (!path.empty()) std::filesystem::remove_all(path, ignored);
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const Args args = Parse(argc, argv);
+  Engine::Log::SetEchoLevel(Engine::LogLevel::Warning);
+  StoreDir store;
+  if (store.path.empty()) {
+    std::fprintf(stderr, "bench_fight: cannot create a temporary store directory\n");
+    return 1;
+  }
+  FightWorkload::Setup setup;
+  setup.soldiers = args.soldiers;
+  setup.zombies = args.zombies;
+  setup.seed = args.seed;
+  setup.playerShoots = args.shooting;
+  FightWorkload::Fight fight(setup, store.path);
+  const auto loadStart = std::chrono::steady_clock::now();
+  if (!fight.Load()) {
+    std::fprintf(stderr, "bench_fight: the fight scene did not load\n");
+    return 1;
+  }
+  const double loadMs =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - loadStart).count();
+  for (int i = 0; i < args.warmup; ++i) fight.Step();
+
+  const int soldiers = fight.Soldiers(), zombies = fight.Zombies();
+  const int livingSoldiers = fight.LivingSoldiers(), livingZombies = fight.LivingZombies();
+  const int shotsBefore = fight.PlayerShots(), killsBefore = fight.Kills();
+  const float damageBefore = fight.PlayerDamageTaken();
+  std::vector<double> ms;
+  ms.reserve(static_cast<size_t>(args.frames));
+  const uint64_t allocBefore = Bench::Allocations();
+  uint64_t allocatingFrames = 0;
+  for (int i = 0; i < args.frames; ++i) {
+    const uint64_t before = Bench::Allocations();
+    const auto t0 = std::chrono::steady_clock::now();
+    fight.Step();
+    ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    allocatingFrames += Bench::Allocations() != before;
+  }
+  const uint64_t allocs = Bench::Allocations() - allocBefore;
+
+  std::vector<double> sorted = ms;
+  std::sort(sorted.begin(), sorted.end());
+  double mean = 0;
+  for (double m : ms) mean += m;
+  mean /= static_cast<double>(ms.size());
+  std::printf("fight soldiers=%d zombies=%d mean_ms=%.3f p95_ms=%.3f allocs_per_frame=%.2f\n", soldiers, zombies,
+              mean, sorted[sorted.size() * 95 / 100], static_cast<double>(allocs) / args.frames);
+  std::printf("  frames=%d warmup=%d load_ms=%.0f max_ms=%.3f median_ms=%.3f allocating_frames=%llu\n", args.frames,
+              args.warmup, loadMs, sorted.back(), sorted[sorted.size() / 2],
+              static_cast<unsigned long long>(allocatingFrames));
+  std::printf("  living at start: soldiers=%d zombies=%d; at end: soldiers=%d zombies=%d player_alive=%s\n",
+              livingSoldiers, livingZombies, fight.LivingSoldiers(), fight.LivingZombies(),
+              fight.PlayerAlive() ? "yes" : "no");
+  std::printf("  while measured: player shots=%d kills=%d damage_taken=%.0f (healed at every hit)\n",
+              fight.PlayerShots() - shotsBefore, fight.Kills() - killsBefore,
+              fight.PlayerDamageTaken() - damageBefore);
+  return 0;
+}
