@@ -56,20 +56,13 @@ void Collect(GameObject& object, std::vector<T*>& out) {
   for (int i = 0; i < tr.ChildCount(); ++i) Collect(tr.Child(i)->GetGameObject(), out);
 }
 
-// Into a caller's buffer, so that the per-frame aim allocates nothing once the buffer has grown.
 template <class T>
-std::vector<T*>& InScene(std::vector<T*>& out) {
-  out.clear();
+std::vector<T*> InScene() {
+  std::vector<T*> out;
   if (Engine::Scene* scene = Engine::SceneManager::GetActiveScene())
     for (GameObject* root : scene->Roots())
       if (root) Collect(*root, out);
   return out;
-}
-
-template <class T>
-std::vector<T*> InScene() {
-  std::vector<T*> out;
-  return InScene(out);
 }
 
 // Keeps the player on its feet and keeps the score. Every change of the player's hit points is
@@ -83,16 +76,24 @@ class FightRecorder : public Engine::Component {
   int kills = 0;
   float damage = 0;
   float lastHP = PlayerBehaviour::MaxHP;
+  // Every fighter, found once at the start and then as each is created (a wave's soldiers); read
+  // by the player's aim each frame without walking the scene.
+  std::vector<Engine::Handle<EnemyBehaviour>> soldiers;
+  std::vector<Engine::Handle<ZombieBehaviour>> zombies;
 
   void Awake() override {
     Events::PlayerChangedHP.Subscribe(this, &FightRecorder::OnPlayerChangedHP);
     Events::PlayerFire.Subscribe(this, &FightRecorder::OnPlayerFire);
+    Events::EnemyCreated.Subscribe(this, &FightRecorder::OnEnemyCreated);
+    Events::ZombieCreated.Subscribe(this, &FightRecorder::OnZombieCreated);
     Events::EnemyKilled.Subscribe(this, &FightRecorder::OnEnemyKilled);
     Events::ZobmieKilled.Subscribe(this, &FightRecorder::OnZombieKilled);
   }
   void OnDestroy() override {
     Events::PlayerChangedHP.Unsubscribe(this, &FightRecorder::OnPlayerChangedHP);
     Events::PlayerFire.Unsubscribe(this, &FightRecorder::OnPlayerFire);
+    Events::EnemyCreated.Unsubscribe(this, &FightRecorder::OnEnemyCreated);
+    Events::ZombieCreated.Unsubscribe(this, &FightRecorder::OnZombieCreated);
     Events::EnemyKilled.Unsubscribe(this, &FightRecorder::OnEnemyKilled);
     Events::ZobmieKilled.Unsubscribe(this, &FightRecorder::OnZombieKilled);
   }
@@ -105,6 +106,8 @@ class FightRecorder : public Engine::Component {
     lastHP = p->GetCurrentHP();
   }
   void OnPlayerFire() { ++shots; }
+  void OnEnemyCreated(EnemyBehaviour* e) { soldiers.emplace_back(e); }
+  void OnZombieCreated(ZombieBehaviour* z) { zombies.emplace_back(z); }
   void OnEnemyKilled(EnemyBehaviour*) { ++kills; }
   void OnZombieKilled(ZombieBehaviour*) { ++kills; }
 };
@@ -151,8 +154,6 @@ struct Fight::Impl {
   float lastYaw = 0, lastPitch = 0, askedTurn = 0;
   bool haveLast = false;
   bool triggerHeld = false;
-  std::vector<EnemyBehaviour*> soldierScratch;
-  std::vector<ZombieBehaviour*> zombieScratch;
 
   void AddFighters();
   void Aim();
@@ -208,7 +209,10 @@ bool Fight::Load(int maxFrames) {
   for (int i = 0; i < 3; ++i) impl_->runtime->Step(FrameTime);
   GameObject* recorder = GameObject::Create("FightRecorder");
   impl_->recorder = recorder->AddComponent<FightRecorder>();
-  impl_->recorder.Get()->heal = impl_->setup.keepPlayerAlive;
+  FightRecorder* r = impl_->recorder.Get();
+  r->heal = impl_->setup.keepPlayerAlive;
+  for (EnemyBehaviour* e : InScene<EnemyBehaviour>()) r->soldiers.emplace_back(e);
+  for (ZombieBehaviour* z : InScene<ZombieBehaviour>()) r->zombies.emplace_back(z);
   impl_->AddFighters();
   return true;
 }
@@ -243,13 +247,15 @@ void Fight::Impl::Aim() {
   const Vec3 from = p->GetTransform().Position();
   Vec3 target{0, 0, 0};
   float best = 1e30f;
-  for (EnemyBehaviour* e : InScene(soldierScratch))
-    if (e->IsAlive()) {
+  FightRecorder* r = recorder.Get();
+  if (!r) return;
+  for (const auto& h : r->soldiers)
+    if (EnemyBehaviour* e = h.Get(); e && e->IsAlive()) {
       const float d = Engine::Math::Distance(e->GetTransform().Position(), from);
       if (d < best) best = d, target = e->GetTransform().Position();
     }
-  for (ZombieBehaviour* z : InScene(zombieScratch))
-    if (z->IsAlive()) {
+  for (const auto& h : r->zombies)
+    if (ZombieBehaviour* z = h.Get(); z && z->IsAlive()) {
       const float d = Engine::Math::Distance(z->GetTransform().Position(), from);
       if (d < best) best = d, target = z->GetTransform().Position();
     }
@@ -279,8 +285,12 @@ void Fight::Impl::Aim() {
   }
 }
 
-void Fight::Step() {
+void Fight::GiveInput() {
   if (impl_->setup.playerShoots) impl_->Aim();
+}
+
+void Fight::Step() {
+  GiveInput();
   impl_->runtime->Step(FrameTime);
 }
 

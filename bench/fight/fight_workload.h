@@ -45,6 +45,8 @@ class Fight {
   bool Load(int maxFrames = 600);
   // One frame: the player's input for this frame, then the runtime's step.
   void Step();
+  // The player's input for the next frame alone (a benchmark times the runtime's step apart).
+  void GiveInput();
 
   Engine::Runtime& Runtime();
   int Soldiers() const;  // soldiers present (alive or dying)
