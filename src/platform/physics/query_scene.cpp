@@ -95,7 +95,7 @@ QueryEntry EntryOf(BodyRecord& rec) {
 
 // ---- Bvh -------------------------------------------------------------------------------------------
 
-void Bvh::Build(const std::vector<Aabb>& boxes, int leafSize) {
+void Bvh::Build(const std::vector<Aabb>& boxes, int leafSize, bool surfaceArea) {
   const int n = static_cast<int>(boxes.size());
   nodes_.clear();
   parent_.clear();
@@ -113,10 +113,11 @@ void Bvh::Build(const std::vector<Aabb>& boxes, int leafSize) {
   }
   nodes_.push_back({});
   parent_.push_back(-1);
-  Split(0, 0, n, boxes, std::max(1, leafSize), 0);
+  Split(0, 0, n, boxes, std::max(1, leafSize), 0, surfaceArea);
 }
 
-void Bvh::Split(int node, int begin, int end, const std::vector<Aabb>& boxes, int leafSize, int depth) {
+void Bvh::Split(int node, int begin, int end, const std::vector<Aabb>& boxes, int leafSize, int depth,
+                bool surfaceArea) {
   Aabb b = boxes[static_cast<size_t>(items_[static_cast<size_t>(begin)])];
   Vec3 cmin = centers_[static_cast<size_t>(items_[static_cast<size_t>(begin)])], cmax = cmin;
   for (int k = begin + 1; k < end; ++k) {
@@ -136,7 +137,7 @@ void Bvh::Split(int node, int begin, int end, const std::vector<Aabb>& boxes, in
   // Split where the children's surface areas, weighted by their item counts, are least: that is
   // what a ray crossing the node expects to pay. Deep down (or when no split helps) the median of
   // the widest axis keeps the tree balanced, so the traversal stack stays bounded.
-  int mid = depth < 24 ? SurfaceAreaSplit(begin, end, boxes, cmin, cmax) : -1;
+  int mid = surfaceArea && depth < 24 ? SurfaceAreaSplit(begin, end, boxes, cmin, cmax) : -1;
   if (mid < 0) {
     const Vec3 spread = cmax - cmin;
     const int axis = spread.x >= spread.y && spread.x >= spread.z ? 0 : (spread.y >= spread.z ? 1 : 2);
@@ -153,8 +154,8 @@ void Bvh::Split(int node, int begin, int end, const std::vector<Aabb>& boxes, in
   parent_.push_back(node);
   nodes_[static_cast<size_t>(node)].first = left;
   nodes_[static_cast<size_t>(node)].count = 0;
-  Split(left, begin, mid, boxes, leafSize, depth + 1);
-  Split(left + 1, mid, end, boxes, leafSize, depth + 1);
+  Split(left, begin, mid, boxes, leafSize, depth + 1, surfaceArea);
+  Split(left + 1, mid, end, boxes, leafSize, depth + 1, surfaceArea);
 }
 
 namespace {
@@ -249,6 +250,7 @@ void QueryScene::Insert(int8_t set, QueryEntry entry, int8_t& recSet, int32_t& r
   recIndex = static_cast<int32_t>(s.entries.size());
   s.entries.push_back(entry);
   s.dirty = true;
+  dirty_ = true;
 }
 
 void QueryScene::Erase(int8_t set, int32_t index) {
@@ -259,6 +261,7 @@ void QueryScene::Erase(int8_t set, int32_t index) {
   if (slot.body) slot.body->queryIndex = index;
   s.entries.pop_back();
   s.dirty = true;
+  dirty_ = true;
 }
 
 void QueryScene::Add(ColliderRecord& rec) {
@@ -296,11 +299,26 @@ void QueryScene::Moved(int8_t& recSet, int32_t& recIndex, const QueryEntry& plac
   }
   SetData& s = sets_[Moving];
   s.entries[static_cast<size_t>(recIndex)] = placed;
-  if (!s.dirty) s.bvh.Update(recIndex, placed.bounds, MovingMargin);
+  if (s.dirty) return;
+  s.bvh.Update(recIndex, placed.bounds, MovingMargin);
+  // Moving leaves only ever grow: rebuild once they have been regrown twice as often as there are.
+  if (s.bvh.Updates() > std::max(64, 2 * static_cast<int>(s.entries.size()))) {
+    s.dirty = true;
+    dirty_ = true;
+  }
 }
 
 void QueryScene::Update(ColliderRecord& rec) {
   if (rec.querySet < 0) return;
+  if (rec.character && rec.querySet == Moving) {
+    // The mover's capsule only ever translates: its entry needs a new centre and bounds.
+    QueryEntry placed = sets_[Moving].entries[static_cast<size_t>(rec.queryIndex)];
+    placed.position = ToVec(rec.world.getOrigin());
+    const Vec3 extent(rec.radius, rec.radius + rec.halfSegment, rec.radius);
+    placed.bounds = {placed.position - extent, placed.position + extent};
+    Moved(rec.querySet, rec.queryIndex, placed);
+    return;
+  }
   const QueryEntry placed = EntryOf(rec);
   if (rec.querySet == Static) {
     const QueryEntry& was = sets_[Static].entries[static_cast<size_t>(rec.queryIndex)];
@@ -314,12 +332,10 @@ void QueryScene::Update(BodyRecord& rec) {
   Moved(rec.querySet, rec.queryIndex, EntryOf(rec));
 }
 
-void QueryScene::Prepare() {
+void QueryScene::Rebuild() {
+  dirty_ = false;
   for (int set = 0; set < 2; ++set) {
     SetData& s = sets_[set];
-    // Moving leaves only ever grow: rebuild once they have been regrown as often as there are.
-    if (!s.dirty && set == Moving && s.bvh.Updates() > std::max(64, 2 * static_cast<int>(s.entries.size())))
-      s.dirty = true;
     if (!s.dirty) continue;
     s.boxes.clear();
     s.treeItems.clear();
@@ -340,7 +356,8 @@ void QueryScene::Prepare() {
       s.treeItems.push_back(static_cast<int32_t>(i));
       s.boxes.push_back(b);
     }
-    s.bvh.Build(s.boxes, set == Static ? 4 : 1);
+    // The static tree is built once and walked by every long ray; the moving one is rebuilt often.
+    s.bvh.Build(s.boxes, set == Static ? 4 : 1, set == Static);
     s.dirty = false;
   }
 }

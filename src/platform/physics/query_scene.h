@@ -28,7 +28,9 @@ struct Aabb {
 // near log2(n) and a fixed traversal stack suffices.
 class Bvh {
  public:
-  void Build(const std::vector<Aabb>& boxes, int leafSize);
+  // surfaceArea: choose splits by surface area (better trees for long rays, slower to build);
+  // otherwise medians.
+  void Build(const std::vector<Aabb>& boxes, int leafSize, bool surfaceArea = true);
   // Makes the item's leaf hold box: a single-item leaf is reset to box grown by margin when box no
   // longer fits in it; the nodes above follow. Only for trees built with leaves of one item.
   void Update(int item, const Aabb& box, float margin);
@@ -39,7 +41,13 @@ class Bvh {
   // meets before maxT, nearer nodes first; visit may lower maxT (a closer hit) and the walk prunes
   // with it. invDir is SafeInverse of the ray's direction.
   template <class Visit>
-  void Ray(Vec3 origin, Vec3 invDir, Vec3 grow, float& maxT, Visit&& visit) const;
+  void Ray(Vec3 origin, Vec3 invDir, Vec3 grow, float& maxT, Visit&& visit) const {
+    // Plain rays (most queries) skip growing every node box.
+    if (grow == Vec3(0))
+      Walk<false>(origin, invDir, grow, maxT, visit);
+    else
+      Walk<true>(origin, invDir, grow, maxT, visit);
+  }
   // Calls visit(item) for the items of every leaf whose box touches the box lo..hi.
   template <class Visit>
   void Overlap(Vec3 lo, Vec3 hi, Visit&& visit) const;
@@ -51,7 +59,15 @@ class Bvh {
     Vec3 max;
     int32_t count;  // leaf: number of items (> 0); inner: 0
   };
-  void Split(int node, int begin, int end, const std::vector<Aabb>& boxes, int leafSize, int depth);
+  template <bool Grown>
+  static bool Slab(Vec3 origin, Vec3 inv, const Node& n, Vec3 grow, float maxT, float& tNear) {
+    if constexpr (Grown) return RaySlab(origin, inv, n.min - grow, n.max + grow, maxT, tNear);
+    return RaySlab(origin, inv, n.min, n.max, maxT, tNear);
+  }
+  template <bool Grown, class Visit>
+  void Walk(Vec3 origin, Vec3 invDir, Vec3 grow, float& maxT, Visit& visit) const;
+  void Split(int node, int begin, int end, const std::vector<Aabb>& boxes, int leafSize, int depth,
+             bool surfaceArea);
   // Orders items begin..end for a split by surface area (binned); returns the split index, or -1
   // when no split beats putting everything on one side.
   int SurfaceAreaSplit(int begin, int end, const std::vector<Aabb>& boxes, Vec3 cmin, Vec3 cmax);
@@ -99,7 +115,9 @@ class QueryScene {
   void Update(BodyRecord& rec);
 
   // Rebuilds the trees whose entries were added or removed since the last query.
-  void Prepare();
+  void Prepare() {
+    if (dirty_) Rebuild();
+  }
 
   // Calls visit(entry) for the entries whose bounds grown by `grow` the ray meets before maxT;
   // visit may lower maxT. Between BeginLocal and EndLocal only the entries gathered there are
@@ -141,16 +159,18 @@ class QueryScene {
   void Insert(int8_t set, QueryEntry entry, int8_t& recSet, int32_t& recIndex);
   void Erase(int8_t set, int32_t index);
   void Moved(int8_t& recSet, int32_t& recIndex, const QueryEntry& placed);
+  void Rebuild();
 
   SetData sets_[2];
+  bool dirty_ = true;  // some set needs a rebuild
   std::vector<const QueryEntry*> nearby_;
   bool local_ = false;
 };
 
 // ---- Template bodies ----------------------------------------------------------------------------
 
-template <class Visit>
-void Bvh::Ray(Vec3 origin, Vec3 inv, Vec3 grow, float& maxT, Visit&& visit) const {
+template <bool Grown, class Visit>
+void Bvh::Walk(Vec3 origin, Vec3 inv, Vec3 grow, float& maxT, Visit& visit) const {
   if (nodes_.empty()) return;
   // Nodes and their entry distances on separate stacks: each is then read back the way it was
   // written, which keeps the processor's store forwarding working.
@@ -158,7 +178,7 @@ void Bvh::Ray(Vec3 origin, Vec3 inv, Vec3 grow, float& maxT, Visit&& visit) cons
   float stackT[MaxDepth * 2];
   int top = 0;
   float t = 0;
-  if (!RaySlab(origin, inv, nodes_[0].min - grow, nodes_[0].max + grow, maxT, t)) return;
+  if (!Slab<Grown>(origin, inv, nodes_[0], grow, maxT, t)) return;
   stackNode[top] = 0;
   stackT[top++] = t;
   while (top > 0) {
@@ -172,8 +192,8 @@ void Bvh::Ray(Vec3 origin, Vec3 inv, Vec3 grow, float& maxT, Visit&& visit) cons
     const Node& a = nodes_[static_cast<size_t>(n.first)];
     const Node& b = nodes_[static_cast<size_t>(n.first + 1)];
     float ta = 0, tb = 0;
-    const bool hitA = RaySlab(origin, inv, a.min - grow, a.max + grow, maxT, ta);
-    const bool hitB = RaySlab(origin, inv, b.min - grow, b.max + grow, maxT, tb);
+    const bool hitA = Slab<Grown>(origin, inv, a, grow, maxT, ta);
+    const bool hitB = Slab<Grown>(origin, inv, b, grow, maxT, tb);
     assert(top + 2 <= MaxDepth * 2);
     // The nearer child goes on top so that it is walked first.
     const bool aFirst = ta <= tb;

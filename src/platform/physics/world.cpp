@@ -6,6 +6,8 @@
 #include "platform/core/time.h"
 #include "platform/physics/vehicle.h"
 
+#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -57,6 +59,7 @@ World::World(const PhysicsSettings& settings) : settings_(settings) {
   // New pairs are found once per step rather than on every move of a capsule: a moved box is
   // otherwise collided against both trees at once, which is most of what a move costs Bullet.
   broadphase->m_deferedcollide = true;
+  broadphase->m_prediction = 0.5f;
   broadphase_ = std::move(broadphase);
   solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
   dynamics_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
@@ -335,7 +338,15 @@ void World::PlaceCharacter(ColliderRecord& rec, Vec3 nodePosition) {
   if (rec.object) {
     rec.object->setWorldTransform(rec.world);
     if (rec.inWorld) {
-      dynamics_->updateSingleAabb(rec.object.get());
+      // Bullet keeps a fattened box per object. While the capsule (with Bullet's contact margin)
+      // stays inside it, nothing needs telling before the step, which re-boxes every awake object.
+      const btVector3 extent(rec.radius, rec.radius + rec.halfSegment, rec.radius);
+      const btVector3 margin(gContactBreakingThreshold + 0.005f, gContactBreakingThreshold + 0.005f,
+                             gContactBreakingThreshold + 0.005f);
+      const btDbvtVolume box = btDbvtVolume::FromMM(ToBt(p) - extent - margin, ToBt(p) + extent + margin);
+      auto* proxy = static_cast<btDbvtProxy*>(rec.object->getBroadphaseHandle());
+      if (!proxy || !proxy->leaf || !proxy->leaf->volume.Contain(box))
+        dynamics_->updateSingleAabb(rec.object.get());
       queryScene_.Update(rec);
     }
   }
