@@ -56,9 +56,8 @@ World::World(const PhysicsSettings& settings) : settings_(settings) {
   config_ = std::make_unique<btDefaultCollisionConfiguration>();
   dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
   auto broadphase = std::make_unique<btDbvtBroadphase>();
-  // New pairs are found once per step rather than on every move of a capsule: a moved box is
-  // otherwise collided against both trees at once, which is most of what a move costs Bullet.
-  broadphase->m_deferedcollide = true;
+  // Boxes stretched ahead of their motion (half their size) are left far less often, and only a
+  // box that is left is collided against the trees for new pairs (PlaceCharacter skips the rest).
   broadphase->m_prediction = 0.5f;
   broadphase_ = std::move(broadphase);
   solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
