@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -75,17 +76,24 @@ TEST_F(FightTest, APlayerStandingAtTheSpawnIsFoundAndKilledAndTheGameFinishesTwo
   PlayerBehaviour* p = PlayerBehaviour::GetInstance();
   ASSERT_NE(p, nullptr);
   world.Step(2);
-  // Five soldiers, the first wave of two, three zombies; all alive, read in scene order.
-  EXPECT_EQ(Drive("count soldier"), "7");
-  EXPECT_EQ(Drive("count zombie"), "3");
+  // Seven soldiers, the first wave of two, four zombies; all alive, read in scene order.
+  EXPECT_EQ(Drive("count soldier"), "9");
+  EXPECT_EQ(Drive("count zombie"), "4");
   EXPECT_EQ(Drive("get soldier[0].IsAlive"), "true");
   EXPECT_NE(Drive("get soldier[1].State"), "None");
   EXPECT_EQ(Drive("get zombie[2].GetHP"), "100");
   EXPECT_EQ(Drive("get player.HP"), "100");
-  EXPECT_FALSE(App::RunDriveLine("get soldier[7].IsAlive").ok);
+  EXPECT_FALSE(App::RunDriveLine("get soldier[9].IsAlive").ok);
 
+  // The spawn yard's walls hide the player at the start: nobody fires for the first ten seconds.
   const double start = Engine::Time::GameTimeAsDouble();
-  ASSERT_TRUE(world.StepUntil([p] { return !p->IsAlive(); }, 60 * 180)) << "still alive after three minutes";
+  world.Step(600);
+  EXPECT_EQ(Drive("get player.HP"), "100");
+  for (int i = 0; i < 9; ++i) {
+    const std::string state = Drive("get soldier[" + std::to_string(i) + "].State");
+    EXPECT_TRUE(state == "IdleState" || state == "PatrolState") << i << ": " << state;
+  }
+  ASSERT_TRUE(world.StepUntil([p] { return !p->IsAlive(); }, 60 * 170)) << "still alive after three minutes";
   EXPECT_LE(Heard::diedAt - start, 180.0);
   EXPECT_EQ(Drive("get player.IsAlive"), "false");
   EXPECT_EQ(Drive("get player.HP"), "0");

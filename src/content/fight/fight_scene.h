@@ -12,9 +12,19 @@ namespace Content {
 namespace Fight {
 // The object the level's soldiers are grouped under.
 inline constexpr const char* SoldierGroup = "Soldiers";
-// Where the nearest patrol turns back, 8 m in front of the spawn: a player who stands still there is
-// seen on that leg.
-inline constexpr Engine::Vec3 NearPatrolTurn{0, 0, -12};
+// The walled yard around the spawn: walls on the front and both sides, open to the back field
+// (towards -z). Metres along z and x.
+inline constexpr float SpawnYardFront = -12.5f;
+inline constexpr float SpawnYardBack = -26.0f;
+inline constexpr float SpawnYardHalfWidth = 6.5f;
+inline constexpr float SpawnWallHeight = 3.0f;
+// The line along the back fence a patrol walks; from it the patrol looks into the spawn yard.
+inline constexpr float BackPatrolLine = -36.0f;
+// The back field's guard behind waist-high cover, turned away from the spawn: its head shows above
+// the cover from the spawn.
+inline constexpr Engine::Vec3 GuardPost{3, 0, -34};
+// The zombie nearest the spawn, within a grenade's throw of it.
+inline constexpr Engine::Vec3 NearZombie{-7, 0, -31};
 }  // namespace Fight
 
 void BuildFightScene(Engine::SceneBuild& build);
