@@ -104,7 +104,7 @@ int main(int argc, char** argv) {
   CLI11_PARSE(app, argc, argv);
   Engine::Log::SetEchoLevel(Engine::LogLevel::Error);
 
-  PeerBench::WorldSpec world;
+  PeerBench::WorldData world;
   try {
     world = PeerBench::LoadWorld(worldPath);
   } catch (const std::exception& e) {

@@ -44,7 +44,7 @@ std::pair<float, float> Pair(const nlohmann::json& j, const char* key, const std
 
 }  // namespace
 
-WorldSpec LoadWorld(const std::string& path) {
+WorldData LoadWorld(const std::string& path) {
   std::ifstream in(path);
   if (!in) throw std::runtime_error(fmt::format("{}: cannot be opened", path));
   nlohmann::json doc;
@@ -53,7 +53,7 @@ WorldSpec LoadWorld(const std::string& path) {
   } catch (const nlohmann::json::parse_error& e) {
     throw std::runtime_error(fmt::format("{}: not valid JSON ({})", path, e.what()));
   }
-  WorldSpec w;
+  WorldData w;
   if (doc.contains("ground")) {
     const auto& g = doc["ground"];
     const std::string where = path + ": ground";
@@ -69,7 +69,7 @@ WorldSpec LoadWorld(const std::string& path) {
   for (size_t i = 0; i < doc["boxes"].size(); ++i) {
     const auto& b = doc["boxes"][i];
     const std::string where = fmt::format("{}: boxes[{}]", path, i);
-    BoxSpec s{Number(b, "cx", where), Number(b, "cz", where), Number(b, "sx", where), Number(b, "sz", where),
+    BoxData s{Number(b, "cx", where), Number(b, "cz", where), Number(b, "sx", where), Number(b, "sz", where),
               Number(b, "h", where)};
     if (!(s.sx > 0) || !(s.sz > 0) || !(s.h > 0))
       throw std::runtime_error(fmt::format("{}: sizes must be positive", where));
@@ -84,13 +84,13 @@ WorldSpec LoadWorld(const std::string& path) {
   return w;
 }
 
-Engine::NavMeshGeometry BakeGeometry(const WorldSpec& w) {
+Engine::NavMeshGeometry BakeGeometry(const WorldData& w) {
   Engine::NavMeshGeometry g;
   const Vec3 groundSize(w.groundMaxX - w.groundMinX, w.groundThickness, w.groundMaxZ - w.groundMinZ);
   g.AddBox(Vec3((w.groundMinX + w.groundMaxX) * 0.5f, w.groundTop - w.groundThickness * 0.5f,
                 (w.groundMinZ + w.groundMaxZ) * 0.5f),
            groundSize);
-  for (const BoxSpec& b : w.boxes) g.AddBox(Vec3(b.cx, b.h * 0.5f, b.cz), Vec3(b.sx, b.h, b.sz));
+  for (const BoxData& b : w.boxes) g.AddBox(Vec3(b.cx, b.h * 0.5f, b.cz), Vec3(b.sx, b.h, b.sz));
   return g;
 }
 
@@ -165,7 +165,7 @@ uint64_t HashFloats(uint64_t h, Vec3 v) {
 
 }  // namespace
 
-RunResult RunWorkload(const WorldSpec& world, const Engine::NavMesh& surface, int count, int frames) {
+RunResult RunWorkload(const WorldData& world, const Engine::NavMesh& surface, int count, int frames) {
   RunResult r;
   count = std::clamp(count, 0, static_cast<int>(world.soldiers.size()));
   r.soldiers = count;
@@ -185,7 +185,7 @@ RunResult RunWorkload(const WorldSpec& world, const Engine::NavMesh& surface, in
                                           (world.groundMinZ + world.groundMaxZ) * 0.5f));
   ground->AddComponent<Engine::BoxCollider>()->SetSize(
       Vec3(world.groundMaxX - world.groundMinX, world.groundThickness, world.groundMaxZ - world.groundMinZ));
-  for (const BoxSpec& b : world.boxes) {
+  for (const BoxData& b : world.boxes) {
     Engine::GameObject* box = Engine::GameObject::Create("Box");
     box->GetTransform().SetPosition(Vec3(b.cx, b.h * 0.5f, b.cz));
     box->AddComponent<Engine::BoxCollider>()->SetSize(Vec3(b.sx, b.h, b.sz));
@@ -194,16 +194,16 @@ RunResult RunWorkload(const WorldSpec& world, const Engine::NavMesh& surface, in
   Engine::NavMeshQuery& query = surface.Query();
   std::vector<Soldier> soldiers(static_cast<size_t>(count));
   for (int i = 0; i < count; ++i) {
-    const SoldierSpec& spec = world.soldiers[static_cast<size_t>(i)];
+    const SoldierData& entry = world.soldiers[static_cast<size_t>(i)];
     Soldier& s = soldiers[static_cast<size_t>(i)];
     s.object = Engine::GameObject::Create(fmt::format("Soldier{}", i));
-    s.object->GetTransform().SetPosition(Vec3(spec.ax, 0.1f, spec.az));
+    s.object->GetTransform().SetPosition(Vec3(entry.ax, 0.1f, entry.az));
     s.capsule = s.object->AddComponent<Engine::CharacterController>();
     s.capsule->SetRadius(CapsuleRadius);
     s.capsule->SetHeight(CapsuleHeight);
     s.capsule->SetCenter(Vec3(0, CapsuleHeight * 0.5f, 0));
-    s.a = Vec3(spec.ax, world.groundTop, spec.az);
-    s.b = Vec3(spec.bx, world.groundTop, spec.bz);
+    s.a = Vec3(entry.ax, world.groundTop, entry.az);
+    s.b = Vec3(entry.bx, world.groundTop, entry.bz);
     s.fireTimer = static_cast<float>(i % 8) / 60.0f;
     query.CalculatePath(s.object->GetTransform().Position(), s.b, s.path);
     s.corner = 1;

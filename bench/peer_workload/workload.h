@@ -18,27 +18,27 @@ struct NavMeshGeometry;
 namespace PeerBench {
 
 // A static box standing on the ground: footprint centre and size, height (it spans y 0..h).
-struct BoxSpec {
+struct BoxData {
   float cx = 0, cz = 0, sx = 0, sz = 0, h = 0;
 };
 
 // A soldier's two patrol points on the ground (x, z); it starts at a and heads for b first.
-struct SoldierSpec {
+struct SoldierData {
   float ax = 0, az = 0, bx = 0, bz = 0;
 };
 
-struct WorldSpec {
+struct WorldData {
   float groundMinX = -200, groundMinZ = -200, groundMaxX = 200, groundMaxZ = 200;
   float groundTop = 0, groundThickness = 1;
-  std::vector<BoxSpec> boxes;
-  std::vector<SoldierSpec> soldiers;
+  std::vector<BoxData> boxes;
+  std::vector<SoldierData> soldiers;
 };
 
 // Reads the world file; throws std::runtime_error naming the file and what is wrong.
-WorldSpec LoadWorld(const std::string& path);
+WorldData LoadWorld(const std::string& path);
 
 // The triangles of the ground and every box, as the navigation bake reads them.
-Engine::NavMeshGeometry BakeGeometry(const WorldSpec& world);
+Engine::NavMeshGeometry BakeGeometry(const WorldData& world);
 
 // Milliseconds spent in each step of the frame, summed over a run.
 struct StepTimes {
@@ -67,6 +67,6 @@ struct RunResult {
 
 // Runs the workload with the first `soldiers` soldiers for `frames` frames on a fresh runtime with
 // the physics world and the given baked surface.
-RunResult RunWorkload(const WorldSpec& world, const Engine::NavMesh& surface, int soldiers, int frames);
+RunResult RunWorkload(const WorldData& world, const Engine::NavMesh& surface, int soldiers, int frames);
 
 }  // namespace PeerBench
