@@ -1,0 +1,153 @@
+// A whole fight played through the drive protocol of the real program: from the spawn the player
+// grenades the zombie nearest the spawn and kills the back field's guard with a headshot, then the
+// soldiers close in and kill the player; the game finishes two seconds after the death and the
+// stored counts follow.
+#include "program.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int GrenadeKey = 'g';
+constexpr int ChunkFrames = 5;
+// A head hit takes 72 of a soldier's 100 hit points with the player's first weapon.
+constexpr int HeadshotsToKill = 2;
+constexpr int Chunks = 60 * 30 / ChunkFrames;  // thirty seconds of fighting at most
+
+// The replies of one drive session, read in the order the script asked.
+class Replies {
+ public:
+  explicit Replies(const std::string& out) : lines_(E2E::Lines(out)) {}
+  // The next reply's value (after "ok "); a failed reply fails the test and reads empty.
+  std::string Next() {
+    if (at_ >= lines_.size()) {
+      ADD_FAILURE() << "the program answered only " << lines_.size() << " commands";
+      return {};
+    }
+    const std::string& line = lines_[at_++];
+    EXPECT_EQ(line.rfind("ok", 0), 0u) << "reply " << at_ << ": " << line;
+    return line.size() > 3 ? line.substr(3) : std::string();
+  }
+  int NextInt() { return std::stoi("0" + Next()); }
+
+ private:
+  std::vector<std::string> lines_;
+  size_t at_ = 0;
+};
+
+std::vector<float> Numbers(const std::string& text) {
+  std::istringstream in(text);
+  std::vector<float> v;
+  for (float f; in >> f;) v.push_back(f);
+  return v;
+}
+
+TEST(FightDrive, GrenadeAndHeadshotKillsThenTheSoldiersKillThePlayerAndTheGameFinishes) {
+  E2E::TempDir dir;
+  const std::vector<std::string> args = {"--headless", "--drive", "--scene", "fight", "--data-dir",
+                                         dir.Path().string()};
+  // Where the zombie nearest the spawn and the back field's guard (soldier 5) stand, read first so
+  // the script aims at the scene's real places.
+  auto look = E2E::Run(args, "step 30\nget zombie[0].Position\nget soldier[5].Position\nget soldier[5].State\n");
+  ASSERT_EQ(look.exitCode, 0) << look.err;
+  Replies placed(look.out);
+  placed.Next();
+  const std::vector<float> zombie = Numbers(placed.Next());
+  const std::vector<float> guard = Numbers(placed.Next());
+  ASSERT_EQ(zombie.size(), 3u);
+  ASSERT_EQ(guard.size(), 3u);
+  EXPECT_EQ(placed.Next(), "IdleState");
+
+  std::ostringstream script;
+  script << "store set grenades int 2\n"
+         << "step 30\n"
+         // The grenade: aimed at the zombie, cooked for almost three seconds of its five-second fuse
+         // so it goes off soon after landing, then let go.
+         << "aim " << zombie[0] << " " << zombie[1] << " " << zombie[2] << "\n"
+         << "key down " << GrenadeKey << "\n"
+         << "step 170\n"
+         << "key up " << GrenadeKey << "\n"
+         << "step 240\n"
+         << "get zombie[0].IsAlive\n"
+         << "get soldier[5].IsAlive\n"
+         << "get player.HP\n"
+         << "store get grenades int\n"
+         << "events\n";
+  // The headshots: the guard's head shows above its cover, 1.6 m over its feet. Each shot is aimed
+  // afresh, as the recoil throws the view off.
+  for (int shot = 0; shot < HeadshotsToKill; ++shot)
+    script << "aim " << guard[0] << " " << guard[1] + 1.6f << " " << guard[2] << "\n"
+           << "mouse down 0\nstep 2\nmouse up 0\nstep 8\n";
+  script << "get soldier[5].IsAlive\n"
+         << "store get totalheads int\n"
+         << "store get totalenemykills int\n"
+         << "events\n";
+  // Standing there, the player is found: step in short chunks, reading the journal after each.
+  for (int i = 0; i < Chunks; ++i) script << "step " << ChunkFrames << "\nevents\n";
+  script << "get player.HP\n"
+         << "store get playerdeaths int\n"
+         << "store get totalheads int\n"
+         << "store get totalenemykills int\n";
+  auto r = E2E::Run(args, script.str());
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  Replies reply(r.out);
+
+  reply.Next();
+  reply.Next();
+  reply.Next();  // aimed
+  reply.Next();
+  reply.Next();
+  reply.Next();
+  reply.Next();
+  EXPECT_EQ(reply.Next(), "false") << "the zombie survived the grenade";
+  EXPECT_EQ(reply.Next(), "true") << "the grenade reached the guard too";
+  EXPECT_EQ(reply.Next(), "100") << "the quiet throw drew fire";
+  EXPECT_EQ(reply.Next(), "1");
+  const std::string thrown = reply.Next();
+  EXPECT_NE(thrown.find("\"PlayerFinishGreandeThrow\""), std::string::npos) << thrown;
+  EXPECT_NE(thrown.find("\"ZobmieKilled\""), std::string::npos) << thrown;
+  EXPECT_EQ(thrown.find("\"EnemyKilled\""), std::string::npos) << thrown;
+
+  for (int i = 0; i < HeadshotsToKill * 5; ++i) reply.Next();
+  EXPECT_EQ(reply.Next(), "false") << "the guard survived the shots";
+  const int heads = reply.NextInt();
+  EXPECT_EQ(heads, HeadshotsToKill);
+  EXPECT_EQ(reply.NextInt(), 1);
+  const std::string shot = reply.Next();
+  EXPECT_NE(shot.find("\"EnemyHeadshot\""), std::string::npos) << shot;
+  EXPECT_NE(shot.find("\"EnemyKilled\""), std::string::npos) << shot;
+
+  int diedAt = -1, finishedAt = -1;
+  for (int i = 0; i < Chunks; ++i) {
+    const int frames = reply.NextInt();
+    const std::string events = reply.Next();
+    const size_t died = events.find("\"PlayerDied\"");
+    const size_t finished = events.find("\"GameFinished\"");
+    if (died != std::string::npos) {
+      EXPECT_EQ(diedAt, -1) << "the player died twice";
+      diedAt = frames;
+    }
+    if (finished != std::string::npos) {
+      EXPECT_EQ(finishedAt, -1) << "the game finished twice";
+      EXPECT_NE(diedAt, -1) << "the game finished before the player died";
+      if (died != std::string::npos) {
+        EXPECT_LT(died, finished);
+      }
+      finishedAt = frames;
+    }
+  }
+  ASSERT_NE(diedAt, -1) << "the soldiers never killed the player";
+  ASSERT_NE(finishedAt, -1) << "the game never finished";
+  // Two seconds at the fixed sixty frames a second, read at chunk ends.
+  EXPECT_NEAR(finishedAt - diedAt, 120, ChunkFrames);
+  EXPECT_EQ(reply.Next(), "0");
+  EXPECT_EQ(reply.NextInt(), 1);
+  EXPECT_EQ(reply.NextInt(), heads) << "headshots after the guard's death";
+  EXPECT_EQ(reply.NextInt(), 1) << "soldier kills after the guard's death";
+}
+
+}  // namespace
