@@ -1,9 +1,10 @@
 // A fight of 30 soldiers and 20 zombies against the player, headless on a fixed frame time:
-// milliseconds per frame (mean and 95th percentile), heap allocations per frame, and how the
-// fight went while it was measured.
+// milliseconds per frame (mean and 95th percentile), heap allocations per frame (all of them, and
+// apart those made by operator new and those made straight through the C allocator, as Bullet's
+// LinearMath and OpenAL do), and how the fight went while it was measured.
 //
 //   bench_fight [--frames N] [--warmup N] [--soldiers N] [--zombies N] [--seed N] [--no-shooting]
-#include "common/alloc_counter.h"
+#include "common/alloc_hooks.h"
 #include "fight/fight_workload.h"
 #include "platform/core/log.h"
 #include "platform/core/runtime.h"
@@ -18,8 +19,6 @@
 #include <string>
 #include <system_error>
 #include <vector>
-
-GUNWARD_COUNT_ALLOCATIONS()
 
 namespace {
 
@@ -98,16 +97,18 @@ int main(int argc, char** argv) {
   const float damageBefore = fight.PlayerDamageTaken();
   std::vector<double> ms;
   ms.reserve(static_cast<size_t>(args.frames));
-  uint64_t allocs = 0, allocatingFrames = 0;
+  uint64_t allocs = 0, newAllocs = 0, allocatingFrames = 0;
   for (int i = 0; i < args.frames; ++i) {
     // The player's hand on the mouse is the bench's, not the game's: only the frame is timed.
     fight.GiveInput();
-    const uint64_t before = Bench::Allocations();
+    const uint64_t before = Bench::Allocations(), newBefore = Bench::NewAllocations();
     const auto t0 = std::chrono::steady_clock::now();
     fight.Runtime().Step(FightWorkload::FrameTime);
     ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
-    allocs += Bench::Allocations() - before;
-    allocatingFrames += Bench::Allocations() != before;
+    const uint64_t after = Bench::Allocations();
+    allocs += after - before;
+    newAllocs += Bench::NewAllocations() - newBefore;
+    allocatingFrames += after != before;
   }
 
   std::vector<double> sorted = ms;
@@ -115,8 +116,15 @@ int main(int argc, char** argv) {
   double mean = 0;
   for (double m : ms) mean += m;
   mean /= static_cast<double>(ms.size());
-  std::printf("fight soldiers=%d zombies=%d mean_ms=%.3f p95_ms=%.3f allocs_per_frame=%.2f\n", soldiers, zombies,
-              mean, sorted[sorted.size() * 95 / 100], static_cast<double>(allocs) / args.frames);
+  const double frames = args.frames;
+  std::printf("fight soldiers=%d zombies=%d mean_ms=%.3f p95_ms=%.3f allocs_per_frame=%.2f new_per_frame=%.2f ",
+              soldiers, zombies, mean, sorted[sorted.size() * 95 / 100], static_cast<double>(allocs) / frames,
+              static_cast<double>(newAllocs) / frames);
+  // The sanitizer owns the C allocator: there only operator new is counted.
+  if (Bench::CountsMalloc())
+    std::printf("malloc_per_frame=%.2f\n", static_cast<double>(allocs - newAllocs) / frames);
+  else
+    std::printf("malloc_per_frame=n/a\n");
   std::printf("  frames=%d warmup=%d load_ms=%.0f max_ms=%.3f median_ms=%.3f allocating_frames=%llu\n", args.frames,
               args.warmup, loadMs, sorted.back(), sorted[sorted.size() / 2],
               static_cast<unsigned long long>(allocatingFrames));

@@ -7,7 +7,7 @@
 //                                                 [--repeat 3] [--cpu K] [--tiled-only]
 //
 // The bakes run first on every core; with --cpu the workload then runs pinned to that one core.
-#include "peer_workload/alloc_hooks.h"
+#include "common/alloc_hooks.h"
 #include "peer_workload/workload.h"
 #include "platform/core/log.h"
 #include "platform/navigation/nav_mesh.h"
@@ -131,7 +131,7 @@ int main(int argc, char** argv) {
   fmt::print("world: {} boxes, {} soldiers, {} triangles; surface: {}; {} frames per run{}\n",
              world.boxes.size(), world.soldiers.size(), geometry.TriangleCount(),
              singleMesh ? "one tile" : "tiled", frames,
-             PeerBench::CountsMalloc() ? "" : " (allocations: operator new only under the sanitizer)");
+             Bench::CountsMalloc() ? "" : " (allocations: operator new only under the sanitizer)");
 
   if (cpu >= 0) {
     cpu_set_t set;

@@ -2,7 +2,7 @@
 // with its five steps timed one by one.
 #include "peer_workload/workload.h"
 
-#include "peer_workload/alloc_hooks.h"
+#include "common/alloc_hooks.h"
 #include "platform/core/game_object.h"
 #include "platform/core/runtime.h"
 #include "platform/navigation/nav_mesh.h"
@@ -217,7 +217,7 @@ RunResult RunWorkload(const WorldData& world, const Engine::NavMesh& surface, in
 
   Engine::RaycastHit hit;
   for (int f = 0; f < frames; ++f) {
-    const uint64_t allocsBefore = Allocations();
+    const uint64_t allocsBefore = Bench::Allocations();
     const Clock::time_point t0 = Clock::now();
 
     // 1. The aim point goes round once a minute.
@@ -307,7 +307,7 @@ RunResult RunWorkload(const WorldData& world, const Engine::NavMesh& surface, in
     r.steps.moves += Ms(t3, t4);
     r.steps.physics += Ms(t4, t5);
     if (f >= 60) {
-      r.allocations += Allocations() - allocsBefore;
+      r.allocations += Bench::Allocations() - allocsBefore;
       ++r.measuredFrames;
     }
   }

@@ -1,8 +1,9 @@
 // Replaces the C allocator's entry points with counting wrappers around glibc's own functions, and
 // operator new with one that goes through them, so that an allocation is counted exactly once
 // whichever way it is made. The executable's definitions win over the C library's for every shared
-// library of the process.
-#include "peer_workload/alloc_hooks.h"
+// library of the process (which also hides them from heaptrack's preloaded hooks: profile a build
+// without this file).
+#include "common/alloc_hooks.h"
 
 #include <atomic>
 #include <cerrno>
@@ -14,32 +15,50 @@
 
 namespace {
 std::atomic<uint64_t> g_count{0};
+std::atomic<uint64_t> g_newCount{0};
 void Count() {
   g_count.fetch_add(1, std::memory_order_relaxed);
 }
+void CountNew() {
+  g_newCount.fetch_add(1, std::memory_order_relaxed);
+}
 }  // namespace
 
-namespace PeerBench {
+namespace Bench {
 uint64_t Allocations() {
   return g_count.load(std::memory_order_relaxed);
 }
-}  // namespace PeerBench
+uint64_t NewAllocations() {
+  return g_newCount.load(std::memory_order_relaxed);
+}
+}  // namespace Bench
 
 #if defined(__SANITIZE_ADDRESS__)
 
-namespace PeerBench {
+namespace Bench {
 bool CountsMalloc() {
   return false;
 }
-}  // namespace PeerBench
+}  // namespace Bench
 
 void* operator new(std::size_t n) {
   Count();
+  CountNew();
   if (void* p = std::malloc(n ? n : 1)) return p;
   throw std::bad_alloc();
 }
 void* operator new[](std::size_t n) {
   return ::operator new(n);
+}
+void* operator new(std::size_t n, std::align_val_t a) {
+  Count();
+  CountNew();
+  const std::size_t al = static_cast<std::size_t>(a);
+  if (void* p = std::aligned_alloc(al, (n + al - 1) / al * al)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t n, std::align_val_t a) {
+  return ::operator new(n, a);
 }
 void operator delete(void* p) noexcept {
   std::free(p);
@@ -51,6 +70,18 @@ void operator delete(void* p, std::size_t) noexcept {
   std::free(p);
 }
 void operator delete[](void* p, std::size_t) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, std::align_val_t) noexcept {
+  std::free(p);
+}
+void operator delete[](void* p, std::align_val_t) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
+  std::free(p);
+}
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
   std::free(p);
 }
 
@@ -96,14 +127,15 @@ int posix_memalign(void** out, size_t alignment, size_t n) {
 }
 }  // extern "C"
 
-namespace PeerBench {
+namespace Bench {
 bool CountsMalloc() {
   return true;
 }
-}  // namespace PeerBench
+}  // namespace Bench
 
-// operator new goes through malloc above, which counts it.
+// operator new goes through malloc above, which counts it among all allocations.
 void* operator new(std::size_t n) {
+  CountNew();
   if (void* p = std::malloc(n ? n : 1)) return p;
   throw std::bad_alloc();
 }
@@ -111,6 +143,7 @@ void* operator new[](std::size_t n) {
   return ::operator new(n);
 }
 void* operator new(std::size_t n, std::align_val_t a) {
+  CountNew();
   if (void* p = memalign(static_cast<std::size_t>(a), n ? n : 1)) return p;
   throw std::bad_alloc();
 }
