@@ -53,7 +53,7 @@ TEST_F(ArenaTest, ThePlayerTakesTheRifleEmptiesAMagazineIntoACrateAndReloads) {
       world.StepUntil([p] { return p->CurrentWeaponBehaviour() && !p->IsWeaponChangePending(); }, 300));
   EXPECT_EQ(Drive("get weapon.Tag"), "MP5");
   EXPECT_EQ(Drive("get player.IsAlive"), "true");
-  EXPECT_EQ(Drive("get player.WeaponCount"), "1");
+  EXPECT_EQ(Drive("get player.WeaponCount"), std::to_string(Content::Arena::CarriedWeapons.size()));
 
   // Walk up to the rifle lying ahead with the forward key.
   Engine::Input::InjectKey('w', true);
@@ -61,10 +61,11 @@ TEST_F(ArenaTest, ThePlayerTakesTheRifleEmptiesAMagazineIntoACrateAndReloads) {
       [p] { return p->GetTransform().Position().z >= Content::Arena::RifleOnGround.z - 0.3f; }, 300));
   Engine::Input::InjectKey('w', false);
   world.Step(10);
-  // Walking into it took it into the second slot; it comes out at the change's swap moment.
-  EXPECT_EQ(Drive("get player.WeaponCount"), "2");
-  ASSERT_TRUE(
-      world.StepUntil([p] { return p->CurrentWeaponIndex() == 1 && !p->IsWeaponChangePending(); }, 300));
+  // Walking into it took it into the first free slot; it comes out at the change's swap moment.
+  const int slot = static_cast<int>(Content::Arena::CarriedWeapons.size());
+  EXPECT_EQ(DriveInt("get player.WeaponCount"), slot + 1);
+  ASSERT_TRUE(world.StepUntil(
+      [p, slot] { return p->CurrentWeaponIndex() == slot && !p->IsWeaponChangePending(); }, 300));
   EXPECT_EQ(Drive("get weapon.Tag"), "AK47");
 
   // Aim at the crate through the mouse and empty the magazine into it.

@@ -23,6 +23,8 @@
 #include "player/layers.h"
 #include "player/weapon_pick_up.h"
 
+#include <tuple>
+
 namespace Content {
 namespace {
 
@@ -154,7 +156,8 @@ void Crates() {
 
 namespace {
 
-// Weapons lying on their side, each hanging on the player's hand once picked up.
+// The weapons the player does not carry, lying on their side (each settles onto the floor under
+// its spot), each hanging on the player's hand once picked up.
 void LyingWeapons(Transform* hand) {
   RegisterWeaponTemplates();
   const Quat flat = Math::Euler(0, 90, 90);
@@ -177,7 +180,9 @@ GameObject* Child(GameObject& parent, const char* name, Vec3 localPosition) {
 // The player, its camera rig (rig → pivot at shoulder height → container behind the shoulder →
 // camera) and the desktop keys and mouse.
 void PlayerAndCamera() {
-  GameObject* player = BuildPlayerCharacter({0}, Arena::Spawn, 0);
+  GameObject* player =
+      std::apply([](auto... carried) { return BuildPlayerCharacter({carried...}, Arena::Spawn, 0); },
+                 Arena::CarriedWeapons);
   Transform* hand = player->GetTransform().FindDeep(RigNodes::WeaponHolder);
   LyingWeapons(hand);
   GameObject* rigObject = GameObject::Create("CameraRig");

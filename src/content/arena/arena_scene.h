@@ -7,12 +7,18 @@
 #include "platform/core/math.h"
 #include "platform/core/scene.h"
 
+#include <array>
+
 namespace Content {
 
 namespace Arena {
 inline constexpr Engine::Vec3 Spawn{0, 0.05f, -20};          // the player's feet, facing +z
 inline constexpr Engine::Vec3 RifleOnGround{0, 0.15f, -15};  // an AK47 lying ahead of the spawn
 inline constexpr Engine::Vec3 TargetCrate{0, 0.55f, -8};     // a crate to shoot, straight ahead
+// Catalogue indexes of the weapons the player starts with, in slot order (digit keys 1 to 5): the
+// MP5 (drawn), the ScarL, the CS805 and two of the snipers (MSR, M24). The other four (AK47, M416,
+// AWM, AS50) lie in the arena and fill slots 6 to 9 as they are picked up.
+inline constexpr std::array<int, 5> CarriedWeapons{0, 2, 4, 6, 7};
 }  // namespace Arena
 
 void BuildArenaScene(Engine::SceneBuild& build);

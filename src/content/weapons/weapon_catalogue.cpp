@@ -2,6 +2,7 @@
 #include "content/weapons/weapon_catalogue.h"
 
 #include "content/sounds/sounds.h"
+#include "content/weapons/weapon_rest.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/layers.h"
 #include "platform/physics/collider.h"
@@ -193,6 +194,7 @@ PlayerWeapon* BuildWeapon(int catalogueIndex, Engine::Transform* parent, bool ca
   trigger->SetEnabled(!carried);
   auto* pickUp = weapon->AddComponent<Gunward::WeaponPickUp>();
   if (carried && parent) pickUp->parentBone = &parent->GetGameObject();
+  weapon->AddComponent<WeaponRest>();
   return w;
 }
 
