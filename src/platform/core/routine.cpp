@@ -8,10 +8,64 @@
 #include "platform/core/runtime_internal.h"
 
 #include <exception>
+#include <new>
 
 namespace Engine {
 
 // ---- promise ----
+
+namespace {
+
+// Freed coroutine frames kept for the next routine of the same size class. Routines are started
+// and ended every few frames (weapon cooldowns, delayed actions), so after the first second of a
+// level every frame comes from here. The lists are plain per-thread data with no destructor, so a
+// frame freed late in the program's exit still has somewhere to go; what they hold at exit is left
+// to the process. A frame freed on another thread than the one that made it joins that thread's
+// lists, which is harmless. Under AddressSanitizer frames go to the heap, so that a use after the
+// end of a routine is still caught.
+constexpr std::size_t FrameGranule = 64;  // bytes per size class step
+constexpr std::size_t FrameClasses = 16;  // frames up to 1 KiB are pooled
+
+struct FreeFrame {
+  FreeFrame* next;
+};
+thread_local FreeFrame* t_freeFrames[FrameClasses] = {};
+
+bool PooledFrame(std::size_t size) {
+#if defined(__SANITIZE_ADDRESS__)
+  (void)size;
+  return false;
+#else
+  return size > 0 && size <= FrameGranule * FrameClasses;
+#endif
+}
+
+std::size_t FrameClass(std::size_t size) {
+  return (size - 1) / FrameGranule;
+}
+
+}  // namespace
+
+void* Routine::promise_type::operator new(std::size_t size) {
+  if (!PooledFrame(size)) return ::operator new(size);
+  const std::size_t c = FrameClass(size);
+  if (FreeFrame* f = t_freeFrames[c]) {
+    t_freeFrames[c] = f->next;
+    return f;
+  }
+  return ::operator new((c + 1) * FrameGranule);
+}
+
+void Routine::promise_type::operator delete(void* frame, std::size_t size) noexcept {
+  if (!PooledFrame(size)) {
+    ::operator delete(frame, size);
+    return;
+  }
+  const std::size_t c = FrameClass(size);
+  auto* f = static_cast<FreeFrame*>(frame);
+  f->next = t_freeFrames[c];
+  t_freeFrames[c] = f;
+}
 
 void Routine::promise_type::unhandled_exception() {
   try {

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 
@@ -45,6 +46,11 @@ class Routine {
     double resumeAt = 0;                               // game or real time, by kind
     std::function<bool()> condition;                   // true when the routine may go on
     std::coroutine_handle<promise_type> pendingChild;  // a child to start, consumed by the scheduler
+
+    // Coroutine frames come from per-thread free lists by size class (so a routine started every
+    // shot allocates nothing once the level runs); frames past the largest class use the heap.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* frame, std::size_t size) noexcept;
 
     Routine get_return_object() { return Routine(Handle::from_promise(*this)); }
     std::suspend_always initial_suspend() noexcept { return {}; }

@@ -302,9 +302,30 @@ void QueueDestroy(Component& component) {
 
 }  // namespace Internal
 
+namespace {
+
+// Takes a queue's contents out and leaves it empty with the spare capacity, so hooks run while the
+// taken list is worked through can queue more. A nested pass finds the spare already taken and
+// simply allocates.
+template <class T>
+std::vector<T> TakeQueue(std::vector<T>& queue, std::vector<T>& spare) {
+  std::vector<T> taken;
+  taken.swap(queue);
+  queue.swap(spare);
+  return taken;
+}
+
+// Keeps the larger of a worked-through list's capacity and the spare for the next pass.
+template <class T>
+void ReturnSpare(std::vector<T>& done, std::vector<T>& spare) {
+  done.clear();
+  if (done.capacity() > spare.capacity()) spare.swap(done);
+}
+
+}  // namespace
+
 void Runtime::Impl::FlushDeferred() {
-  auto list = std::move(deferred);
-  deferred.clear();
+  auto list = TakeQueue(deferred, deferredSpare);
   for (auto& h : list) {
     GameObject* g = h.Get();
     if (!g || g->IsDestroyed() || !g->ActiveInHierarchy() || g->GetScene()->IsBeingBuilt()) continue;
@@ -314,6 +335,7 @@ void Runtime::Impl::FlushDeferred() {
       if (!g->ActiveInHierarchy()) break;
     }
   }
+  ReturnSpare(list, deferredSpare);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -336,8 +358,7 @@ void Runtime::Impl::DestroyQueued() {
   }
   // Destroy hooks may queue more destruction; loop until quiet.
   while (!destroyQueue.empty() || !componentDestroyQueue.empty()) {
-    auto comps = std::move(componentDestroyQueue);
-    componentDestroyQueue.clear();
+    auto comps = TakeQueue(componentDestroyQueue, componentDestroySpare);
     for (auto& h : comps) {
       Component* c = h.Get();
       if (!c) continue;
@@ -354,16 +375,19 @@ void Runtime::Impl::DestroyQueued() {
         }
       }
     }
-    auto objs = std::move(destroyQueue);
-    destroyQueue.clear();
+    ReturnSpare(comps, componentDestroySpare);
+    auto objs = TakeQueue(destroyQueue, destroySpare);
     for (auto& h : objs)
       if (GameObject* g = h.Get()) DestroyNow(*g);
+    ReturnSpare(objs, destroySpare);
   }
 }
 
 void Runtime::Impl::DestroyNow(GameObject& obj) {
   // Collect the hierarchy, parents first.
-  std::vector<GameObject*> all{&obj};
+  std::vector<GameObject*> all;
+  all.swap(hierarchySpare);
+  all.push_back(&obj);
   for (size_t i = 0; i < all.size(); ++i) {
     Transform& t = all[i]->GetTransform();
     for (int c = 0; c < t.ChildCount(); ++c) all.push_back(&t.Child(c)->GetGameObject());
@@ -384,6 +408,7 @@ void Runtime::Impl::DestroyNow(GameObject& obj) {
   // Unlink and free, children first so no freed node is referenced.
   obj.GetTransform().SetParent(nullptr, false);
   for (auto it = all.rbegin(); it != all.rend(); ++it) FreeObject(**it);
+  ReturnSpare(all, hierarchySpare);
 }
 
 void Runtime::Impl::FreeObject(GameObject& obj) {

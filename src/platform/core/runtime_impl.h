@@ -53,6 +53,8 @@ struct Runtime::Impl {
   Scene* creationScene = nullptr;  // where Create puts objects (the scene being built, else active)
   int deferDepth = 0;
   std::vector<Handle<GameObject>> deferred;
+  // Capacity handed back by the last flush, so the queue does not grow anew after every flush.
+  std::vector<Handle<GameObject>> deferredSpare;
 
   // Per-hook component lists (null holes compacted after each pass).
   std::vector<Component*> hookLists[3];
@@ -69,6 +71,11 @@ struct Runtime::Impl {
   std::vector<Handle<GameObject>> destroyQueue;
   std::vector<std::pair<Handle<GameObject>, double>> delayedDestroy;
   std::vector<Handle<Component>> componentDestroyQueue;
+  // Capacity the destruction passes hand back between frames (the queues above are swapped out
+  // while they are worked through, and a destroy hook may queue more).
+  std::vector<Handle<GameObject>> destroySpare;
+  std::vector<Handle<Component>> componentDestroySpare;
+  std::vector<GameObject*> hierarchySpare;
 
   // Scenes.
   std::vector<std::pair<std::string, SceneBuilder>> buildList;
