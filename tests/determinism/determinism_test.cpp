@@ -21,12 +21,15 @@ struct Outcome {
   bool loaded = false;
 };
 
-// A few soldiers and zombies close to the player, 600 frames (10 s of game time).
+// The fight scene's own fighters topped up to these counts, 600 frames (10 s of game time).
+constexpr int kSoldiers = 12;
+constexpr int kZombies = 6;
+
 Outcome RunFight(uint64_t seed, int frames = 600) {
   Testkit::TempDir store("gunward-determinism");
   FightWorkload::Setup setup;
-  setup.soldiers = 8;
-  setup.zombies = 6;
+  setup.soldiers = kSoldiers;
+  setup.zombies = kZombies;
   setup.seed = seed;
   FightWorkload::Fight fight(setup, store.Path());
   Outcome out;
@@ -43,8 +46,7 @@ Outcome RunFight(uint64_t seed, int frames = 600) {
 }
 
 void ExpectNoErrors(const Engine::LogCapture& log) {
-  for (const Engine::LogEntry& e : log.Entries())
-    EXPECT_LT(e.level, Engine::LogLevel::Error) << e.message;
+  for (const Engine::LogEntry& e : log.Entries()) EXPECT_LT(e.level, Engine::LogLevel::Error) << e.message;
 }
 
 TEST(Determinism, TheSameFightWithTheSameSeedEndsInTheSameState) {
@@ -54,8 +56,8 @@ TEST(Determinism, TheSameFightWithTheSameSeedEndsInTheSameState) {
   ASSERT_TRUE(first.loaded);
   ASSERT_TRUE(second.loaded);
   // A real fight happened: the player fired and was hit, so the hash covers more than standing still.
-  EXPECT_EQ(first.soldiers, 8);
-  EXPECT_EQ(first.zombies, 6);
+  EXPECT_EQ(first.soldiers, kSoldiers);
+  EXPECT_EQ(first.zombies, kZombies);
   EXPECT_GT(first.shots, 0);
   EXPECT_GT(first.damage, 0);
   EXPECT_EQ(first.hash, second.hash);
@@ -69,8 +71,8 @@ TEST(Determinism, AFightWithAnotherSeedRunsToTheEnd) {
   Engine::LogCapture log;
   const Outcome other = RunFight(12345);
   ASSERT_TRUE(other.loaded);
-  EXPECT_EQ(other.soldiers, 8);
-  EXPECT_EQ(other.zombies, 6);
+  EXPECT_EQ(other.soldiers, kSoldiers);
+  EXPECT_EQ(other.zombies, kZombies);
   EXPECT_GT(other.shots, 0);
   ExpectNoErrors(log);
 }
