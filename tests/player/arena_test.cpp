@@ -1,7 +1,11 @@
 // A headless run of the arena through the keys, the mouse and the drive commands a player or the
 // autopilot uses: walk to the rifle lying ahead and take it, aim at the crate, empty a magazine
 // into it, reload, and read the counts back.
+#include "camera/tps_camera.h"
 #include "content/arena/arena_scene.h"
+#include "content/rig/humanoid_rig.h"
+#include "content/weapons/weapon_catalogue.h"
+#include "content/weapons/weapon_rest.h"
 #include "drive.h"
 #include "drive_session.h"
 #include "input/input_controller.h"
@@ -10,13 +14,17 @@
 #include "platform/core/scene.h"
 #include "platform/input/input.h"
 #include "platform/physics/physics.h"
+#include "platform/render/camera.h"
+#include "platform/render/mesh_renderer.h"
 #include "platform/tween/tween.h"
 #include "player/player_behaviour.h"
+#include "player/weapon_pick_up.h"
 #include "testkit/headless_world.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -98,6 +106,125 @@ TEST_F(ArenaTest, GetRepliesErrorForUnknownNamesAndAimReachesAWallPoint) {
   App::DriveReply aim = App::RunDriveLine("aim 11 1.5 2");
   EXPECT_TRUE(aim.ok) << aim.text;
   EXPECT_EQ(Drive("get player.FireHitObject"), "WallFrontLeft");
+}
+
+// Whether any visible part of the weapon is drawn.
+bool AnyPartDrawn(const Engine::GameObject& weapon) {
+  std::vector<Engine::MeshRenderer*> parts;
+  weapon.GetComponentsInChildren(parts, true);
+  for (const Engine::MeshRenderer* r : parts)
+    if (r->IsActiveAndEnabled()) return true;
+  return false;
+}
+
+TEST_F(ArenaTest, TheDrawnWeaponIsInTheRightHandTheCarriedOnesAreHiddenAndLyingOnesRestOnTheFloor) {
+  PlayerBehaviour* p = PlayerBehaviour::GetInstance();
+  ASSERT_TRUE(
+      world.StepUntil([p] { return p->CurrentWeaponBehaviour() && !p->IsWeaponChangePending(); }, 300));
+  world.Step(30);
+  Gunward::PlayerWeapon* drawn = p->CurrentWeaponBehaviour();
+  Engine::Transform* hand = p->GetTransform().FindDeep("RightHand");
+  ASSERT_NE(hand, nullptr);
+  EXPECT_LT(Engine::Math::Distance(drawn->GetTransform().Position(), hand->Position()), 0.12f);
+  EXPECT_TRUE(AnyPartDrawn(drawn->GetGameObject()));
+  for (int i = 0; i < static_cast<int>(Content::Arena::CarriedWeapons.size()); ++i) {
+    Gunward::PlayerWeapon* w = p->WeaponAt(i);
+    ASSERT_NE(w, nullptr) << i;
+    if (w != drawn) {
+      EXPECT_FALSE(AnyPartDrawn(w->GetGameObject())) << w->GetGameObject().Tag();
+    }
+  }
+  // Each lying weapon touches the floor under it (the spawn pad, a house floor, the ledge's top).
+  for (const char* tag : {"AK47", "M416", "AWM", "AS50"}) {
+    Engine::GameObject* lying = Engine::GameObject::Find(tag);
+    ASSERT_NE(lying, nullptr) << tag;
+    ASSERT_EQ(lying->GetTransform().Parent(), nullptr) << tag;
+    EXPECT_TRUE(AnyPartDrawn(*lying)) << tag;
+    Engine::RaycastHit floor;
+    const Vec3 at = lying->GetTransform().Position();
+    ASSERT_TRUE(Engine::Physics::Raycast(at + Vec3(0, 0.3f, 0), Vec3(0, -1, 0), floor, 5, 1)) << tag;
+    EXPECT_NEAR(Content::LowestPoint(*lying), floor.point.y, 0.01f) << tag;
+  }
+}
+
+TEST_F(ArenaTest, ADroppedWeaponLiesOnTheFloorAheadOfThePlayer) {
+  PlayerBehaviour* p = PlayerBehaviour::GetInstance();
+  ASSERT_TRUE(
+      world.StepUntil([p] { return p->CurrentWeaponBehaviour() && !p->IsWeaponChangePending(); }, 300));
+  Gunward::PlayerWeapon* mp5 = p->CurrentWeaponBehaviour();
+  Engine::Input::InjectKey('k', true);
+  world.Step(1);
+  Engine::Input::InjectKey('k', false);
+  world.Step(2);
+  ASSERT_EQ(mp5->GetTransform().Parent(), nullptr);
+  // The spawn pad's top is 5 cm above the ground; the weapon lies on it, not at hand height.
+  EXPECT_NEAR(Content::LowestPoint(mp5->GetGameObject()), 0.05f, 0.01f);
+  EXPECT_GT(mp5->GetTransform().Position().z, p->GetTransform().Position().z + 2);
+}
+
+// Draws every weapon through its digit key (picking the lying ones up first) and aims it with the
+// right mouse button: rifles aim over the shoulder, the snipers look through the scope.
+TEST_F(ArenaTest, EveryWeaponIsDrawnByItsDigitKeyAndAimsOverTheShoulderOrThroughItsScope) {
+  PlayerBehaviour* p = PlayerBehaviour::GetInstance();
+  ASSERT_TRUE(
+      world.StepUntil([p] { return p->CurrentWeaponBehaviour() && !p->IsWeaponChangePending(); }, 300));
+  for (const char* tag : {"AK47", "M416", "AWM", "AS50"}) {
+    auto* pickUp = Engine::GameObject::Find(tag)->GetComponent<Gunward::WeaponPickUp>();
+    ASSERT_NE(pickUp, nullptr);
+    pickUp->PickUpWeapon(p);
+    ASSERT_TRUE(world.StepUntil([p] { return !p->IsWeaponChangePending(); }, 300)) << tag;
+  }
+  ASSERT_EQ(DriveInt("get player.WeaponCount"), Content::WeaponCount);
+  auto* rig = Engine::GameObject::Find("CameraRig")->GetComponent<Gunward::TPSCamera>();
+  Engine::Camera* camera = rig->GetCamera();
+  Engine::Transform& container = rig->cameraContainer->GetTransform();
+  Engine::Transform& eyes = *p->GetTransform().FindDeep(Content::RigNodes::Eyes);
+  for (int slot = 0; slot < Content::WeaponCount; ++slot) {
+    // Slot 0 is drawn at the start; pressing its key again would put it away.
+    if (p->CurrentWeaponIndex() != slot) {
+      const int key = '1' + slot;
+      Engine::Input::InjectKey(key, true);
+      world.Step(1);
+      Engine::Input::InjectKey(key, false);
+      ASSERT_TRUE(world.StepUntil([p] { return !p->IsWeaponChangePending(); }, 300)) << slot;
+    }
+    Gunward::PlayerWeapon* w = p->CurrentWeaponBehaviour();
+    ASSERT_NE(w, nullptr) << slot;
+    ASSERT_EQ(w, p->WeaponAt(slot));
+    const std::string tag = w->GetGameObject().Tag();
+    EXPECT_TRUE(AnyPartDrawn(w->GetGameObject())) << tag;
+    Engine::Input::InjectMouseButton(1, true);
+    world.Step(1);
+    Engine::Input::InjectMouseButton(1, false);
+    world.Step(30);
+    ASSERT_TRUE(p->IsAiming()) << tag;
+    EXPECT_EQ(rig->CurrentState(), rig->PlayerAimingState()) << tag;
+    EXPECT_NEAR(camera->fieldOfView, w->ScopeSettings.FieldOfView, 0.5f) << tag;
+    const bool sniper = Content::WeaponCatalogue()[static_cast<size_t>(Content::WeaponIndex(tag))].kind ==
+                        Content::WeaponClass::Sniper;
+    EXPECT_EQ(w->ScopeSettings.IsFPS, sniper) << tag;
+    EXPECT_EQ(w->IsScoping(), sniper) << tag;
+    const float eyeDistance = Engine::Math::Distance(camera->GetTransform().Position(), eyes.Position());
+    if (sniper) {
+      // First person: the camera at the eye, the weapon on the scope view with the hands shown.
+      EXPECT_LT(eyeDistance, 0.3f) << tag;
+      EXPECT_EQ(w->GetTransform().Parent(), &w->ScopeSettings.WeaponParent->GetTransform()) << tag;
+      EXPECT_TRUE(w->ScopeSettings.Hands->ActiveInHierarchy()) << tag;
+    } else {
+      // Over the right shoulder, closer than the walking view, the weapon still in the hand.
+      EXPECT_GT(eyeDistance, 0.8f) << tag;
+      EXPECT_LT(eyeDistance, 2.0f) << tag;
+      EXPECT_GT(container.LocalPosition().x, 0.2f) << tag;
+      EXPECT_EQ(w->GetTransform().Parent(), p->GetTransform().FindDeep(Content::RigNodes::WeaponHolder))
+          << tag;
+    }
+    Engine::Input::InjectMouseButton(1, true);
+    world.Step(1);
+    Engine::Input::InjectMouseButton(1, false);
+    world.Step(20);
+    EXPECT_FALSE(p->IsAiming()) << tag;
+    EXPECT_FALSE(w->IsScoping()) << tag;
+  }
 }
 
 }  // namespace

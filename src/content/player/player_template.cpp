@@ -3,6 +3,8 @@
 
 #include "content/weapons/grenade_template.h"
 
+#include "core/events.h"
+
 #include "content/rig/humanoid_rig.h"
 #include "content/sounds/sounds.h"
 #include "content/weapons/weapon_catalogue.h"
@@ -75,6 +77,50 @@ void WireClipEvents(Engine::Animator& animator, PlayerBehaviour* p) {
         w.event, [p, m = w.method] { (p->*m)(); }, p);
 }
 
+// Points a weapon's aiming at this player's camera places: over the shoulder for the rifles, the
+// eye and the scope view for the first-person scopes. Carried weapons are fitted as the player is
+// built; a weapon picked up in the level is fitted as it joins the slots.
+class ScopeFitter : public Engine::Component {
+ public:
+  Engine::Handle<GameObject> aimCamera, scopeCamera, scopeView, hands;
+
+  void Awake() override { Norvik::Events::PlayerPickedUpWeapon.Subscribe(this, &ScopeFitter::OnPickedUp); }
+  void OnDestroy() override {
+    Norvik::Events::PlayerPickedUpWeapon.Unsubscribe(this, &ScopeFitter::OnPickedUp);
+  }
+  // Called before the pick-up hangs the weapon on the hand, so the slots tell whose it is.
+  void OnPickedUp(Gunward::PlayerWeapon* weapon) {
+    const PlayerBehaviour* player = GetGameObject().GetComponent<PlayerBehaviour>();
+    if (!weapon || !player) return;
+    for (const auto& slot : player->weaponSettings.AllWeapons)
+      if (slot.Get() == weapon) {
+        Fit(*weapon);
+        return;
+      }
+  }
+
+  void Fit(Gunward::PlayerWeapon& w) {
+    Gunward::WeaponScopeSettings& scope = w.ScopeSettings;
+    if (!scope.IsFPS) {
+      scope.CameraPosition = aimCamera.Get();
+      return;
+    }
+    GameObject* view = scopeView.Get();
+    if (!view) return;
+    scope.CameraPosition = scopeCamera.Get();
+    scope.WeaponParent = view;
+    scope.Hands = hands.Get();
+    const std::string restName = std::string("ScopeRest_") + w.GetGameObject().Tag();
+    Engine::Transform* rest = view->GetTransform().Find(restName);
+    // The scope's eyepiece sits just in front of the eye.
+    if (!rest) {
+      rest = &Node(view->GetTransform(), "ScopeRest", {0, -0.1f, 0.1f})->GetTransform();
+      rest->GetGameObject().SetName(restName);
+    }
+    scope.WeaponLocalPositionRotation = &rest->GetGameObject();
+  }
+};
+
 // Footstep clips per floor material, shared by every player.
 std::shared_ptr<const Gunward::FootsetpData> Footsteps() {
   static const std::shared_ptr<const Gunward::FootsetpData> table = [] {
@@ -146,21 +192,15 @@ GameObject* BuildPlayerCharacter(std::initializer_list<int> carriedWeapons, Vec3
     p->grenadeSettings.GrenadeArmParent = &grenadeHand->GetGameObject();
   }
   p->weaponSettings.AllWeapons.clear();
+  auto* fitter = root->AddComponent<ScopeFitter>();
+  fitter->aimCamera = aimCamera;
+  fitter->scopeCamera = scopeCamera;
+  fitter->scopeView = scopeView;
+  fitter->hands = hands;
   for (int index : carriedWeapons) {
     Gunward::PlayerWeapon* w = BuildWeapon(index, holder ? holder : &body, true);
     if (!w) continue;
-    Gunward::WeaponScopeSettings& scope = w->ScopeSettings;
-    if (scope.IsFPS) {
-      scope.CameraPosition = scopeCamera;
-      scope.WeaponParent = scopeView;
-      scope.Hands = hands;
-      // The scope's eyepiece sits just in front of the eye.
-      GameObject* rest = Node(scopeView->GetTransform(), "ScopeRest", {0, -0.1f, 0.1f});
-      rest->SetName(std::string("ScopeRest_") + w->GetGameObject().Tag());
-      scope.WeaponLocalPositionRotation = rest;
-    } else {
-      scope.CameraPosition = aimCamera;
-    }
+    fitter->Fit(*w);
     p->weaponSettings.AllWeapons.push_back(w);
   }
   if (!p->weaponSettings.AllWeapons.empty())
