@@ -547,6 +547,18 @@ void World::RebuildStructure() {
   }
 }
 
+namespace {
+// Scale read back through an animated hierarchy drifts in the last bits (1.00000012); only a real
+// change of size is worth rebuilding a shape and its broadphase entry for.
+bool ScaleChanged(Vec3 now, Vec3 built) {
+  for (int i = 0; i < 3; ++i) {
+    float tolerance = 1e-4f * std::max(std::fabs(built[i]), 1e-3f);
+    if (std::fabs(now[i] - built[i]) > tolerance) return true;
+  }
+  return false;
+}
+}  // namespace
+
 void World::Sync(bool force) {
   const uint64_t frame = Time::FrameCount();
   const bool newFrame = frame != syncedFrame_;
@@ -557,7 +569,7 @@ void World::Sync(bool force) {
     if (c->body || !c->object) continue;
     Transform& t = c->collider->GetTransform();
     if (t.Version() == c->version) continue;
-    if (!c->character && t.LossyScale() != c->scale) {
+    if (!c->character && ScaleChanged(t.LossyScale(), c->scale)) {
       RemoveStandalone(*c);
       BuildColliderShape(*c);
       AddStandalone(*c);
