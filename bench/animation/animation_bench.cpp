@@ -1,7 +1,7 @@
 // Measures the animation step for a busy level: the player, 40 soldiers and 20 zombies on the
 // humanoid rig, their parameters changing every frame the way the game drives them, with clip
 // events delivered to listeners. Prints milliseconds and heap allocations per frame in steady state.
-#include "../common/alloc_counter.h"
+#include "../common/alloc_hooks.h"
 #include "content/rig/humanoid_rig.h"
 #include "platform/animation/animation_system.h"
 #include "platform/core/runtime.h"
@@ -14,7 +14,6 @@
 #include <cstring>
 #include <vector>
 
-GUNWARD_COUNT_ALLOCATIONS()
 
 using namespace Engine;
 

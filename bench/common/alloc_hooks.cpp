@@ -3,7 +3,7 @@
 // whichever way it is made. The executable's definitions win over the C library's for every shared
 // library of the process (which also hides them from heaptrack's preloaded hooks: profile a build
 // without this file).
-#include "common/alloc_hooks.h"
+#include "alloc_hooks.h"
 
 #include <atomic>
 #include <cerrno>

@@ -1,6 +1,6 @@
 // The whole frame of the engine core with 10,000 components (updates, late updates, routines),
 // printing milliseconds and heap allocations per frame in the steady state.
-#include "common/alloc_counter.h"
+#include "common/alloc_hooks.h"
 #include "platform/core/game_object.h"
 #include "platform/core/runtime.h"
 
@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-GUNWARD_COUNT_ALLOCATIONS()
 
 namespace {
 
