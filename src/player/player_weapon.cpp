@@ -4,6 +4,7 @@
 #include "platform/audio/audio_source.h"
 #include "platform/core/templates.h"
 #include "platform/core/transform.h"
+#include "platform/render/mesh_renderer.h"
 #include "platform/render/particle_system.h"
 #include "player/player_behaviour.h"
 
@@ -135,6 +136,14 @@ void PlayerWeapon::ScopeActive() {
     t.SetLocalRotation(rest->GetTransform().LocalRotation());
   }
   if (auto* hands = ScopeSettings.Hands.Get()) hands->SetActive(true);
+  // Only the parts drawn now are hidden, so unscoping never shows a part the weapon keeps hidden.
+  std::vector<Engine::MeshRenderer*> parts;
+  GetGameObject().GetComponentsInChildren(parts);
+  for (Engine::MeshRenderer* part : parts) {
+    if (!part->Enabled() || !part->GetGameObject().ActiveInHierarchy()) continue;
+    part->SetEnabled(false);
+    _hiddenWhileScoped.emplace_back(part);
+  }
   _isScoping = true;
 }
 
@@ -146,6 +155,9 @@ void PlayerWeapon::ScopeDisactivate() {
   t.SetLocalPosition(_startLocalPosition);
   t.SetLocalEulerAngles(_startLocalRotation);
   if (auto* hands = ScopeSettings.Hands.Get()) hands->SetActive(false);
+  for (const auto& part : _hiddenWhileScoped)
+    if (Engine::MeshRenderer* renderer = part.Get()) renderer->SetEnabled(true);
+  _hiddenWhileScoped.clear();
   _isScoping = false;
 }
 

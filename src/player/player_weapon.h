@@ -8,9 +8,11 @@
 #include "platform/core/object.h"
 
 #include <string>
+#include <vector>
 
 namespace Engine {
 class AudioSource;
+class MeshRenderer;
 class ParticleSystem;
 }  // namespace Engine
 
@@ -62,7 +64,10 @@ class PlayerWeapon : public Norvik::Core::Base {
   void Reload();
   // Moves min(room in the magazine, reserve) rounds from the reserve into the magazine.
   void ReloadFinished();
+  // A first-person scope puts the weapon at the eye and hides its model: the view is the scope's own
+  // lens (the scope overlay), and the tube right under the camera would only block the bottom of it.
   void ScopeActive();
+  // Puts the weapon back where UpdateParent recorded it and shows the model hidden by ScopeActive.
   void ScopeDisactivate();
   // Records the current parent and local placement as where the weapon hangs when not scoped.
   void UpdateParent();
@@ -89,6 +94,7 @@ class PlayerWeapon : public Norvik::Core::Base {
   bool _isScoping = false;
   bool _placementRecorded = false;
   Engine::Vec3 _emptyFireVector{-90, 0, 0};
+  std::vector<Engine::Handle<Engine::MeshRenderer>> _hiddenWhileScoped;  // shown again on unscoping
   Engine::RoutineHandle shotTimer_;
   Engine::RoutineHandle kickRoutine_;
 };

@@ -3,6 +3,7 @@
 // into it, reload, and read the counts back.
 #include "camera/tps_camera.h"
 #include "content/arena/arena_scene.h"
+#include "content/player/player_template.h"
 #include "content/rig/humanoid_rig.h"
 #include "content/weapons/weapon_catalogue.h"
 #include "content/weapons/weapon_rest.h"
@@ -11,13 +12,18 @@
 #include "input/input_controller.h"
 #include "platform/animation/animation_system.h"
 #include "platform/core/game_object.h"
+#include "platform/core/rect_transform.h"
 #include "platform/core/scene.h"
 #include "platform/input/input.h"
 #include "platform/physics/physics.h"
 #include "platform/render/camera.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/tween/tween.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/sprite.h"
 #include "player/player_behaviour.h"
+#include "player/scope_overlay.h"
 #include "player/weapon_pick_up.h"
 #include "testkit/headless_world.h"
 
@@ -204,12 +210,14 @@ TEST_F(ArenaTest, EveryWeaponIsDrawnByItsDigitKeyAndAimsOverTheShoulderOrThrough
                         Content::WeaponClass::Sniper;
     EXPECT_EQ(w->ScopeSettings.IsFPS, sniper) << tag;
     EXPECT_EQ(w->IsScoping(), sniper) << tag;
+    EXPECT_EQ(p->GetComponent<Gunward::ScopeOverlay>()->IsShown(), sniper) << tag;
     const float eyeDistance = Engine::Math::Distance(camera->GetTransform().Position(), eyes.Position());
     if (sniper) {
       // First person: the camera at the eye, the weapon on the scope view with the hands shown.
       EXPECT_LT(eyeDistance, 0.3f) << tag;
       EXPECT_EQ(w->GetTransform().Parent(), &w->ScopeSettings.WeaponParent->GetTransform()) << tag;
       EXPECT_TRUE(w->ScopeSettings.Hands->ActiveInHierarchy()) << tag;
+      EXPECT_FALSE(AnyPartDrawn(w->GetGameObject())) << tag;
     } else {
       // Over the right shoulder, closer than the walking view, the weapon still in the hand.
       EXPECT_GT(eyeDistance, 0.8f) << tag;
@@ -224,7 +232,71 @@ TEST_F(ArenaTest, EveryWeaponIsDrawnByItsDigitKeyAndAimsOverTheShoulderOrThrough
     world.Step(20);
     EXPECT_FALSE(p->IsAiming()) << tag;
     EXPECT_FALSE(w->IsScoping()) << tag;
+    EXPECT_FALSE(p->GetComponent<Gunward::ScopeOverlay>()->IsShown()) << tag;
+    EXPECT_TRUE(AnyPartDrawn(w->GetGameObject())) << tag;
   }
+}
+
+// The canvas root canvases draw this frame.
+bool CanvasDrawn(const Engine::Canvas* canvas) {
+  std::vector<Engine::Canvas*> roots;
+  Engine::Canvas::RootCanvases(roots);
+  for (const Engine::Canvas* c : roots)
+    if (c == canvas) return true;
+  return false;
+}
+
+// Digit 4 draws the MSR; the right mouse button looks through its scope: the lens and reticle cover
+// the screen and the weapon's own model is hidden from the eye. Aiming again brings both back.
+TEST_F(ArenaTest, LookingThroughTheMsrScopeShowsTheScopeOverlayAndUnscopingHidesIt) {
+  PlayerBehaviour* p = PlayerBehaviour::GetInstance();
+  ASSERT_TRUE(
+      world.StepUntil([p] { return p->CurrentWeaponBehaviour() && !p->IsWeaponChangePending(); }, 300));
+  Engine::GameObject* overlay = p->GetComponent<Gunward::ScopeOverlay>()->Overlay.Get();
+  ASSERT_NE(overlay, nullptr);
+  EXPECT_EQ(overlay->Name(), Content::PlayerNodes::ScopeOverlay);
+  auto* canvas = overlay->GetComponent<Engine::Canvas>();
+  ASSERT_NE(canvas, nullptr);
+  EXPECT_FALSE(overlay->ActiveInHierarchy());
+  EXPECT_FALSE(CanvasDrawn(canvas));
+
+  Engine::Input::InjectKey('4', true);
+  world.Step(1);
+  Engine::Input::InjectKey('4', false);
+  ASSERT_TRUE(world.StepUntil([p] { return !p->IsWeaponChangePending(); }, 300));
+  Gunward::PlayerWeapon* msr = p->CurrentWeaponBehaviour();
+  ASSERT_NE(msr, nullptr);
+  ASSERT_EQ(msr->GetGameObject().Tag(), "MSR");
+
+  Engine::Input::InjectMouseButton(1, true);
+  world.Step(1);
+  Engine::Input::InjectMouseButton(1, false);
+  world.Step(40);
+  ASSERT_TRUE(msr->IsScoping());
+  EXPECT_TRUE(overlay->ActiveInHierarchy());
+  EXPECT_TRUE(CanvasDrawn(canvas));
+  EXPECT_FALSE(AnyPartDrawn(msr->GetGameObject()));
+  // A lens as tall as the screen: clear between the centre dot and the rim, black outside it.
+  Engine::Transform* lensNode = overlay->GetTransform().Find("Lens");
+  ASSERT_NE(lensNode, nullptr);
+  const Engine::Image* lens = lensNode->GetGameObject().GetComponent<Engine::Image>();
+  ASSERT_NE(lens, nullptr);
+  ASSERT_EQ(lens->sprite, Engine::Sprites::Get("scope_reticle"));
+  EXPECT_EQ(lens->color, Engine::Color::Black());
+  EXPECT_GT(lens->sprite->AlphaAt({0.5f, 0.5f}), 0.9f);
+  EXPECT_LT(lens->sprite->AlphaAt({0.3f, 0.3f}), 0.1f);
+  EXPECT_GT(lens->sprite->AlphaAt({0.02f, 0.02f}), 0.9f);
+  EXPECT_NEAR(lensNode->GetGameObject().GetRectTransform()->SizeDelta().y, 1080, 0.5f);
+  EXPECT_FALSE(lens->raycastTarget);
+
+  Engine::Input::InjectMouseButton(1, true);
+  world.Step(1);
+  Engine::Input::InjectMouseButton(1, false);
+  world.Step(20);
+  ASSERT_FALSE(msr->IsScoping());
+  EXPECT_FALSE(overlay->ActiveInHierarchy());
+  EXPECT_FALSE(CanvasDrawn(canvas));
+  EXPECT_TRUE(AnyPartDrawn(msr->GetGameObject()));
 }
 
 }  // namespace

@@ -9,16 +9,22 @@
 #include "content/sounds/sounds.h"
 #include "content/weapons/weapon_catalogue.h"
 #include "platform/audio/audio_source.h"
+#include "platform/core/layers.h"
+#include "platform/core/rect_transform.h"
 #include "platform/core/templates.h"
 #include "platform/physics/character_controller.h"
 #include "platform/render/material.h"
 #include "platform/render/mesh.h"
 #include "platform/render/mesh_renderer.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/sprite.h"
 #include "player/footstep_sounds.h"
 #include "player/layers.h"
 #include "player/player_autoshoot.h"
 #include "player/player_behaviour.h"
 #include "player/player_menu_weapon.h"
+#include "player/scope_overlay.h"
 
 #include <vector>
 
@@ -54,6 +60,43 @@ GameObject* BuildHands(Engine::Transform& scopeView) {
   part("LeftGlove", Engine::Meshes::Box({0.06f, 0.06f, 0.09f}), glove, {-0.03f, -0.15f, 0.42f}, {0, 0, 0});
   hands->SetActive(false);
   return hands;
+}
+
+GameObject* OverlayRect(const char* name, GameObject& parent, Engine::Vec2 anchorMin, Engine::Vec2 anchorMax,
+                        Engine::Vec2 pivot, Engine::Vec2 sizeDelta) {
+  GameObject* g = GameObject::Create(name, true);
+  g->SetLayer(Engine::LayerMask::UI);
+  g->GetTransform().SetParent(&parent.GetTransform(), false);
+  Engine::RectTransform* r = g->GetRectTransform();
+  r->SetAnchors(anchorMin, anchorMax);
+  r->SetPivot(pivot);
+  r->SetSizeDelta(sizeDelta);
+  r->SetAnchoredPosition({0, 0});
+  auto* image = g->AddComponent<Engine::Image>();
+  image->color = Engine::Color::Black();
+  // The controls' look pad lies under the overlay and keeps turning the scoped view.
+  image->raycastTarget = false;
+  return g;
+}
+
+// The look through a sniper scope: a lens as tall as the screen, centred, with black bars filling
+// the screen to its sides. Built hidden; the player's ScopeOverlay shows it while scoped.
+GameObject* BuildScopeOverlay() {
+  GameObject* root = GameObject::Create(PlayerNodes::ScopeOverlay, true);
+  root->SetLayer(Engine::LayerMask::UI);
+  root->SetActive(false);
+  auto* canvas = root->AddComponent<Engine::Canvas>();
+  canvas->matchWidthOrHeight = 1;
+  // Under the on-screen controls (sorting order -1), which stay usable while scoped.
+  canvas->sortingOrder = -2;
+  constexpr float Lens = 1080;  // the canvas' reference height
+  // The bars reach a few units under the lens so that no seam of sky shows between them.
+  constexpr float Overlap = 8;
+  GameObject* lens = OverlayRect("Lens", *root, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {Lens, Lens});
+  lens->GetComponent<Engine::Image>()->sprite = Engine::Sprites::Get("scope_reticle");
+  OverlayRect("LeftBar", *root, {0, 0}, {0.5f, 1}, {0, 0.5f}, {Overlap - Lens / 2, 0});
+  OverlayRect("RightBar", *root, {0.5f, 0}, {1, 1}, {1, 0.5f}, {Overlap - Lens / 2, 0});
+  return root;
 }
 
 void WireClipEvents(Engine::Animator& animator, PlayerBehaviour* p) {
@@ -208,6 +251,7 @@ GameObject* BuildPlayerCharacter(std::initializer_list<int> carriedWeapons, Vec3
   // The weapon chosen in the menu, drawn at start; footsteps by the floor under the feet.
   root->AddComponent<Gunward::PlayerMenuWeapon>();
   root->AddComponent<Gunward::PlayerAutoshoot>();
+  root->AddComponent<Gunward::ScopeOverlay>()->Overlay = BuildScopeOverlay();
   GameObject* soles = Node(body, "Feet", {0, 0, 0});
   auto* stepSource = soles->AddComponent<Engine::AudioSource>();
   stepSource->SetSpatialBlend(0);

@@ -15,6 +15,8 @@ inline constexpr const char* ScopeView = "ScopeView";      // at the eyes: a sco
 inline constexpr const char* Hands = "FPSHands";           // first-person hands, shown while scoped
 inline constexpr const char* AimCamera = "AimCamera";      // camera place while aiming over the shoulder
 inline constexpr const char* ScopeCamera = "ScopeCamera";  // camera place while looking through a scope
+// The screen-space canvas of the scope view: a root of its own, destroyed with the player.
+inline constexpr const char* ScopeOverlay = "ScopeOverlay";
 }  // namespace PlayerNodes
 
 // A player carrying the weapons of the given catalogue indexes (slots in that order), drawing the

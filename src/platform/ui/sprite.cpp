@@ -203,6 +203,18 @@ const std::map<std::string, std::function<Recipe()>, std::less<>>& Recipes() {
                     Segment({0, -0.35f}, {0, -0.95f}, 0.06f), Segment({0.35f, 0}, {0.95f, 0}, 0.06f),
                     Segment({-0.35f, 0}, {-0.95f, 0}, 0.06f), Circle({0, 0}, 0.1f)})};
        }},
+      // A sniper scope seen from the eye, drawn over the whole screen height: black everywhere but a
+      // round lens, with thick posts from the rim that thin into a fine cross and a centre dot.
+      {"scope_reticle",
+       [] {
+         const float lens = 0.94f, post = 0.34f, thick = 0.012f, thin = 0.004f;
+         return Recipe{
+             Union({Subtract(Box({0, 0}, {2, 2}), Circle({0, 0}, lens)), Segment({-lens, 0}, {lens, 0}, thin),
+                    Segment({0, -lens}, {0, lens}, thin), Segment({-lens, 0}, {-post, 0}, thick),
+                    Segment({post, 0}, {lens, 0}, thick), Segment({0, -lens}, {0, -post}, thick),
+                    Segment({0, post}, {0, lens}, thick), Circle({0, 0}, 0.011f)}),
+             512};
+       }},
       {"grenade",
        [] {
          return Recipe{Union({Circle({0, -0.2f}, 0.6f), Box({0, 0.5f}, {0.22f, 0.16f}),

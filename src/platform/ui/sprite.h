@@ -42,7 +42,8 @@ namespace Sprites {
 // "arrow_up/down/left/right", "pause", "play", "back", "crosshair", "aim", "grenade", "reload",
 // "jump", "crouch", "car", "gear", "star", "star_outline", "lock", "close", "check", "fire", "heart",
 // "medkit", "joystick_base", "joystick_knob", "coin", "gem", "energy", "gift", "video", "share",
-// "sound", "music", "door", "swap", "drop", "radar". White masks, tinted by the image colour.
+// "sound", "music", "door", "swap", "drop", "radar", "scope_reticle" (512 px: a scope's surround
+// with a round clear lens and its reticle). White masks, tinted by the image colour.
 // Null for an unknown name.
 const Sprite* Get(std::string_view name);
 // Every name Get knows.
