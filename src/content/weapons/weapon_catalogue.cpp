@@ -21,10 +21,10 @@ namespace Content {
 using Engine::Vec3;
 using Gunward::PlayerWeapon;
 
-const std::array<WeaponSpec, WeaponCount>& WeaponCatalogue() {
+const std::array<WeaponStats, WeaponCount>& WeaponCatalogue() {
   // Submachine gun and rifles fire fast with light kicks and aim over the shoulder; the four snipers
   // fire slowly, hit hard, kick hard and aim through a first-person scope.
-  static const std::array<WeaponSpec, WeaponCount> catalogue{{
+  static const std::array<WeaponStats, WeaponCount> catalogue{{
       {"MP5", WeaponClass::SubmachineGun, 30, 120, 0.09f, 18, 120, 0.1f, 0.25f, 0.12f, 2, 50, "Shot_Pistol"},
       {"AK47", WeaponClass::Rifle, 30, 120, 0.12f, 28, 140, 0.2f, 0.45f, 0.2f, 3, 45, "Shot_Rifle"},
       {"ScarL", WeaponClass::Rifle, 30, 120, 0.11f, 30, 150, 0.15f, 0.35f, 0.15f, 3, 45, "Shot_Rifle"},
@@ -44,12 +44,12 @@ int WeaponIndex(std::string_view tag) {
   return -1;
 }
 
-std::string BulletTemplateName(const WeaponSpec& spec) {
-  return std::string("Bullet_") + spec.tag;
+std::string BulletTemplateName(const WeaponStats& stats) {
+  return std::string("Bullet_") + stats.tag;
 }
 
-std::string LyingWeaponTemplateName(const WeaponSpec& spec) {
-  return std::string("Weapon_") + spec.tag;
+std::string LyingWeaponTemplateName(const WeaponStats& stats) {
+  return std::string("Weapon_") + stats.tag;
 }
 
 uint32_t ShotLayers() {
@@ -98,8 +98,8 @@ Engine::GameObject* Node(Engine::GameObject& weapon, const char* name, Vec3 posi
 }
 
 // Length of the barrel's end from the grip, metres: snipers are long, the MP5 short.
-float BarrelEnd(const WeaponSpec& spec) {
-  switch (spec.kind) {
+float BarrelEnd(const WeaponStats& stats) {
+  switch (stats.kind) {
     case WeaponClass::SubmachineGun:
       return 0.42f;
     case WeaponClass::Rifle:
@@ -111,11 +111,11 @@ float BarrelEnd(const WeaponSpec& spec) {
 }
 
 // The model: receiver, barrel, stock, grip, magazine and sights, from a few boxes and cylinders.
-void BuildModel(Engine::GameObject& weapon, const WeaponSpec& spec, int index) {
+void BuildModel(Engine::GameObject& weapon, const WeaponStats& stats, int index) {
   using namespace Engine::Meshes;
   const Paint& paint = WeaponPaint();
-  const float end = BarrelEnd(spec);
-  const bool sniper = spec.kind == WeaponClass::Sniper;
+  const float end = BarrelEnd(stats);
+  const bool sniper = stats.kind == WeaponClass::Sniper;
   const bool woodStock = index == 1 || index == 7;  // the AK47 and the M24 wear wood
   Part(weapon, "Receiver", Box({0.06f, 0.09f, 0.42f}), paint.body, {0, 0.02f, 0.12f});
   Part(weapon, "Barrel", Cylinder(sniper ? 0.016f : 0.012f, end - 0.3f, 10), paint.dark,
@@ -126,7 +126,7 @@ void BuildModel(Engine::GameObject& weapon, const WeaponSpec& spec, int index) {
        {0, 0.02f, 0.36f});
   if (index == 1)  // the AK's curved magazine leans forward
     Part(weapon, "Magazine", Box({0.035f, 0.18f, 0.07f}), paint.dark, {0, -0.1f, 0.2f}, {-20, 0, 0});
-  else if (spec.magCapacity >= 10)
+  else if (stats.magCapacity >= 10)
     Part(weapon, "Magazine", Box({0.035f, 0.16f, 0.06f}), paint.dark, {0, -0.09f, 0.18f});
   else
     Part(weapon, "Magazine", Box({0.04f, 0.06f, 0.08f}), paint.dark, {0, -0.05f, 0.16f});
@@ -143,21 +143,21 @@ void BuildModel(Engine::GameObject& weapon, const WeaponSpec& spec, int index) {
 
 PlayerWeapon* BuildWeapon(int catalogueIndex, Engine::Transform* parent, bool carried) {
   if (catalogueIndex < 0 || catalogueIndex >= WeaponCount) return nullptr;
-  const WeaponSpec& spec = WeaponCatalogue()[static_cast<size_t>(catalogueIndex)];
-  Engine::GameObject* weapon = Engine::GameObject::Create(spec.tag);
-  weapon->SetTag(spec.tag);
+  const WeaponStats& stats = WeaponCatalogue()[static_cast<size_t>(catalogueIndex)];
+  Engine::GameObject* weapon = Engine::GameObject::Create(stats.tag);
+  weapon->SetTag(stats.tag);
   if (parent) weapon->GetTransform().SetParent(parent, false);
-  BuildModel(*weapon, spec, catalogueIndex);
+  BuildModel(*weapon, stats, catalogueIndex);
 
-  Engine::GameObject* muzzle = Node(*weapon, "Muzzle", {0, 0.04f, BarrelEnd(spec) + 0.02f});
+  Engine::GameObject* muzzle = Node(*weapon, "Muzzle", {0, 0.04f, BarrelEnd(stats) + 0.02f});
   auto* flash = muzzle->AddComponent<Engine::ParticleSystem>(Engine::ParticlePresets::MuzzleFlash(),
                                                              static_cast<uint32_t>(31 + catalogueIndex));
   flash->settings.playOnAwake = false;
   Engine::GameObject* grip = Node(*weapon, "LeftHandIk", {0, -0.02f, 0.36f});
 
-  Engine::GameObject* fireSound = Node(*weapon, "FireSound", {0, 0.04f, BarrelEnd(spec)});
+  Engine::GameObject* fireSound = Node(*weapon, "FireSound", {0, 0.04f, BarrelEnd(stats)});
   auto* fire = fireSound->AddComponent<Engine::AudioSource>();
-  fire->SetClip(Engine::Sounds::Get(spec.shotSound));
+  fire->SetClip(Engine::Sounds::Get(stats.shotSound));
   fire->SetSpatialBlend(1);
   fire->SetPausesWithTimeScale(true);
   Engine::GameObject* idleSound = Node(*weapon, "IdleSound", {0, 0, 0});
@@ -166,22 +166,22 @@ PlayerWeapon* BuildWeapon(int catalogueIndex, Engine::Transform* parent, bool ca
   idle->SetSpatialBlend(1);
 
   auto* w = weapon->AddComponent<PlayerWeapon>();
-  w->BulletTemplate = BulletTemplateName(spec);
+  w->BulletTemplate = BulletTemplateName(stats);
   w->BulletPosition = muzzle;
-  w->MagCapacity = spec.magCapacity;
-  w->BulletsInMag = spec.magCapacity;
-  w->BulletsAmount = spec.reserve;
-  w->ShootFrequency = spec.shootFrequency;
-  w->MinDeviationAlongY = spec.minKick;
-  w->MaxDeviationAlongY = spec.maxKick;
-  w->DeviationAlongX = spec.sideKick;
-  w->CameraShakeForce = spec.shake;
+  w->MagCapacity = stats.magCapacity;
+  w->BulletsInMag = stats.magCapacity;
+  w->BulletsAmount = stats.reserve;
+  w->ShootFrequency = stats.shootFrequency;
+  w->MinDeviationAlongY = stats.minKick;
+  w->MaxDeviationAlongY = stats.maxKick;
+  w->DeviationAlongX = stats.sideKick;
+  w->CameraShakeForce = stats.shake;
   w->FireSound = fire;
   w->IdleSound = idle;
   w->FireParticleSystem = flash;
   w->LeftHandIk = grip;
-  w->ScopeSettings.FieldOfView = spec.aimFieldOfView;
-  w->ScopeSettings.IsFPS = spec.kind == WeaponClass::Sniper;
+  w->ScopeSettings.FieldOfView = stats.aimFieldOfView;
+  w->ScopeSettings.IsFPS = stats.kind == WeaponClass::Sniper;
   w->ValidateSettings();
 
   // The pick-up volume: off while carried, on while the weapon lies in the world. It sits on the

@@ -14,7 +14,7 @@ namespace Content {
 
 enum class WeaponClass { SubmachineGun, Rifle, Sniper };
 
-struct WeaponSpec {
+struct WeaponStats {
   const char* tag;  // the object tag that names the weapon ("AK47")
   WeaponClass kind;
   int magCapacity;
@@ -31,15 +31,15 @@ struct WeaponSpec {
 
 inline constexpr int WeaponCount = 9;
 // MP5, AK47, ScarL, M416, CS805, AS50, MSR, M24, AWM.
-const std::array<WeaponSpec, WeaponCount>& WeaponCatalogue();
+const std::array<WeaponStats, WeaponCount>& WeaponCatalogue();
 // Catalogue index of a tag, -1 when unknown.
 int WeaponIndex(std::string_view tag);
 
 // Name of a weapon's bullet template ("Bullet_AK47") and of the soldiers' bullet.
-std::string BulletTemplateName(const WeaponSpec& spec);
+std::string BulletTemplateName(const WeaponStats& stats);
 inline constexpr const char* EnemyBulletTemplate = "EnemyBullet";
 // Name of the template of a weapon lying in the world, ready to be picked up ("Weapon_AK47").
-std::string LyingWeaponTemplateName(const WeaponSpec& spec);
+std::string LyingWeaponTemplateName(const WeaponStats& stats);
 
 // Layers bullets and the aim ray hit: the level, hit boxes and vehicles (never the player's body).
 uint32_t ShotLayers();

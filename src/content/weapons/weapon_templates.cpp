@@ -121,14 +121,14 @@ void RegisterWeaponTemplates() {
     s.startColor = {0.55f, 0.38f, 0.2f, 1.0f};
     return Burst("Impact_Splinters", s, 43);
   });
-  for (const WeaponSpec& spec : WeaponCatalogue()) {
-    const std::string bullet = BulletTemplateName(spec);
-    const float life = spec.kind == WeaponClass::Sniper ? 4.0f : 3.0f;
-    Engine::Templates::Register(bullet, [name = bullet, spec, life] {
-      return MakeBullet(name.c_str(), spec.bulletSpeed, spec.damage, life, false);
+  for (const WeaponStats& stats : WeaponCatalogue()) {
+    const std::string bullet = BulletTemplateName(stats);
+    const float life = stats.kind == WeaponClass::Sniper ? 4.0f : 3.0f;
+    Engine::Templates::Register(bullet, [name = bullet, stats, life] {
+      return MakeBullet(name.c_str(), stats.bulletSpeed, stats.damage, life, false);
     });
-    const int index = WeaponIndex(spec.tag);
-    Engine::Templates::Register(LyingWeaponTemplateName(spec), [index] {
+    const int index = WeaponIndex(stats.tag);
+    Engine::Templates::Register(LyingWeaponTemplateName(stats), [index] {
       Gunward::PlayerWeapon* w = BuildWeapon(index, nullptr, false);
       return &w->GetGameObject();
     });

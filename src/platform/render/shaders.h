@@ -103,8 +103,8 @@ void main() {
     vec3 v = normalize(uCameraPos - vWorldPos);
     vec3 h = normalize(uSunDir + v);
     float power = mix(8.0, 96.0, uSpecular.y);
-    float spec = pow(max(dot(n, h), 0.0), power) * uSpecular.x * ndl;
-    color = albedo * (ambient + uSunColor * ndl * shadow) + uSunColor * spec * shadow;
+    float highlight = pow(max(dot(n, h), 0.0), power) * uSpecular.x * ndl;
+    color = albedo * (ambient + uSunColor * ndl * shadow) + uSunColor * highlight * shadow;
   }
   color += uEmission;
   if (uFog.x > 0.5) {
