@@ -29,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -297,6 +298,79 @@ TEST_F(ArenaTest, LookingThroughTheMsrScopeShowsTheScopeOverlayAndUnscopingHides
   EXPECT_FALSE(overlay->ActiveInHierarchy());
   EXPECT_FALSE(CanvasDrawn(canvas));
   EXPECT_TRUE(AnyPartDrawn(msr->GetGameObject()));
+}
+
+// Distance from the left hand to the drawn weapon's grip, metres, after this frame's IK.
+float LeftHandToGrip(const PlayerBehaviour& p) {
+  const Gunward::PlayerWeapon* w = p.CurrentWeaponBehaviour();
+  const Engine::Transform* hand = p.GetTransform().FindDeep("LeftHand");
+  if (!w || !w->LeftHandIk || !hand) return 1e9f;
+  return Engine::Math::Distance(hand->Position(), w->LeftHandIk->GetTransform().Position());
+}
+
+// The largest left hand to grip distance over a number of frames (the hold poses breathe and the
+// run bobs, so one frame could miss the pose's farthest reach).
+template <class World>
+float WorstLeftHandToGrip(World& world, const PlayerBehaviour& p, int frames) {
+  float worst = 0;
+  for (int i = 0; i < frames; ++i) {
+    world.Step(1);
+    worst = std::max(worst, LeftHandToGrip(p));
+  }
+  return worst;
+}
+
+// The left hand holds every weapon by its grip, standing (the weapon at the shoulder), aiming over
+// the shoulder and running (the weapon at the ready): the grips lie within the left arm's reach in
+// the hold poses, so the hand's IK closes on them.
+TEST_F(ArenaTest, TheLeftHandHoldsEveryWeaponByItsGripStandingAimingAndRunning) {
+  PlayerBehaviour* p = PlayerBehaviour::GetInstance();
+  ASSERT_TRUE(
+      world.StepUntil([p] { return p->CurrentWeaponBehaviour() && !p->IsWeaponChangePending(); }, 300));
+  for (const char* tag : {"AK47", "M416", "AWM", "AS50"}) {
+    auto* pickUp = Engine::GameObject::Find(tag)->GetComponent<Gunward::WeaponPickUp>();
+    ASSERT_NE(pickUp, nullptr);
+    pickUp->PickUpWeapon(p);
+    ASSERT_TRUE(world.StepUntil([p] { return !p->IsWeaponChangePending(); }, 300)) << tag;
+  }
+  constexpr float Held = 0.03f;  // metres between the wrist and the grip node
+  for (int slot = 0; slot < Content::WeaponCount; ++slot) {
+    if (p->CurrentWeaponIndex() != slot) {
+      const int key = '1' + slot;
+      Engine::Input::InjectKey(key, true);
+      world.Step(1);
+      Engine::Input::InjectKey(key, false);
+      ASSERT_TRUE(world.StepUntil([p] { return !p->IsWeaponChangePending(); }, 300)) << slot;
+    }
+    Gunward::PlayerWeapon* w = p->CurrentWeaponBehaviour();
+    ASSERT_NE(w, nullptr) << slot;
+    const std::string tag = w->GetGameObject().Tag();
+    world.Step(30);
+    EXPECT_LT(WorstLeftHandToGrip(world, *p, 60), Held) << tag << " standing";
+
+    Engine::Input::InjectMouseButton(1, true);
+    world.Step(1);
+    Engine::Input::InjectMouseButton(1, false);
+    world.Step(30);
+    ASSERT_TRUE(p->IsAiming()) << tag;
+    // Through a scope the hands in view are the first-person ones and the rig's left hand lets go.
+    if (!w->ScopeSettings.IsFPS) {
+      EXPECT_LT(WorstLeftHandToGrip(world, *p, 60), Held) << tag << " aiming";
+    }
+    Engine::Input::InjectMouseButton(1, true);
+    world.Step(1);
+    Engine::Input::InjectMouseButton(1, false);
+    world.Step(20);
+
+    Engine::Input::InjectKey('w', true);
+    Engine::Input::InjectKey(304, true);
+    world.Step(30);
+    ASSERT_TRUE(p->IsRunning()) << tag;
+    EXPECT_LT(WorstLeftHandToGrip(world, *p, 60), Held) << tag << " running";
+    Engine::Input::InjectKey('w', false);
+    Engine::Input::InjectKey(304, false);
+    world.Step(30);
+  }
 }
 
 }  // namespace

@@ -10,29 +10,36 @@ using B = Engine::HumanBodyBones;
 
 namespace {
 
-// Arms holding a rifle at the ready: right hand on the grip at the hip, left hand under the barrel.
+// Arms holding a rifle at the ready: the chest turned a little right and the left shoulder forward
+// (a bladed stance), the right elbow bent so that the weapon rests against the right side of the
+// chest, the butt under the armpit and the barrel forward; the left hand under the receiver (the
+// hand's IK closes the last centimetres onto the weapon's grip).
 void RifleReady(ClipAuthor& a, float t, float breath = 0) {
   a.Pose(t, {{B::Spine, {2 + breath, 0, 0}},
-             {B::Chest, {3 - breath, 0, 0}},
-             {B::Neck, {-2, 0, 0}},
-             {B::Head, {-2, 0, 0}},
-             {B::RightUpperArm, {-35, -10, 12}},
-             {B::RightLowerArm, {-75, 0, 0}},
-             {B::RightHand, {25, 0, 0}},
+             {B::Chest, {3 - breath, 20, 0}},
+             {B::Neck, {-2, -10, 0}},
+             {B::Head, {-2, -10, 0}},
+             {B::LeftShoulder, {0, 45, 0}},
+             {B::RightUpperArm, {-20, -30, 12}},
+             {B::RightLowerArm, {-105, 0, 0}},
+             {B::RightHand, {32, 0, 6}},
              {B::LeftUpperArm, {-50, 35, -5}},
              {B::LeftLowerArm, {-55, 0, 0}},
              {B::LeftHand, {0, 0, 0}}});
 }
 
-// Rifle raised to the shoulder, barrel level and forward.
+// Rifle raised to the shoulder, barrel level and forward: the same bladed stance with the head
+// turned back to the front, the right elbow bent so that the butt sits at the shoulder and the
+// weapon lies under the eye, close enough to the chest for the left hand to reach its grip.
 void RifleAim(ClipAuthor& a, float t, float breath = 0) {
   a.Pose(t, {{B::Spine, {1 + breath, 0, 0}},
-             {B::Chest, {2 - breath, 0, 0}},
-             {B::Neck, {0, 0, 0}},
-             {B::Head, {2, 0, 3}},
-             {B::RightUpperArm, {-70, -15, 10}},
-             {B::RightLowerArm, {-50, 0, 0}},
-             {B::RightHand, {30, 0, 0}},
+             {B::Chest, {2 - breath, 28, 0}},
+             {B::Neck, {0, -14, 0}},
+             {B::Head, {2, -14, 3}},
+             {B::LeftShoulder, {0, 50, 0}},
+             {B::RightUpperArm, {-60, -45, 10}},
+             {B::RightLowerArm, {-90, 0, 0}},
+             {B::RightHand, {60, 0, 9}},
              {B::LeftUpperArm, {-78, 30, 0}},
              {B::LeftLowerArm, {-30, 0, 0}},
              {B::LeftHand, {0, 0, 0}}});

@@ -83,8 +83,9 @@ Engine::Transform& BuildHumanoidSkeleton(Engine::GameObject& character, RigLook 
   // The weapon's barrel runs along the fingers: +z of the holder is -y of the hand.
   Engine::Transform& holder = AddNode(*made[size_t(HumanBodyBones::RightHand)], RigNodes::WeaponHolder,
                                       {0, -0.07f, 0.02f}, Engine::AnimEuler({90, 0, 0}));
-  // The default grip sits on the barrel 28 cm ahead of the right hand, oriented like the right hand.
-  AddNode(holder, RigNodes::LeftHandIk, {0, 0.02f, 0.28f}, Engine::AnimEuler({-90, 0, 0}));
+  // The default grip sits under the barrel 24 cm ahead of the right hand (where a carried weapon's
+  // grip is, within the left arm's reach in the hold poses), oriented like the right hand.
+  AddNode(holder, RigNodes::LeftHandIk, {0, -0.02f, 0.24f}, Engine::AnimEuler({-90, 0, 0}));
   AddNode(*made[size_t(HumanBodyBones::LeftHand)], RigNodes::GrenadeHolder, {0, -0.08f, 0.03f});
   AddNode(*made[size_t(HumanBodyBones::Head)], RigNodes::Eyes, {0, 0.09f, 0.1f});
   AddNode(character.GetTransform(), RigNodes::LookAt, {0, 1.45f, 10.0f});

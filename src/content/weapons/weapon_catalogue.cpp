@@ -153,7 +153,9 @@ PlayerWeapon* BuildWeapon(int catalogueIndex, Engine::Transform* parent, bool ca
   auto* flash = muzzle->AddComponent<Engine::ParticleSystem>(Engine::ParticlePresets::MuzzleFlash(),
                                                              static_cast<uint32_t>(31 + catalogueIndex));
   flash->settings.playOnAwake = false;
-  Engine::GameObject* grip = Node(*weapon, "LeftHandIk", {0, -0.02f, 0.36f});
+  // The left hand's wrist under the front of the receiver, just ahead of the magazine: the hold poses
+  // bring it within the left arm's 52 cm from the shoulder, so the hand closes on it.
+  Engine::GameObject* grip = Node(*weapon, "LeftHandIk", {0, -0.02f, 0.24f});
 
   Engine::GameObject* fireSound = Node(*weapon, "FireSound", {0, 0.04f, BarrelEnd(stats)});
   auto* fire = fireSound->AddComponent<Engine::AudioSource>();
