@@ -5,7 +5,14 @@
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
 
+#include "platform/core/game_object.h"
+
 #include <fmt/format.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
 
 #include <iostream>
 #include <map>
@@ -49,16 +56,6 @@ std::string JsonEscape(std::string_view s) {
   return out;
 }
 
-bool ParseInt(const std::string& s, long long& out) {
-  try {
-    size_t used = 0;
-    out = std::stoll(s, &used);
-    return used == s.size();
-  } catch (...) {
-    return false;
-  }
-}
-
 // Log lines since the previous `log` command.
 struct LogJournal {
   std::vector<std::string> lines;
@@ -71,10 +68,10 @@ LogJournal& Journal() {
 }
 
 DriveCommand stepCommand("step", [](const DriveArgs& a) -> DriveReply {
-  long long n = 1;
+  int n = 1;
   if (a.Count() > 1 || (a.Count() == 1 && (!ParseInt(a[0], n) || n < 0)))
     return DriveReply::Error("usage: step N (N >= 0)");
-  DriveSession::Get().Step(static_cast<int>(n));
+  DriveSession::Get().Step(n);
   return DriveReply::Ok(std::to_string(DriveSession::Get().FramesRun()));
 });
 
@@ -86,11 +83,11 @@ DriveCommand sceneCommand("scene", [](const DriveArgs& a) -> DriveReply {
 });
 
 DriveCommand loadCommand("load", [](const DriveArgs& a) -> DriveReply {
-  long long index = 0;
+  int index = 0;
   if (a.Count() != 1 || !ParseInt(a[0], index)) return DriveReply::Error("usage: load INDEX");
   if (index < 0 || index >= Engine::SceneManager::SceneCountInBuildSettings())
     return DriveReply::Error(fmt::format("no scene with build index {}", index));
-  auto op = Engine::SceneManager::LoadSceneAsync(static_cast<int>(index));
+  auto op = Engine::SceneManager::LoadSceneAsync(index);
   if (!op) return DriveReply::Error("the load could not start");
   int frames = 0;
   const int limit = 100000;
@@ -134,6 +131,51 @@ const DriveHandler* FindDriveCommand(std::string_view name) {
   return it == Registry().end() ? nullptr : &it->second;
 }
 
+bool ParseInt(const std::string& word, int& out) {
+  if (word.empty()) return false;
+  errno = 0;
+  char* end = nullptr;
+  const long long v = std::strtoll(word.c_str(), &end, 10);
+  if (errno != 0 || *end != '\0' || v < std::numeric_limits<int>::min() ||
+      v > std::numeric_limits<int>::max())
+    return false;
+  out = static_cast<int>(v);
+  return true;
+}
+
+bool ParseFloat(const std::string& word, float& out) {
+  if (word.empty()) return false;
+  errno = 0;
+  char* end = nullptr;
+  const float v = std::strtof(word.c_str(), &end);
+  if (errno != 0 || *end != '\0' || !std::isfinite(v)) return false;
+  out = v;
+  return true;
+}
+
+Engine::GameObject* FindObjectByPath(std::string_view path) {
+  const size_t slash = path.find('/');
+  const std::string first(path.substr(0, slash));
+  const std::string_view rest = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+  Engine::GameObject* root = nullptr;
+  if (Engine::Scene* scene = Engine::SceneManager::GetActiveScene()) {
+    for (Engine::GameObject* r : scene->Roots())
+      if (r->Name() == first && !r->IsDestroyed()) {
+        root = r;
+        break;
+      }
+  }
+  // Roots kept across scene loads live outside the active scene.
+  if (!root) root = Engine::GameObject::Find(first);
+  if (!root || rest.empty()) return root;
+  Engine::Transform* t = root->GetTransform().Find(rest);
+  return t ? &t->GetGameObject() : nullptr;
+}
+
+std::string JsonString(std::string_view text) {
+  return '"' + JsonEscape(text) + '"';
+}
+
 std::string FormatFloat(float v) {
   return fmt::format("{}", v);
 }
@@ -146,9 +188,7 @@ std::string JsonArray(const std::vector<std::string>& items) {
   std::string out = "[";
   for (size_t i = 0; i < items.size(); ++i) {
     if (i) out += ',';
-    out += '"';
-    out += JsonEscape(items[i]);
-    out += '"';
+    out += JsonString(items[i]);
   }
   out += ']';
   return out;

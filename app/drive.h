@@ -8,6 +8,10 @@
 #include <string_view>
 #include <vector>
 
+namespace Engine {
+class GameObject;
+}
+
 namespace App {
 
 // One reply line: "ok" followed by text (if any), or "error" followed by the reason.
@@ -39,10 +43,20 @@ class DriveCommand {
 // The handler for a command word, or null.
 const DriveHandler* FindDriveCommand(std::string_view name);
 
+// The whole word as a number: no trailing text, in range, finite. False leaves out unchanged.
+bool ParseInt(const std::string& word, int& out);
+bool ParseFloat(const std::string& word, float& out);
+
+// The object at a slash-separated path of names from a scene root, the first match in sibling
+// order: the active scene's roots first, then the roots kept across scene loads. Null when none.
+Engine::GameObject* FindObjectByPath(std::string_view path);
+
 // Shortest exact text of a float ("0.1", "3", "1e-07").
 std::string FormatFloat(float v);
 // "x y z" with each component in FormatFloat form.
 std::string FormatVec3(float x, float y, float z);
+// A JSON string literal: quoted, with quotes, backslashes and control characters escaped.
+std::string JsonString(std::string_view text);
 // A JSON array of strings.
 std::string JsonArray(const std::vector<std::string>& items);
 

@@ -10,23 +10,9 @@
 
 namespace {
 
-Engine::GameObject* FindByPath(std::string_view path) {
-  Engine::Scene* scene = Engine::SceneManager::GetActiveScene();
-  if (!scene || path.empty()) return nullptr;
-  const size_t slash = path.find('/');
-  const std::string_view rootName = path.substr(0, slash);
-  for (Engine::GameObject* root : scene->Roots()) {
-    if (!root || root->IsDestroyed() || root->Name() != rootName) continue;
-    if (slash == std::string_view::npos) return root;
-    Engine::Transform* t = root->GetTransform().Find(path.substr(slash + 1));
-    return t ? &t->GetGameObject() : nullptr;
-  }
-  return nullptr;
-}
-
 App::DriveReply Anim(const App::DriveArgs& args) {
   if (args.Count() != 2) return App::DriveReply::Error("usage: anim PATH PARAM");
-  Engine::GameObject* object = FindByPath(args[0]);
+  Engine::GameObject* object = App::FindObjectByPath(args[0]);
   if (!object) return App::DriveReply::Error("no object at " + args[0]);
   const Engine::Animator* animator = object->GetComponent<Engine::Animator>();
   if (!animator) return App::DriveReply::Error("no animator on " + args[0]);

@@ -9,24 +9,6 @@
 namespace App {
 namespace {
 
-void AppendJsonString(std::string& out, const std::string& s) {
-  out += '"';
-  for (char c : s) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (static_cast<unsigned char>(c) < 0x20) {
-      static constexpr char Hex[] = "0123456789abcdef";
-      out += "\\u00";
-      out += Hex[(c >> 4) & 0xf];
-      out += Hex[c & 0xf];
-    } else {
-      out += c;
-    }
-  }
-  out += '"';
-}
-
 DriveReply Sound(const DriveArgs& args) {
   if (args.Count() != 0) return DriveReply::Error("sound takes no arguments");
   std::string out = "[";
@@ -35,9 +17,9 @@ DriveReply Sound(const DriveArgs& args) {
     if (!first) out += ',';
     first = false;
     out += "{\"clip\":";
-    AppendJsonString(out, start.clip);
+    out += JsonString(start.clip);
     out += ",\"source\":";
-    AppendJsonString(out, start.source);
+    out += JsonString(start.source);
     out += '}';
   }
   out += ']';

@@ -176,12 +176,6 @@ void YawPitch(Vec3 d, float& yaw, float& pitch) {
   pitch = -std::atan2(d.y, std::sqrt(d.x * d.x + d.z * d.z)) * Engine::Math::Rad2Deg;
 }
 
-bool ParseFloat(const std::string& text, float& out) {
-  char* end = nullptr;
-  out = std::strtof(text.c_str(), &end);
-  return end != text.c_str() && *end == '\0' && std::isfinite(out);
-}
-
 DriveReply GetCommand(const DriveArgs& args) {
   if (args.Count() != 1) return DriveReply::Error("usage: get OBJECT.MEMBER");
   return DriveGet(args[0]);

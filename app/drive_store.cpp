@@ -22,29 +22,6 @@ Kind KindOf(const std::string& word) {
   return Kind::Unknown;
 }
 
-// The whole word must be a number in range; no trailing junk, no silent truncation.
-bool ParseInt(const std::string& s, int& out) {
-  if (s.empty()) return false;
-  errno = 0;
-  char* end = nullptr;
-  long long v = std::strtoll(s.c_str(), &end, 10);
-  if (errno != 0 || *end != '\0' || v < std::numeric_limits<int>::min() ||
-      v > std::numeric_limits<int>::max())
-    return false;
-  out = static_cast<int>(v);
-  return true;
-}
-
-bool ParseFloat(const std::string& s, float& out) {
-  if (s.empty()) return false;
-  errno = 0;
-  char* end = nullptr;
-  float v = std::strtof(s.c_str(), &end);
-  if (errno != 0 || *end != '\0' || !std::isfinite(v)) return false;
-  out = v;
-  return true;
-}
-
 DriveReply Get(const DriveArgs& a) {
   if (a.Count() != 3) return DriveReply::Error("usage: store get KEY int|float|text");
   const std::string& key = a[1];

@@ -25,40 +25,17 @@ namespace {
 
 using App::DriveArgs;
 using App::DriveReply;
+using App::FindObjectByPath;
+using App::ParseFloat;
+using App::ParseInt;
 using Engine::GameObject;
 
-bool ParseFloat(const std::string& text, float& out) {
-  char* end = nullptr;
-  out = std::strtof(text.c_str(), &end);
-  return end != text.c_str() && *end == '\0' && std::isfinite(out);
-}
-
-bool ParseInt(const std::string& text, int& out) {
-  char* end = nullptr;
-  const long v = std::strtol(text.c_str(), &end, 10);
-  if (end == text.c_str() || *end != '\0' || v < -1000000 || v > 1000000) return false;
-  out = static_cast<int>(v);
+// Key codes, buttons and finger ids are small; anything larger is a typo, not an input.
+bool ParseSmallInt(const std::string& text, int& out) {
+  int v = 0;
+  if (!ParseInt(text, v) || v < -1000000 || v > 1000000) return false;
+  out = v;
   return true;
-}
-
-// The object at a slash-separated path of names from a scene root; the first match in sibling order.
-GameObject* FindPath(const std::string& path) {
-  const size_t slash = path.find('/');
-  const std::string first = path.substr(0, slash);
-  const std::string rest = slash == std::string::npos ? std::string() : path.substr(slash + 1);
-  GameObject* root = nullptr;
-  if (Engine::Scene* scene = Engine::SceneManager::GetActiveScene()) {
-    for (GameObject* r : scene->Roots())
-      if (r->Name() == first && !r->IsDestroyed()) {
-        root = r;
-        break;
-      }
-  }
-  // Roots kept across scene loads live outside the active scene.
-  if (!root) root = GameObject::Find(first);
-  if (!root || rest.empty()) return root;
-  Engine::Transform* t = root->GetTransform().Find(rest);
-  return t ? &t->GetGameObject() : nullptr;
 }
 
 std::string OneLine(const std::string& s) {
@@ -78,7 +55,7 @@ std::string OneLine(const std::string& s) {
 DriveReply Key(const DriveArgs& a) {
   if (a.Count() != 2 || (a[0] != "down" && a[0] != "up")) return DriveReply::Error("usage: key down|up CODE");
   int code = 0;
-  if (!ParseInt(a[1], code)) {
+  if (!ParseSmallInt(a[1], code)) {
     if (a[1].size() != 1) return DriveReply::Error("not a key code: " + a[1]);
     code = static_cast<unsigned char>(a[1][0]);
     if (code >= 'A' && code <= 'Z') code += 'a' - 'A';
@@ -99,7 +76,8 @@ DriveReply Mouse(const DriveArgs& a) {
   }
   if (a.Count() == 2 && (a[0] == "down" || a[0] == "up")) {
     int button = 0;
-    if (!ParseInt(a[1], button) || button < 0 || button > 2) return DriveReply::Error("button is 0, 1 or 2");
+    if (!ParseSmallInt(a[1], button) || button < 0 || button > 2)
+      return DriveReply::Error("button is 0, 1 or 2");
     Engine::Input::InjectMouseButton(button, a[0] == "down");
     return DriveReply::Ok();
   }
@@ -112,7 +90,7 @@ DriveReply TouchCommand(const DriveArgs& a) {
   const int phase = a[0] == "down" ? 0 : a[0] == "move" ? 1 : a[0] == "up" ? 2 : -1;
   int id = 0;
   float x = 0, y = 0;
-  if (phase < 0 || !ParseInt(a[1], id) || !ParseFloat(a[2], x) || !ParseFloat(a[3], y))
+  if (phase < 0 || !ParseSmallInt(a[1], id) || !ParseFloat(a[2], x) || !ParseFloat(a[3], y))
     return DriveReply::Error(usage);
   Engine::Input::InjectTouch(id, phase, x, y);
   return DriveReply::Ok();
@@ -121,7 +99,7 @@ DriveReply TouchCommand(const DriveArgs& a) {
 DriveReply Click(const DriveArgs& a) {
   if (a.Count() < 1) return DriveReply::Error("usage: click PATH");
   const std::string path = a.Rest(0);
-  GameObject* go = FindPath(path);
+  GameObject* go = FindObjectByPath(path);
   if (!go) return DriveReply::Error("no object " + path);
   if (!go->ActiveInHierarchy()) return DriveReply::Error("not active " + path);
   Engine::RectTransform* rect = go->GetRectTransform();
@@ -142,7 +120,7 @@ DriveReply Click(const DriveArgs& a) {
 DriveReply TextCommand(const DriveArgs& a) {
   if (a.Count() < 1) return DriveReply::Error("usage: text PATH");
   const std::string path = a.Rest(0);
-  GameObject* go = FindPath(path);
+  GameObject* go = FindObjectByPath(path);
   if (!go) return DriveReply::Error("no object " + path);
   if (auto* t = go->GetComponent<Engine::Text>()) return DriveReply::Ok(OneLine(t->GetText()));
   if (auto* f = go->GetComponent<Engine::InputField>()) return DriveReply::Ok(OneLine(f->GetText()));
@@ -153,7 +131,7 @@ DriveReply TextCommand(const DriveArgs& a) {
 DriveReply Active(const DriveArgs& a) {
   if (a.Count() < 1) return DriveReply::Error("usage: active PATH");
   const std::string path = a.Rest(0);
-  GameObject* go = FindPath(path);
+  GameObject* go = FindObjectByPath(path);
   if (!go) return DriveReply::Error("no object " + path);
   return DriveReply::Ok(go->ActiveInHierarchy() ? "true" : "false");
 }
