@@ -102,17 +102,8 @@ Gunward::ZombieVoice* AddVoice(GameObject& root) {
 
 }  // namespace
 
-void InstallHitBoxCollisions() {
-  // Hit boxes ride on animated bones inside the zombie's capsule: a mover or a body bumping into
-  // them would be shoved by a swinging arm or stopped by a wall that moves. Only queries (bullets,
-  // sight lines) find them; the capsule is what others run into.
-  for (int layer = 0; layer < 32; ++layer)
-    Engine::LayerMask::SetCollide(Gunward::Layers::EnemyDamagableLayer, layer, false);
-}
-
 GameObject* BuildZombie(Vec3 feet, float yaw, std::vector<Gunward::Waypoint> waypoints) {
   Gunward::Layers::Install();
-  InstallHitBoxCollisions();
   GameObject* root = GameObject::Create("Zombie");
   // Built switched off so that no hook runs before the whole zombie is put together.
   root->SetActive(false);

@@ -22,10 +22,6 @@ inline constexpr const char* Blood = "Blood";
 inline constexpr const char* Vision = "Vision";  // the eye point of the sight line
 }  // namespace ZombieNodes
 
-// Takes the hit-box layer out of all physical contact (movers, bodies, triggers); queries still
-// see it. Safe to call any number of times.
-void InstallHitBoxCollisions();
-
 // A complete zombie standing at feet, facing yaw degrees, walking the given route (empty: it
 // stands idle). Its hooks run once it is complete.
 Engine::GameObject* BuildZombie(Engine::Vec3 feet = {0, 0, 0}, float yaw = 0,
