@@ -80,7 +80,8 @@ function(gunward_bench name)
   gunward_flags(${name})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
   if(ARG_SMOKE)
-    add_test(NAME smoke_${name} COMMAND ${name} ${ARG_SMOKE} WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
+    # Smoke runs start in the build folder, so a benchmark that reads a file by a relative path fails.
+    add_test(NAME smoke_${name} COMMAND ${name} ${ARG_SMOKE} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
     set_tests_properties(smoke_${name} PROPERTIES
       ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0;SDL_VIDEODRIVER=offscreen;ALSOFT_DRIVERS=null" TIMEOUT 300)
   endif()

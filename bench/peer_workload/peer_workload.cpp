@@ -82,7 +82,7 @@ std::string AllocsPerFrame(const PeerBench::RunResult& r) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string worldPath = "../shared/bench/peer-world.json";
+  std::string worldPath = GUNWARD_PEER_WORLD;
   int frames = 3600;
   int repeat = 1;
   std::vector<int> counts{10, 30, 60, 120};
@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
   int cpu = -1;
   int tileSize = 128;
   CLI::App app{"The peer workload on the engine layer: soldiers that look, path-find, move and shoot."};
-  app.add_option("--world", worldPath, "world file (relative to the working directory)");
+  app.add_option("--world", worldPath, "world file (default: the one beside the benchmark's sources)");
   app.add_option("--frames", frames, "frames per run (1/60 s each)")->check(CLI::PositiveNumber);
   app.add_option("--n", counts, "soldier counts to run")->delimiter(',')->check(CLI::PositiveNumber);
   app.add_option("--repeat", repeat, "runs per count; the run with the median mean is reported")
