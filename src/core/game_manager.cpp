@@ -84,11 +84,11 @@ void GameManager::BannersForPlay() {
 }
 
 void GameManager::PlayNextSound() {
-  if (MyAudioManager* audio = MyAudioManager::Instance.Get()) audio->NextSound();
+  if (MyAudioManager* audio = MyAudioManager::For("UI_Next")) audio->NextSound();
 }
 
 void GameManager::PlayPlayerDeathSound() {
-  if (MyAudioManager* audio = MyAudioManager::Instance.Get()) audio->PlayerDeathSound();
+  if (MyAudioManager* audio = MyAudioManager::For("PlayerDeath")) audio->PlayerDeathSound();
 }
 
 // ---------------------------------------------------------------------------------------------

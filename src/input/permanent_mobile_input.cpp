@@ -52,7 +52,7 @@ void PermanentMobileInput::OnDisable() {
 
 void PermanentMobileInput::OnPauseGameClick() {
   if (AdmobAds* ads = AdmobAds::instance.Get()) ads->ShowInterstitialAd_FallbackSkip();
-  if (MyAudioManager* audio = MyAudioManager::Instance.Get()) audio->NextSound();
+  if (MyAudioManager* audio = MyAudioManager::For("UI_Next")) audio->NextSound();
   Events::GamePauseRequested.Call();
 }
 

@@ -67,7 +67,7 @@ void PlayerMobileInput::OnJumpClick() {
 void PlayerMobileInput::OnGrenadeThrowDown() {
   const int grenades = Engine::Store::GetInt(GrenadesKey, 0);
   if (grenades <= 0) {
-    if (MyAudioManager* audio = MyAudioManager::Instance.Get()) audio->ErrorSound();
+    if (MyAudioManager* audio = MyAudioManager::For("Error")) audio->ErrorSound();
     return;
   }
   // The player spends the grenade when the throw really starts, so a refused request costs none.
@@ -79,7 +79,7 @@ void PlayerMobileInput::OnGrenadeThrowUp() {
 }
 
 void PlayerMobileInput::OnWeaponChooseRequest() {
-  if (MyAudioManager* audio = MyAudioManager::Instance.Get()) audio->NextSound();
+  if (MyAudioManager* audio = MyAudioManager::For("UI_Next")) audio->NextSound();
   Events::WeaponChooseStartRequest.Call();
 }
 

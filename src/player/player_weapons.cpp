@@ -145,7 +145,7 @@ void PlayerBehaviour::Reload() {
   PlayerWeapon* weapon = CurrentWeaponBehaviour();
   if (!weapon) return;
   isReloading_ = true;
-  if (auto* audio = MyAudioManager::Instance.Get()) audio->ReloadSound();
+  if (auto* audio = MyAudioManager::For("ReloadAll")) audio->ReloadSound();
   if (auto* a = animator_.Get()) a->SetTrigger(animationsParameters.reloadTrigger);
   weapon->Reload();
   if (isAiming_) DeactivateAiming();

@@ -6,10 +6,24 @@
 #include "platform/core/log.h"
 #include "platform/store/store.h"
 
+#include <set>
+#include <string>
+
 namespace {
 constexpr const char* SoundKey = "SOUND";
 constexpr const char* MusicKey = "MUSIC";
 }  // namespace
+
+MyAudioManager* MyAudioManager::For(std::string_view soundName) {
+  if (MyAudioManager* live = Instance.Get()) return live;
+  // A scene without the service is a content fault; one line per sound keeps the log readable.
+  static std::set<std::string, std::less<>> warned;
+  if (warned.find(soundName) == warned.end()) {
+    warned.emplace(soundName);
+    Engine::Log::Warningf("MyAudioManager: no sound service in the scene; \"{}\" is not played", soundName);
+  }
+  return nullptr;
+}
 
 void MyAudioManager::Awake() {
   if (MyAudioManager* live = Instance.Get(); live && live != this) {

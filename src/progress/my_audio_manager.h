@@ -15,6 +15,10 @@ class MyAudioManager final : public Engine::Component {
   // The live manager; empty before the first scene carrying one was created. Callers that may run
   // without one (a one-way notification) test it first: if (auto* a = Instance.Get()) ...
   static inline Engine::Handle<MyAudioManager> Instance;
+  // The live manager for a caller about to play the sound named soundName (the clip's library
+  // name); with none, a warning is logged the first time each name goes unplayed and null is
+  // returned: if (auto* a = MyAudioManager::For("ReloadAll")) a->ReloadSound();
+  static MyAudioManager* For(std::string_view soundName);
 
   // Per-object settings: one clip per sound. A clip left empty is taken from the synthesised
   // library by the name given beside it the first time it is played.

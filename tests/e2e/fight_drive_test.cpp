@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 namespace {
 
 constexpr int GrenadeKey = 'g';
+constexpr int ReloadKey = 'r';
 constexpr int ChunkFrames = 5;
 // A head hit takes 72 of a soldier's 100 hit points with the player's first weapon.
 constexpr int HeadshotsToKill = 2;
@@ -32,12 +34,33 @@ class Replies {
     EXPECT_EQ(line.rfind("ok", 0), 0u) << "reply " << at_ << ": " << line;
     return line.size() > 3 ? line.substr(3) : std::string();
   }
-  int NextInt() { return std::stoi("0" + Next()); }
+  // The next reply as a whole number; an empty or non-numeric reply fails the test and reads 0.
+  int NextInt() {
+    const std::string text = Next();
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size()) {
+      ADD_FAILURE() << "reply " << at_ << " is not a whole number: \"" << text << "\"";
+      return 0;
+    }
+    return value;
+  }
 
  private:
   std::vector<std::string> lines_;
   size_t at_ = 0;
 };
+
+// Whether the reply of the sound command lists a clip whose name starts with clip, played by a
+// source whose path starts with source.
+bool Heard(const std::string& sounds, const std::string& clip, const std::string& source) {
+  const std::string entry = "{\"clip\":\"" + clip;
+  for (size_t at = sounds.find(entry); at != std::string::npos; at = sounds.find(entry, at + 1)) {
+    const size_t from = sounds.find("\"source\":\"", at);
+    if (from != std::string::npos && sounds.compare(from + 10, source.size(), source) == 0) return true;
+  }
+  return false;
+}
 
 std::vector<float> Numbers(const std::string& text) {
   std::istringstream in(text);
@@ -48,11 +71,12 @@ std::vector<float> Numbers(const std::string& text) {
 
 TEST(FightDrive, GrenadeAndHeadshotKillsThenTheSoldiersKillThePlayerAndTheGameFinishes) {
   E2E::TempDir dir;
-  const std::vector<std::string> args = {"--headless", "--drive", "--scene", "fight", "--data-dir",
-                                         dir.Path().string()};
+  const std::vector<std::string> args = {"--headless", "--drive",    "--scene",
+                                         "fight",      "--data-dir", dir.Path().string()};
   // Where the zombie nearest the spawn and the back field's guard (soldier 5) stand, read first so
   // the script aims at the scene's real places.
-  auto look = E2E::Run(args, "step 30\nget zombie[0].Position\nget soldier[5].Position\nget soldier[5].State\n");
+  auto look =
+      E2E::Run(args, "step 30\nget zombie[0].Position\nget soldier[5].Position\nget soldier[5].State\n");
   ASSERT_EQ(look.exitCode, 0) << look.err;
   Replies placed(look.out);
   placed.Next();
@@ -85,9 +109,12 @@ TEST(FightDrive, GrenadeAndHeadshotKillsThenTheSoldiersKillThePlayerAndTheGameFi
   script << "get soldier[5].IsAlive\n"
          << "store get totalheads int\n"
          << "store get totalenemykills int\n"
-         << "events\n";
-  // Standing there, the player is found: step in short chunks, reading the journal after each.
-  for (int i = 0; i < Chunks; ++i) script << "step " << ChunkFrames << "\nevents\n";
+         << "events\n"
+         // A reload with the magazine two rounds down, then what was heard since the start.
+         << "key down " << ReloadKey << "\nstep 2\nkey up " << ReloadKey << "\nstep 2\nsound\n";
+  // Standing there, the player is found: step in short chunks, reading the journal and the sounds
+  // after each.
+  for (int i = 0; i < Chunks; ++i) script << "step " << ChunkFrames << "\nevents\nsound\n";
   script << "get player.HP\n"
          << "store get playerdeaths int\n"
          << "store get totalheads int\n"
@@ -120,11 +147,17 @@ TEST(FightDrive, GrenadeAndHeadshotKillsThenTheSoldiersKillThePlayerAndTheGameFi
   const std::string shot = reply.Next();
   EXPECT_NE(shot.find("\"EnemyHeadshot\""), std::string::npos) << shot;
   EXPECT_NE(shot.find("\"EnemyKilled\""), std::string::npos) << shot;
+  for (int i = 0; i < 4; ++i) reply.Next();
+  const std::string heard = reply.Next();
+  EXPECT_TRUE(Heard(heard, "Shot_", "Player/")) << "the player's shots were not heard: " << heard;
+  EXPECT_TRUE(Heard(heard, "ReloadAll\"", "MyAudioManager\"")) << "the reload was not heard: " << heard;
 
   int diedAt = -1, finishedAt = -1;
+  bool deathHeard = false;
   for (int i = 0; i < Chunks; ++i) {
     const int frames = reply.NextInt();
     const std::string events = reply.Next();
+    if (Heard(reply.Next(), "PlayerDeath\"", "MyAudioManager\"")) deathHeard = true;
     const size_t died = events.find("\"PlayerDied\"");
     const size_t finished = events.find("\"GameFinished\"");
     if (died != std::string::npos) {
@@ -142,6 +175,7 @@ TEST(FightDrive, GrenadeAndHeadshotKillsThenTheSoldiersKillThePlayerAndTheGameFi
   }
   ASSERT_NE(diedAt, -1) << "the soldiers never killed the player";
   ASSERT_NE(finishedAt, -1) << "the game never finished";
+  EXPECT_TRUE(deathHeard) << "the player's death was not heard";
   // Two seconds at the fixed sixty frames a second, read at chunk ends.
   EXPECT_NEAR(finishedAt - diedAt, 120, ChunkFrames);
   EXPECT_EQ(reply.Next(), "0");

@@ -3,17 +3,22 @@
 // into it, reload, and read the counts back.
 #include "camera/tps_camera.h"
 #include "content/arena/arena_scene.h"
+#include "content/play/play_services.h"
 #include "content/player/player_template.h"
 #include "content/rig/humanoid_rig.h"
 #include "content/weapons/weapon_catalogue.h"
 #include "content/weapons/weapon_rest.h"
+#include "core/events.h"
+#include "core/game_manager.h"
 #include "drive.h"
 #include "drive_session.h"
 #include "input/input_controller.h"
 #include "platform/animation/animation_system.h"
+#include "platform/audio/audio.h"
 #include "platform/core/game_object.h"
 #include "platform/core/rect_transform.h"
 #include "platform/core/scene.h"
+#include "platform/core/time.h"
 #include "platform/input/input.h"
 #include "platform/physics/physics.h"
 #include "platform/render/camera.h"
@@ -45,13 +50,17 @@ class ArenaTest : public Testkit::HeadlessTest {
     Engine::Animation::Install(world.Runtime());
     Engine::Input::Install(world.Runtime());
     Engine::Tweens::Install(world.Runtime());
+    Engine::Audio::Install(world.Runtime(), true);
     Gunward::InputController::Reset();
     App::DriveSession::Get().SetStepper([this] { world.Step(); });
     Engine::SceneManager::SetBuildList({{"Arena", Content::BuildArenaScene}});
     Engine::SceneManager::LoadSceneAsync(0);
     world.StepUntil([] { return PlayerBehaviour::GetInstance() != nullptr; }, 60);
   }
-  ~ArenaTest() override { Gunward::InputController::Reset(); }
+  ~ArenaTest() override {
+    Gunward::InputController::Reset();
+    Engine::Time::SetTimeScale(1);
+  }
 
   std::string Drive(const std::string& line) {
     App::DriveReply r = App::RunDriveLine(line);
@@ -105,6 +114,25 @@ TEST_F(ArenaTest, ThePlayerTakesTheRifleEmptiesAMagazineIntoACrateAndReloads) {
   EXPECT_EQ(DriveInt("get weapon.BulletsInMag"), capacity);
   EXPECT_EQ(DriveInt("get weapon.BulletsAmount"), reserve - capacity);
   EXPECT_GT(Engine::Math::Distance(crateObject->GetTransform().Position(), crateStart), 0.05f);
+  // The shots and the reload were heard: the rifle's own shot, and the sound service's reload.
+  const std::string heard = Drive("sound");
+  EXPECT_NE(heard.find("\"clip\":\"ReloadAll\",\"source\":\"MyAudioManager\""), std::string::npos) << heard;
+  EXPECT_NE(heard.find("\"source\":\"Player/"), std::string::npos) << heard;
+  EXPECT_NE(heard.find("\"clip\":\"Shot_"), std::string::npos) << heard;
+}
+
+TEST_F(ArenaTest, EscapePausesTheArenaThroughItsGameManager) {
+  ASSERT_NE(Engine::GameObject::Find(Content::PlayServiceNames::GameManager), nullptr);
+  world.Step(5);
+  ASSERT_FALSE(Gunward::GameManager::IsGamePaused());
+  Engine::Input::InjectKey(Engine::KeyCode::Escape, true);
+  world.Step();
+  Engine::Input::InjectKey(Engine::KeyCode::Escape, false);
+  world.Step();
+  EXPECT_TRUE(Gunward::GameManager::IsGamePaused());
+  EXPECT_EQ(Engine::Time::TimeScale(), 0.0f);
+  Norvik::Events::GameResumeRequested.Call();
+  EXPECT_EQ(Engine::Time::TimeScale(), 1.0f);
 }
 
 TEST_F(ArenaTest, GetRepliesErrorForUnknownNamesAndAimReachesAWallPoint) {

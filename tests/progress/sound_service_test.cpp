@@ -242,3 +242,18 @@ TEST_F(SoundService, SettingsReadTheirDefaultsWhenUnsetAndRoundTrip) {
   EXPECT_FLOAT_EQ(SaveLoad::TouchpadSensitivity(), 12.5f);
   EXPECT_FLOAT_EQ(Store::GetFloat("TouchAS"), 3);
 }
+
+TEST_F(SoundService, ASoundWithNoServiceIsReportedOncePerNameAndTheServiceIsFoundOnceItExists) {
+  ASSERT_EQ(MyAudioManager::Instance.Get(), nullptr);
+  LogCapture log;
+  EXPECT_EQ(MyAudioManager::For("TestOnly_Missing_A"), nullptr);
+  EXPECT_EQ(MyAudioManager::For("TestOnly_Missing_A"), nullptr);
+  EXPECT_EQ(MyAudioManager::For("TestOnly_Missing_B"), nullptr);
+  EXPECT_EQ(log.Count(LogLevel::Warning, "\"TestOnly_Missing_A\""), 1);
+  EXPECT_EQ(log.Count(LogLevel::Warning, "\"TestOnly_Missing_B\""), 1);
+  MyAudioManager* m = MakeManager();
+  world.Step(1);
+  log.Clear();
+  EXPECT_EQ(MyAudioManager::For("TestOnly_Missing_C"), m);
+  EXPECT_TRUE(log.Entries().empty());
+}

@@ -3,6 +3,7 @@
 #include "content/arena/arena_scene.h"
 
 #include "content/controls/player_controls.h"
+#include "content/play/play_services.h"
 #include "input/input_mode.h"
 
 #include "camera/tps_camera.h"
@@ -225,6 +226,7 @@ void BuildArenaScene(SceneBuild& build) {
   build.Do(Sun);
   build.Do([] { BuildArenaLevel(); });
   build.Do(Crates);
+  build.Do(AddPlayServices);
   build.Do(PlayerAndCamera);
 }
 

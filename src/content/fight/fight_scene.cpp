@@ -1,23 +1,23 @@
-// Builds the fight: the arena's level with the walled spawn yard, crates and player, the navigation surface, the level's
-// managers, and the soldiers, waves and zombies.
+// Builds the fight: the arena's level with the walled spawn yard, crates and player, the navigation surface,
+// the level's managers, and the soldiers, waves and zombies.
 #include "content/fight/fight_scene.h"
 
 #include "content/arena/arena_scene.h"
 #include "content/fight/headshot_tally.h"
+#include "content/play/play_services.h"
 #include "content/soldier/soldier_template.h"
 #include "content/zombie/zombie_template.h"
-#include "core/game_manager.h"
 #include "enemies/enemy_generator.h"
 #include "levels/enemy_check.h"
 #include "levels/spawn_controller.h"
 #include "platform/core/game_object.h"
+#include "platform/navigation/nav_mesh_physics.h"
+#include "platform/navigation/nav_mesh_surface.h"
 #include "platform/physics/collider.h"
 #include "platform/render/material.h"
 #include "platform/render/mesh.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/texture.h"
-#include "platform/navigation/nav_mesh_physics.h"
-#include "platform/navigation/nav_mesh_surface.h"
 #include "player/layers.h"
 
 #include <memory>
@@ -42,8 +42,8 @@ void Wall(GameObject& level, const char* name, Vec3 centre, Vec3 size) {
   GameObject* g = GameObject::Create(name);
   g->GetTransform().SetParent(&level.GetTransform(), false);
   g->GetTransform().SetPosition(centre);
-  auto look = std::make_shared<Engine::Material>(Engine::Color{0.78f, 0.76f, 0.72f},
-                                                 Engine::TextureGen::Surface(Engine::SurfaceKind::Concrete, 128, 7));
+  auto look = std::make_shared<Engine::Material>(
+      Engine::Color{0.78f, 0.76f, 0.72f}, Engine::TextureGen::Surface(Engine::SurfaceKind::Concrete, 128, 7));
   g->AddComponent<Engine::MeshRenderer>(Engine::Meshes::Box(size, {0.5f, 0.5f}), look);
   auto* box = g->AddComponent<Engine::BoxCollider>();
   box->SetSize(size);
@@ -59,8 +59,10 @@ void SpawnYard(GameObject& level) {
   const float h = SpawnWallHeight, t = 0.4f;
   const float length = SpawnYardFront - SpawnYardBack;
   Wall(level, "SpawnWallFront", {0, h * 0.5f, SpawnYardFront}, {2 * SpawnYardHalfWidth + t, h, t});
-  Wall(level, "SpawnWallLeft", {-SpawnYardHalfWidth, h * 0.5f, SpawnYardBack + length * 0.5f}, {t, h, length});
-  Wall(level, "SpawnWallRight", {SpawnYardHalfWidth, h * 0.5f, SpawnYardBack + length * 0.5f}, {t, h, length});
+  Wall(level, "SpawnWallLeft", {-SpawnYardHalfWidth, h * 0.5f, SpawnYardBack + length * 0.5f},
+       {t, h, length});
+  Wall(level, "SpawnWallRight", {SpawnYardHalfWidth, h * 0.5f, SpawnYardBack + length * 0.5f},
+       {t, h, length});
   // Waist-high cover in the back field, for the soldiers that hold it.
   Wall(level, "GuardCover", {GuardPost.x, 0.55f, GuardPost.z + 1.2f}, {2.4f, 1.1f, 0.4f});
   Wall(level, "BackCoverLeft", {-12, 0.6f, -38.8f}, {3, 1.2f, 0.5f});
@@ -68,7 +70,7 @@ void SpawnYard(GameObject& level) {
 }
 
 void Managers() {
-  GameObject::Create("GameManager")->AddComponent<Gunward::GameManager>();
+  AddPlayServices();
   GameObject::Create("SpawnController")->AddComponent<SpawnController>();
   GameObject::Create("EnemyCheck")->AddComponent<Gunward::EnemyCheck>();
   GameObject::Create("HeadshotTally")->AddComponent<HeadshotTally>();
@@ -85,8 +87,10 @@ void Soldiers() {
   GameObject* group = GameObject::Create(Fight::SoldierGroup);
   // Comes down the east side, waits at the back fence and walks along it: passing the spawn yard's
   // opening, it looks in on the player about half a minute into the fight.
-  Group(BuildPatrolSoldier({{{20, 0, -4}, 14}, {{20, 0, Fight::BackPatrolLine}, 8},
-                            {{-20, 0, Fight::BackPatrolLine}, 4}, {{-20, 0, -4}, 6}},
+  Group(BuildPatrolSoldier({{{20, 0, -4}, 14},
+                            {{20, 0, Fight::BackPatrolLine}, 8},
+                            {{-20, 0, Fight::BackPatrolLine}, 4},
+                            {{-20, 0, -4}, 6}},
                            {20, 0, -4}, 180),
         *group);
   // A long round of the main yard, past the buildings and the ledge; the spawn yard's walls hide the

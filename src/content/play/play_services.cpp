@@ -1,0 +1,24 @@
+// The services of a playing scene: sound service, game manager, target frame rate.
+#include "content/play/play_services.h"
+
+#include "core/game_manager.h"
+#include "platform/audio/audio_source.h"
+#include "player/desired_frame_rate.h"
+#include "progress/my_audio_manager.h"
+
+namespace Content {
+
+void AddPlayServices() {
+  Engine::GameObject* audio = Engine::GameObject::Create(PlayServiceNames::AudioManager);
+  auto* source = audio->AddComponent<Engine::AudioSource>();
+  // Interface and event sounds are heard everywhere, and keep sounding over the pause panel.
+  source->SetSpatialBlend(0);
+  source->SetPausesWithTimeScale(false);
+  auto* service = audio->AddComponent<MyAudioManager>();
+  service->AudioManager = source;
+
+  Engine::GameObject::Create(PlayServiceNames::GameManager)->AddComponent<Gunward::GameManager>();
+  Engine::GameObject::Create(PlayServiceNames::FrameRate)->AddComponent<Gunward::DesiredFrameRate>();
+}
+
+}  // namespace Content
