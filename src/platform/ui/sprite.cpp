@@ -38,18 +38,18 @@ uint32_t Sprite::Texture() const {
   return texture_;
 }
 
+namespace Shapes {
+
 namespace {
-
-using Sdf = std::function<float(Vec2)>;
-
 float Length(Vec2 v) {
   return std::sqrt(v.x * v.x + v.y * v.y);
 }
+}  // namespace
 
 Sdf Circle(Vec2 c, float r) {
   return [=](Vec2 p) { return Length(p - c) - r; };
 }
-Sdf Box(Vec2 c, Vec2 half, float radius = 0) {
+Sdf Box(Vec2 c, Vec2 half, float radius) {
   return [=](Vec2 p) {
     const Vec2 d = glm::abs(p - c) - half + Vec2(radius);
     return Length(glm::max(d, Vec2(0))) + std::min(std::max(d.x, d.y), 0.0f) - radius;
@@ -121,19 +121,44 @@ Sdf Gear() {
   };
 }
 
+Sdf Rotated(Sdf f, float degrees) {
+  const float c = std::cos(degrees * Math::Deg2Rad), s = std::sin(degrees * Math::Deg2Rad);
+  return [=](Vec2 p) { return f({c * p.x + s * p.y, -s * p.x + c * p.y}); };
+}
+
+Sdf Scaled(Sdf f, Vec2 scale) {
+  return [=](Vec2 p) { return f(p / scale) * std::min(scale.x, scale.y); };
+}
+
 std::vector<uint8_t> Rasterise(const Sdf& f, int size) {
-  std::vector<uint8_t> px(static_cast<size_t>(size) * static_cast<size_t>(size) * 4, 255);
-  const float pixel = 2.0f / static_cast<float>(size);
-  for (int y = 0; y < size; ++y) {
-    for (int x = 0; x < size; ++x) {
-      const Vec2 p{(static_cast<float>(x) + 0.5f) * pixel - 1, 1 - (static_cast<float>(y) + 0.5f) * pixel};
+  return Rasterise(f, size, size);
+}
+
+std::vector<uint8_t> Rasterise(const Sdf& f, int width, int height) {
+  width = std::max(1, width);
+  height = std::max(1, height);
+  std::vector<uint8_t> px(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 255);
+  // Square pixels; the longer side spans -1..1.
+  const float pixel = 2.0f / static_cast<float>(std::max(width, height));
+  const float halfW = pixel * static_cast<float>(width) * 0.5f,
+              halfH = pixel * static_cast<float>(height) * 0.5f;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const Vec2 p{(static_cast<float>(x) + 0.5f) * pixel - halfW,
+                   halfH - (static_cast<float>(y) + 0.5f) * pixel};
       const float a = std::clamp(0.5f - f(p) / pixel, 0.0f, 1.0f);
-      px[(static_cast<size_t>(y) * static_cast<size_t>(size) + static_cast<size_t>(x)) * 4 + 3] =
+      px[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4 + 3] =
           static_cast<uint8_t>(std::lround(a * 255));
     }
   }
   return px;
 }
+
+}  // namespace Shapes
+
+namespace {
+
+using namespace Shapes;
 
 struct Recipe {
   Sdf shape;
@@ -143,10 +168,6 @@ struct Recipe {
 
 Sdf ArrowUp() {
   return Union({Polygon({{0, 0.85f}, {0.7f, 0.1f}, {-0.7f, 0.1f}}), Box({0, -0.35f}, {0.2f, 0.5f})});
-}
-Sdf Rotated(Sdf f, float degrees) {
-  const float c = std::cos(degrees * Math::Deg2Rad), s = std::sin(degrees * Math::Deg2Rad);
-  return [=](Vec2 p) { return f({c * p.x + s * p.y, -s * p.x + c * p.y}); };
 }
 Sdf Chevron(float y, float thickness) {
   return Union({Segment({-0.6f, y - 0.3f}, {0, y + 0.3f}, thickness),
@@ -358,26 +379,54 @@ const std::map<std::string, std::function<Recipe()>, std::less<>>& Recipes() {
 }  // namespace
 
 namespace Sprites {
+namespace {
 
-const Sprite* Get(std::string_view name) {
+std::map<std::string, std::unique_ptr<Sprite>, std::less<>>& Built() {
   static std::map<std::string, std::unique_ptr<Sprite>, std::less<>> built;
-  if (auto it = built.find(name); it != built.end()) return it->second.get();
-  const auto& recipes = Recipes();
-  auto r = recipes.find(name);
-  if (r == recipes.end()) return nullptr;
-  Recipe recipe = r->second();
-  auto sprite = std::make_unique<Sprite>(std::string(name), recipe.size, recipe.size,
-                                         Rasterise(recipe.shape, recipe.size), recipe.border);
-  return built.emplace(std::string(name), std::move(sprite)).first->second.get();
+  return built;
 }
 
-const std::vector<std::string>& Names() {
-  static const std::vector<std::string> names = [] {
+// Sprites registered by the game's content, made on first request like the built-in ones.
+std::map<std::string, SpriteMaker, std::less<>>& Registered() {
+  static std::map<std::string, SpriteMaker, std::less<>> registered;
+  return registered;
+}
+
+std::vector<std::string>& NameList() {
+  static std::vector<std::string> names = [] {
     std::vector<std::string> n;
     for (const auto& [k, v] : Recipes()) n.push_back(k);
     return n;
   }();
   return names;
+}
+
+}  // namespace
+
+const Sprite* Get(std::string_view name) {
+  auto& built = Built();
+  if (auto it = built.find(name); it != built.end()) return it->second.get();
+  std::unique_ptr<Sprite> sprite;
+  if (auto r = Recipes().find(name); r != Recipes().end()) {
+    Recipe recipe = r->second();
+    sprite = std::make_unique<Sprite>(std::string(name), recipe.size, recipe.size,
+                                      Rasterise(recipe.shape, recipe.size), recipe.border);
+  } else if (auto m = Registered().find(name); m != Registered().end()) {
+    sprite = m->second();
+  }
+  if (!sprite) return nullptr;
+  return built.emplace(std::string(name), std::move(sprite)).first->second.get();
+}
+
+bool Register(std::string name, SpriteMaker make) {
+  if (!make || Recipes().count(name) || Registered().count(name)) return false;
+  NameList().push_back(name);
+  Registered().emplace(std::move(name), std::move(make));
+  return true;
+}
+
+const std::vector<std::string>& Names() {
+  return NameList();
 }
 
 }  // namespace Sprites

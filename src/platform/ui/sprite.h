@@ -6,6 +6,8 @@
 #include "platform/core/math.h"
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,10 +46,42 @@ namespace Sprites {
 // "medkit", "joystick_base", "joystick_knob", "coin", "gem", "energy", "gift", "video", "share",
 // "sound", "music", "door", "swap", "drop", "radar", "scope_reticle" (512 px: a scope's surround
 // with a round clear lens and its reticle). White masks, tinted by the image colour.
-// Null for an unknown name.
+// Null for an unknown name. Names registered by the game come after these.
 const Sprite* Get(std::string_view name);
 // Every name Get knows.
 const std::vector<std::string>& Names();
+
+// Makes a sprite the first time its name is asked for.
+using SpriteMaker = std::function<std::unique_ptr<Sprite>()>;
+// Adds a named sprite to the library; false (nothing changes) when the name is taken.
+bool Register(std::string name, SpriteMaker make);
 }  // namespace Sprites
+
+// Shapes as signed-distance functions over the square [-1, 1]² (y up, negative inside), and their
+// rasterising into an anti-aliased white mask; the generated sprites are built from these.
+namespace Shapes {
+using Sdf = std::function<float(Vec2)>;
+Sdf Circle(Vec2 centre, float radius);
+// A box by its centre and half size, its corners rounded by radius.
+Sdf Box(Vec2 centre, Vec2 half, float radius = 0);
+Sdf Segment(Vec2 a, Vec2 b, float thickness);
+// A closed polygon (any winding).
+Sdf Polygon(std::vector<Vec2> vertices);
+Sdf Union(std::vector<Sdf> parts);
+Sdf Subtract(Sdf a, Sdf b);
+Sdf Outline(Sdf a, float thickness);
+// A ring arc from angle a0 to a1 (degrees, counter-clockwise from +x).
+Sdf Arc(float radius, float thickness, float a0, float a1);
+Sdf Star(float outer, float inner, int points);
+Sdf Gear();
+// Turned counter-clockwise by degrees about the centre.
+Sdf Rotated(Sdf f, float degrees);
+// Stretched by scale about the centre.
+Sdf Scaled(Sdf f, Vec2 scale);
+// RGBA8 pixels of a size × size mask: white, alpha from the shape with one-pixel smooth edges.
+std::vector<uint8_t> Rasterise(const Sdf& f, int size);
+// A width × height mask with square pixels: the longer side spans -1..1, the shorter its share.
+std::vector<uint8_t> Rasterise(const Sdf& f, int width, int height);
+}  // namespace Shapes
 
 }  // namespace Engine
