@@ -1,9 +1,12 @@
 // Drive commands of the key-value store: read, write and test keys of the process-wide store.
-//   store get KEY int|float|text        -> ok VALUE (an absent key reads as 0, 0 or empty)
+//   store get KEY int|float|text        -> ok VALUE (an absent key reads as the game's table says:
+//                                          "TouchS" 30, other numbers 0, texts empty)
 //   store set KEY int|float|text VALUE  -> ok (text: the rest of the line, may be empty or hold spaces)
+// A key of the game's table asked for with another kind than its own is an error.
 //   store has KEY                       -> ok true | ok false
 #include "drive.h"
 #include "platform/store/store.h"
+#include "progress/stored_keys.h"
 
 #include <cerrno>
 #include <cmath>
@@ -22,16 +25,39 @@ Kind KindOf(const std::string& word) {
   return Kind::Unknown;
 }
 
+const char* KindName(StoredKeys::Kind kind) {
+  switch (kind) {
+    case StoredKeys::Kind::Int:
+      return "int";
+    case StoredKeys::Kind::Float:
+      return "float";
+    case StoredKeys::Kind::Text:
+      break;
+  }
+  return "text";
+}
+
+// An error reply when the game's table keeps the key with another kind, else empty.
+std::string KindMismatch(const std::string& key, const std::string& asked) {
+  const StoredKeys::Row* row = StoredKeys::Find(key);
+  if (!row || asked == KindName(row->kind)) return {};
+  return "key '" + key + "' is " + (row->kind == StoredKeys::Kind::Int ? "an " : "a ") + KindName(row->kind);
+}
+
 DriveReply Get(const DriveArgs& a) {
   if (a.Count() != 3) return DriveReply::Error("usage: store get KEY int|float|text");
   const std::string& key = a[1];
+  if (KindOf(a[2]) != Kind::Unknown) {
+    if (std::string wrong = KindMismatch(key, a[2]); !wrong.empty()) return DriveReply::Error(wrong);
+  }
+  const StoredKeys::Row* row = StoredKeys::Find(key);
   switch (KindOf(a[2])) {
     case Kind::Int:
-      return DriveReply::Ok(std::to_string(Engine::Store::GetInt(key)));
+      return DriveReply::Ok(std::to_string(Engine::Store::GetInt(key, row ? row->absentInt : 0)));
     case Kind::Float:
-      return DriveReply::Ok(FormatFloat(Engine::Store::GetFloat(key)));
+      return DriveReply::Ok(FormatFloat(Engine::Store::GetFloat(key, row ? row->absentFloat : 0)));
     case Kind::Text:
-      return DriveReply::Ok(Engine::Store::GetString(key));
+      return DriveReply::Ok(Engine::Store::GetString(key, row ? row->absentText : std::string_view{}));
     case Kind::Unknown:
       break;
   }
@@ -43,6 +69,7 @@ DriveReply Set(const DriveArgs& a) {
   const std::string& key = a[1];
   Kind kind = KindOf(a[2]);
   if (kind == Kind::Unknown) return DriveReply::Error("unknown type '" + a[2] + "' (int, float or text)");
+  if (std::string wrong = KindMismatch(key, a[2]); !wrong.empty()) return DriveReply::Error(wrong);
   bool written = false;
   if (kind == Kind::Text) {
     written = Engine::Store::SetString(key, a.Count() > 3 ? a.Rest(3) : std::string());

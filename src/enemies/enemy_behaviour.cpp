@@ -13,11 +13,11 @@
 #include "platform/physics/character_controller.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/render/particle_system.h"
-#include "platform/store/store.h"
 #include "platform/tween/tween.h"
 #include "player/bullets.h"
 #include "player/layers.h"
 #include "player/player_behaviour.h"
+#include "progress/stored_keys.h"
 
 #include <algorithm>
 
@@ -265,7 +265,7 @@ void EnemyBehaviour::OnPlayerDied() {
 
 void EnemyBehaviour::HandleDeath() {
   if (EnemyCheck* check = EnemyCheck::instance.Get()) check->opponentHasDied();
-  Engine::Store::SetInt("totalenemykills", Engine::Store::GetInt("totalenemykills", 0) + 1);
+  StoredKeys::totalenemykills.Add(1);
   if (Engine::CharacterController* mover = Mover()) mover->SetEnabled(false);
   if (Engine::NavMeshAgent* agent = Agent()) agent->SetEnabled(false);
   if (DeathSettings.IsRagdolled) {

@@ -3,9 +3,9 @@
 
 #include "core/events.h"
 #include "input/input_controller.h"
-#include "platform/store/store.h"
 #include "player/player_behaviour.h"
 #include "progress/my_audio_manager.h"
+#include "progress/stored_keys.h"
 
 namespace Gunward::UI {
 
@@ -65,7 +65,7 @@ void PlayerMobileInput::OnJumpClick() {
 }
 
 void PlayerMobileInput::OnGrenadeThrowDown() {
-  const int grenades = Engine::Store::GetInt(GrenadesKey, 0);
+  const int grenades = StoredKeys::grenades.Get();
   if (grenades <= 0) {
     if (MyAudioManager* audio = MyAudioManager::For("Error")) audio->ErrorSound();
     return;

@@ -12,9 +12,6 @@ class PlayerMobileInput : public Norvik::UI::CanvasElement {
  public:
   Engine::Handle<VirtualJoystick> joystick;
 
-  // Stored key of the grenades owned.
-  static constexpr const char* GrenadesKey = "grenades";
-
   void Subscribe() override;
   void Unsubscribe() override;
   // Copies the stick into InputController while the panel is shown.

@@ -44,8 +44,6 @@ class PlayerBehaviour : public Norvik::Core::Base {
   PlayerAnimationParameters animationsParameters;
   PlayerWeaponSettings weaponSettings;
   PlayerGrenadeSettings grenadeSettings;
-  // Stored count of the grenades owned; a throw that really starts spends one.
-  static constexpr const char* GrenadesKey = "grenades";
 
   // Read-only state.
   bool IsAlive() const { return isAlive_; }
@@ -152,9 +150,6 @@ class PlayerBehaviour : public Norvik::Core::Base {
   static constexpr float CriticalHP = 30;
   // Metres from the player's own exploding grenade within which the player dies.
   static constexpr float GrenadeLethalRadius = 2;
-  // Stored count of deaths, raised once per death.
-  static constexpr const char* PlayerDeathsKey = "playerdeaths";
-  static constexpr const char* CashKey = "cash";
   // Cash given with two and with three stars.
   static constexpr int TwoStarCash = 100;
   static constexpr int ThreeStarCash = 150;

@@ -6,9 +6,9 @@
 #include "platform/core/log.h"
 #include "platform/core/templates.h"
 #include "platform/render/camera.h"
-#include "platform/store/store.h"
 #include "player/grenades.h"
 #include "player/player_behaviour.h"
+#include "progress/stored_keys.h"
 
 namespace Gunward {
 
@@ -21,9 +21,9 @@ void PlayerBehaviour::OnGrenadeStartThrowRequest() {
     return;
   // The count is checked and spent here, where the throw really starts: a refused request costs
   // nothing, and every input (button, key, drive) pays the same way.
-  const int grenades = Engine::Store::GetInt(GrenadesKey, 0);
+  const int grenades = StoredKeys::grenades.Get();
   if (grenades <= 0) return;
-  Engine::Store::SetInt(GrenadesKey, grenades - 1);
+  StoredKeys::grenades.Set(grenades - 1);
   GrenadeStartThrow();
 }
 

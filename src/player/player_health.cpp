@@ -4,10 +4,10 @@
 #include "levels/spawn_controller.h"
 #include "platform/animation/animator.h"
 #include "platform/physics/character_controller.h"
-#include "platform/store/store.h"
 #include "player/bullets.h"
 #include "player/grenades.h"
 #include "player/player_behaviour.h"
+#include "progress/stored_keys.h"
 #include "zombies/zombie_behaviour.h"
 
 #include <algorithm>
@@ -53,7 +53,7 @@ void PlayerBehaviour::Die() {
   if (!isAlive_) return;
   isAlive_ = false;
   if (auto* cc = controller_.Get()) cc->SetDetectCollisions(false);
-  Engine::Store::SetInt(PlayerDeathsKey, Engine::Store::GetInt(PlayerDeathsKey, 0) + 1);
+  StoredKeys::playerdeaths.Add(1);
   if (auto* a = animator_.Get()) {
     if (!isDrivingVehicle_) a->SetTrigger(animationsParameters.dieTrigger);
     a->SetBool(animationsParameters.aimingBool, false);
@@ -83,13 +83,13 @@ void PlayerBehaviour::ShowStar1() {
 void PlayerBehaviour::ShowStar2() {
   if (SpawnController* level = SpawnController::instance1.Get()) level->Star2Show();
   StartCoroutine(StarEffects(2));
-  Engine::Store::SetInt(CashKey, Engine::Store::GetInt(CashKey, 0) + TwoStarCash);
+  StoredKeys::cash.Add(TwoStarCash);
 }
 
 void PlayerBehaviour::ShowStar3() {
   if (SpawnController* level = SpawnController::instance1.Get()) level->Star3Show();
   StartCoroutine(StarEffects(3));
-  Engine::Store::SetInt(CashKey, Engine::Store::GetInt(CashKey, 0) + ThreeStarCash);
+  StoredKeys::cash.Add(ThreeStarCash);
 }
 
 Engine::Routine PlayerBehaviour::StarEffects(int stars) {

@@ -2,10 +2,10 @@
 // drop and pick-up, and the animation events that finish a change or a reload.
 #include "core/events.h"
 #include "platform/animation/animator.h"
-#include "platform/store/store.h"
 #include "player/droppable_weapon.h"
 #include "player/player_behaviour.h"
 #include "progress/my_audio_manager.h"
+#include "progress/stored_keys.h"
 
 namespace Gunward {
 
@@ -36,7 +36,7 @@ void PlayerBehaviour::InitializeWeapons() {
 void PlayerBehaviour::SelectMenuWeaponUtil::SelectMenuWeapon() {
   PlayerBehaviour* p = player.Get();
   if (!p) return;
-  const std::string tag = Engine::Store::GetString("Weapon", "");
+  const std::string tag = StoredKeys::Weapon.Get();
   if (tag.empty()) return;
   for (int i = 0; i < static_cast<int>(p->weaponSettings.AllWeapons.size()); ++i) {
     PlayerWeapon* w = p->WeaponAt(i);

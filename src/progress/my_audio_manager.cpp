@@ -4,15 +4,10 @@
 #include "content/sounds/sounds.h"
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
-#include "platform/store/store.h"
+#include "progress/stored_keys.h"
 
 #include <set>
 #include <string>
-
-namespace {
-constexpr const char* SoundKey = "SOUND";
-constexpr const char* MusicKey = "MUSIC";
-}  // namespace
 
 MyAudioManager* MyAudioManager::For(std::string_view soundName) {
   if (MyAudioManager* live = Instance.Get()) return live;
@@ -55,24 +50,24 @@ Engine::AudioSource* MyAudioManager::Source() {
 }
 
 void MyAudioManager::CheckSound() {
-  Engine::AudioListener::SetVolume(Engine::Store::GetInt(SoundKey) == 1 ? 1.0f : 0.0f);
+  Engine::AudioListener::SetVolume(StoredKeys::SOUND.Get() == 1 ? 1.0f : 0.0f);
 }
 
 void MyAudioManager::CheckMusic() {
-  Source()->SetMute(Engine::Store::GetInt(MusicKey) != 1);
+  Source()->SetMute(StoredKeys::MUSIC.Get() != 1);
 }
 
 void MyAudioManager::_SoundON() {
-  Engine::Store::SetInt(SoundKey, 1);
+  StoredKeys::SOUND.Set(1);
 }
 void MyAudioManager::_SoundOF() {
-  Engine::Store::SetInt(SoundKey, 0);
+  StoredKeys::SOUND.Set(0);
 }
 void MyAudioManager::_MusicOn() {
-  Engine::Store::SetInt(MusicKey, 1);
+  StoredKeys::MUSIC.Set(1);
 }
 void MyAudioManager::_MusicOf() {
-  Engine::Store::SetInt(MusicKey, 0);
+  StoredKeys::MUSIC.Set(0);
 }
 
 void MyAudioManager::Play(Engine::AudioClipRef& clip, std::string_view libraryName) {

@@ -1,36 +1,36 @@
 // SaveLoad: the settings accessors over the key-value store.
 #include "progress/save_load.h"
 
-#include "platform/store/store.h"
+#include "progress/stored_keys.h"
 
 namespace Gunward {
 
 std::string SaveLoad::WeaponTag() {
-  return Engine::Store::GetString(WeaponTagKey);
+  return StoredKeys::Weapon.Get();
 }
 void SaveLoad::SetWeaponTag(std::string_view tag) {
-  Engine::Store::SetString(WeaponTagKey, tag);
+  StoredKeys::Weapon.Set(tag);
 }
 
 float SaveLoad::TouchpadSensitivity() {
-  return Engine::Store::GetFloat(TouchpadSensitivityKey, 30);
+  return StoredKeys::TouchS.Get();
 }
 void SaveLoad::SetTouchpadSensitivity(float value) {
-  Engine::Store::SetFloat(TouchpadSensitivityKey, value);
+  StoredKeys::TouchS.Set(value);
 }
 
 float SaveLoad::TouchpadAimingSensitivity() {
-  return Engine::Store::GetFloat(TouchpadAimingSensitivityKey, 14);
+  return StoredKeys::TouchAS.Get();
 }
 void SaveLoad::SetTouchpadAimingSensitivity(float value) {
-  Engine::Store::SetFloat(TouchpadAimingSensitivityKey, value);
+  StoredKeys::TouchAS.Set(value);
 }
 
 bool SaveLoad::IsAutoShoot() {
-  return Engine::Store::GetInt(IsAutoShootKey, 0) == 1;
+  return StoredKeys::AutoShot.Get() == 1;
 }
 void SaveLoad::SetIsAutoShoot(bool on) {
-  Engine::Store::SetInt(IsAutoShootKey, on ? 1 : 0);
+  StoredKeys::AutoShot.Set(on ? 1 : 0);
 }
 
 }  // namespace Gunward

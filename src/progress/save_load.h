@@ -1,5 +1,6 @@
 // SaveLoad: typed accessors for the stored settings shared by the menu, the settings panel and the
-// level. Each reads or writes the store at once; nothing is cached.
+// level (keys "Weapon", "TouchS", "TouchAS", "AutoShot" of StoredKeys). Each reads or writes the
+// store at once; nothing is cached.
 #pragma once
 
 #include <string>
@@ -9,11 +10,6 @@ namespace Gunward {
 
 class SaveLoad {
  public:
-  static constexpr const char* WeaponTagKey = "Weapon";
-  static constexpr const char* TouchpadSensitivityKey = "TouchS";
-  static constexpr const char* TouchpadAimingSensitivityKey = "TouchAS";
-  static constexpr const char* IsAutoShootKey = "AutoShot";
-
   // The tag of the weapon chosen in the menu's shop; empty when unset.
   static std::string WeaponTag();
   static void SetWeaponTag(std::string_view tag);

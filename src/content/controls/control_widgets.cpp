@@ -6,6 +6,7 @@
 #include "platform/core/rect_transform.h"
 #include "platform/store/store.h"
 #include "platform/ui/sprite.h"
+#include "progress/stored_keys.h"
 
 namespace Content::Controls {
 
@@ -77,7 +78,7 @@ void GrenadeCountLabel::Refresh(bool force) {
   // Store reads come from its in-memory cache; the text is rebuilt only on a change. Without a
   // store (nothing owned can be known) the label stays as it is rather than log every frame.
   if (!Engine::Store::IsOpen()) return;
-  const int count = Engine::Store::GetInt(Gunward::UI::PlayerMobileInput::GrenadesKey, 0);
+  const int count = StoredKeys::grenades.Get();
   if (!force && count == shown_) return;
   shown_ = count;
   if (Engine::Text* t = text.Get()) t->SetText(std::to_string(count));

@@ -2,7 +2,7 @@
 #include "content/fight/headshot_tally.h"
 
 #include "core/events.h"
-#include "platform/store/store.h"
+#include "progress/stored_keys.h"
 
 namespace Content {
 
@@ -19,7 +19,7 @@ void HeadshotTally::OnDisable() {
 }
 
 void HeadshotTally::OnHeadshot() {
-  Engine::Store::SetInt(TotalHeadsKey, Engine::Store::GetInt(TotalHeadsKey, 0) + 1);
+  StoredKeys::totalheads.Add(1);
 }
 
 }  // namespace Content

@@ -8,8 +8,6 @@ namespace Content {
 
 class HeadshotTally : public Engine::Component {
  public:
-  static constexpr const char* TotalHeadsKey = "totalheads";
-
   void OnEnable() override;
   void OnDisable() override;
 

@@ -26,6 +26,7 @@
 #include "platform/window/screen.h"
 #include "player/player_behaviour.h"
 #include "progress/save_load.h"
+#include "progress/stored_keys.h"
 #include "testkit/headless_world.h"
 #include "testkit/temp_dir.h"
 
@@ -285,7 +286,7 @@ TEST_F(TouchControls, HeldFireRepeatsEveryFrameAndADragOnItAimsTheCamera) {
 }
 
 TEST_F(TouchControls, GrenadeThrowsOnlyWhileGrenadesAreLeftAndShowsTheCount) {
-  Engine::Store::SetInt(Gunward::UI::PlayerMobileInput::GrenadesKey, 1);
+  StoredKeys::grenades.Set(1);
   Step();
   auto* count = Control("PlayerMobileInput/GrenadeButton/Count/Text")->GetComponent<Engine::Text>();
   EXPECT_EQ(count->GetText(), "1");
@@ -301,7 +302,7 @@ TEST_F(TouchControls, GrenadeThrowsOnlyWhileGrenadesAreLeftAndShowsTheCount) {
   Finger(6, 2, g);
   EXPECT_EQ(Requests::grenadeStart, 1);
   EXPECT_EQ(Requests::grenadeFinish, 2);
-  EXPECT_EQ(Engine::Store::GetInt(Gunward::UI::PlayerMobileInput::GrenadesKey), 0);
+  EXPECT_EQ(StoredKeys::grenades.Get(), 0);
 }
 
 TEST_F(TouchControls, PauseHidesEveryPanelAndDrivingSwapsToThePedals) {
