@@ -70,7 +70,6 @@ class GameManagerTest : public KitTest::KitWorld {
     services->AddComponent<AdmobAds>();
     Engine::SceneManager::LoadScene(1);
     AdmobAds::Calls().clear();
-    SpawnController::Calls().clear();
     Tracer::Subscribe(true);
   }
   ~GameManagerTest() override { Tracer::Subscribe(false); }
@@ -84,7 +83,8 @@ class GameManagerTest : public KitTest::KitWorld {
     b.Do([] {
       lastStepFrame = Engine::Time::FrameCount();
       Engine::GameObject::Create("GameManager")->AddComponent<GameManager>();
-      Engine::GameObject::Create("Level")->AddComponent<SpawnController>();
+      auto* level = Engine::GameObject::Create("Level")->AddComponent<SpawnController>();
+      level->Damage = Engine::GameObject::Create("Damage");  // the low-health overlay, shown
       Engine::GameObject::Create("Marker")->AddComponent<LevelMarker>();
     });
   }
@@ -133,12 +133,13 @@ TEST_F(GameManagerTest, DeathWhilePausedWaitsForTheResumeThenFinishes) {
   AdmobAds::Calls().clear();
   world.Step(110);  // 1.83 s
   EXPECT_EQ(Count("GameFinished"), 0);
+  EXPECT_NE(Engine::GameObject::Find("Damage"), nullptr);
   world.Step(12);
   EXPECT_TRUE(GameManager::IsGameFinished());
   EXPECT_EQ(Trace(), (std::vector<std::string_view>{"ShowInterstitialAd_FallbackSkip", "RequestingBanners",
                                                     "HideBannerTop_B", "ShowBannerBottomLeft_B",
                                                     "ShowBannerMedium_B", "GameFinished"}));
-  EXPECT_EQ(SpawnController::Calls(), (std::vector<std::string_view>{"CriticalDamageHide"}));
+  EXPECT_EQ(Engine::GameObject::Find("Damage"), nullptr);  // the finish hid the overlay
 }
 
 TEST_F(GameManagerTest, AfterTheFinishPauseAndSecondDeathAreRefused) {

@@ -111,6 +111,7 @@ TEST_F(SoldierParts, AHeadshotKillsASoldierWithThirtyLeftAndIsCountedOnlyWhileIt
 TEST_F(SoldierParts, ALethalBulletAndAGrenadeInOneFrameHandleTheDeathOnce) {
   Engine::Store::SetInt("totalenemykills", 5);
   EnemyBehaviour* e = Soldier();
+  const int left = Gunward::EnemyCheck::instance->opponentsLeft;
   auto* chest = HitBoxOn<Gunward::EnemyDamagable>(e, "Chest");
   chest->OnBulletHit(Bullet(150));
   e->OnGrenadeHit(nullptr);
@@ -119,7 +120,7 @@ TEST_F(SoldierParts, ALethalBulletAndAGrenadeInOneFrameHandleTheDeathOnce) {
   EXPECT_EQ(e->State(), "DeathState");
   EXPECT_EQ(Engine::Store::GetInt("totalenemykills"), 6);
   EXPECT_EQ(killed, 1);
-  EXPECT_EQ(Gunward::EnemyCheck::Calls().size(), 1u);
+  EXPECT_EQ(Gunward::EnemyCheck::instance->opponentsLeft, left - 1);
   EXPECT_FLOAT_EQ(e->GetHP(), -50);
 }
 

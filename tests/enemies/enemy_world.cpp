@@ -76,7 +76,6 @@ void EnemyWorld::SetUp() {
     g->GetTransform().SetPosition(b.center);
     g->AddComponent<Engine::BoxCollider>()->SetSize(b.size);
   }
-  Gunward::EnemyCheck::Calls().clear();
   GameObject::Create("EnemyCheck")->AddComponent<Gunward::EnemyCheck>();
   Content::RegisterSoldierTemplates();
   killed = created = headshots = 0;

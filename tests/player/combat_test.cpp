@@ -9,6 +9,8 @@
 #include "levels/spawn_controller.h"
 #include "platform/animation/animation_hash.h"
 #include "platform/animation/animator.h"
+#include "platform/audio/audio.h"
+#include "platform/audio/audio_source.h"
 #include "platform/audio/audio_system.h"
 #include "platform/core/templates.h"
 #include "platform/input/input.h"
@@ -23,6 +25,7 @@
 #include "player/layers.h"
 #include "player/player_autoshoot.h"
 #include "player_fixture.h"
+#include "progress/my_audio_manager.h"
 #include "testkit/temp_dir.h"
 
 #include <algorithm>
@@ -53,8 +56,20 @@ class CombatTest : public PlayerTest {
     Engine::Tweens::Install(world.Runtime());
     Engine::Audio::Install(world.Runtime(), true);
     Engine::Navigation::Install(world.Runtime());
-    SpawnController::Calls().clear();
-    GameObject::Create("SpawnController")->AddComponent<SpawnController>();
+    // The level controller with the overlay, the star images and the music it switches, and the
+    // sound service that plays the star effect.
+    GameObject* level = GameObject::Create("SpawnController");
+    level->AddComponent<Engine::AudioSource>();
+    SpawnController* controller = level->AddComponent<SpawnController>();
+    controller->Damage = Hidden("Damage");
+    for (size_t i = 0; i < 3; ++i) {
+      controller->Stars[i] = Hidden("Star" + std::to_string(i));
+      controller->StarsReward[i] = Hidden("StarReward" + std::to_string(i));
+    }
+    GameObject* sounds = GameObject::Create("Sounds");
+    sounds->AddComponent<Engine::AudioSource>();
+    sounds->AddComponent<MyAudioManager>();
+    Engine::Store::SetInt("MUSIC", 1);
     Heard::changedHP = Heard::died = Heard::fire = 0;
     Events::PlayerChangedHP.Subscribe(&Heard::OnChangedHP);
     Events::PlayerDied.Subscribe(&Heard::OnDied);
@@ -66,9 +81,19 @@ class CombatTest : public PlayerTest {
     Engine::Store::Close();
   }
 
-  static int CallsOf(std::string_view name) {
-    const auto& calls = SpawnController::Calls();
-    return static_cast<int>(std::count(calls.begin(), calls.end(), name));
+  static GameObject* Hidden(const std::string& name) {
+    GameObject* g = GameObject::Create(name);
+    g->SetActive(false);
+    return g;
+  }
+  static bool Shown(const std::string& name) {
+    return GameObject::Find(name) != nullptr;  // finds active objects only
+  }
+  // Star sounds started since the last call.
+  static int StarSounds() {
+    int n = 0;
+    for (const Engine::Audio::StartRecord& r : Engine::Audio::TakeStarts()) n += r.clip == "StarShow";
+    return n;
   }
 
   // An enemy bullet starting `distance` metres in front of the player's chest, flying at it.
@@ -129,41 +154,49 @@ TEST_F(CombatTest, TwoLethalBulletsInOneFrameKillOnceAndCountOneDeath) {
 
 TEST_F(CombatTest, TheLowHealthEffectComesAtThirtyAndBelow) {
   PlayerBehaviour* p = MakePlayer();
+  GameObject* overlay = SpawnController::instance1->Damage.Get();
   p->DecreaseHP(69);
-  EXPECT_EQ(CallsOf("CriticalDamageShow"), 0);  // 31 left
+  EXPECT_FALSE(overlay->ActiveSelf());  // 31 left
   p->DecreaseHP(1);
-  EXPECT_EQ(CallsOf("CriticalDamageShow"), 1);  // 30
+  EXPECT_TRUE(overlay->ActiveSelf());  // 30
+  overlay->SetActive(false);
   p->DecreaseHP(5);
+  EXPECT_TRUE(overlay->ActiveSelf());
+  overlay->SetActive(false);
   p->IncreaseHP(2);  // healed but still low: shown again
-  EXPECT_EQ(CallsOf("CriticalDamageShow"), 3);
+  EXPECT_TRUE(overlay->ActiveSelf());
+  overlay->SetActive(false);
   p->IncreaseHP(20);
-  EXPECT_EQ(CallsOf("CriticalDamageShow"), 3);
+  EXPECT_FALSE(overlay->ActiveSelf());
 }
 
 TEST_F(CombatTest, StarsAndCashFollowTheRemainingHealth) {
   struct Case {
     float hp;
-    const char* shown;
+    int stars;
     int effects;
     int cash;
   };
-  for (const Case c :
-       {Case{100, "Star3Show", 3, 150}, Case{70, "Star3Show", 3, 150}, Case{69.5f, "Star2Show", 2, 100},
-        Case{40.5f, "Star2Show", 2, 100}, Case{40, "Star1Show", 1, 0}, Case{5, "Star1Show", 1, 0}}) {
+  for (const Case c : {Case{100, 3, 3, 150}, Case{70, 3, 3, 150}, Case{69.5f, 2, 2, 100},
+                       Case{40.5f, 2, 2, 100}, Case{40, 1, 1, 0}, Case{5, 1, 1, 0}}) {
     SCOPED_TRACE(c.hp);
     PlayerBehaviour* p = MakePlayer();
     p->DecreaseHP(100 - c.hp);
-    SpawnController::Calls().clear();
     Engine::Store::SetInt("cash", 1000);
+    StarSounds();
     p->CheckingStar();
     // The cash lands at once; the effects follow half a second apart.
     EXPECT_EQ(Engine::Store::GetInt("cash"), 1000 + c.cash);
-    EXPECT_EQ(CallsOf(c.shown), 1);
-    EXPECT_EQ(CallsOf("StarShowEffect"), 0);
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(Shown("Star" + std::to_string(i)), i < c.stars) << i;
+      EXPECT_EQ(Shown("StarReward" + std::to_string(i)), i == c.stars - 1) << i;
+    }
+    Step(1);
+    EXPECT_EQ(StarSounds(), 0);
     Step(33);
-    EXPECT_EQ(CallsOf("StarShowEffect"), 1);
+    EXPECT_EQ(StarSounds(), 1);
     Step(120);
-    EXPECT_EQ(CallsOf("StarShowEffect"), c.effects);
+    EXPECT_EQ(1 + StarSounds(), c.effects);
     Engine::Destroy(&p->GetGameObject());
     Step();
   }
