@@ -59,7 +59,15 @@ void GameManager::OnGameLoadHomeSceneRequested() {
 }
 
 void GameManager::OnPlayerDied() {
+  // Zombies and the last shots can still kill the player of a won level before its completion
+  // panel opens: that death finishes nothing.
+  if (LevelWon()) return;
   if (!isGameFinished_) StartCoroutine(FinishDelay());
+}
+
+bool GameManager::LevelWon() {
+  SpawnController* level = SpawnController::instance1.Get();
+  return level && level->IsLevelWon();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -162,6 +170,7 @@ Engine::Routine GameManager::LoadScene(int sceneIndex) {
 Engine::Routine GameManager::FinishDelay() {
   PlayPlayerDeathSound();
   co_await Engine::WaitForSeconds{FinishWait};
+  if (LevelWon()) co_return;
   if (AdmobAds* ads = AdmobAds::instance.Get()) ads->ShowInterstitialAd_FallbackSkip();
   BannersForPauseScreen();
   isGameFinished_ = true;

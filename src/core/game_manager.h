@@ -52,6 +52,8 @@ class GameManager : public Norvik::Core::Base {
   static void BannersForPlay();
   static void PlayNextSound();
   static void PlayPlayerDeathSound();
+  // Whether the scene's level is won (a later death then finishes nothing).
+  static bool LevelWon();
 
   static inline bool isGamePaused_ = false;
   static inline bool isGameFinished_ = false;
