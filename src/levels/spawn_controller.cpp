@@ -50,8 +50,9 @@ void SetText(const SpawnController::TextRef& ref, const std::string& text) {
   if (Engine::Text* t = ref.Get()) t->SetText(text);
 }
 
-MyAudioManager* Audio() {
-  return MyAudioManager::Instance.Get();
+// The sound service, or null (logged once per sound) in a scene without one.
+MyAudioManager* Audio(std::string_view sound) {
+  return MyAudioManager::For(sound);
 }
 
 bool MusicOn() {
@@ -158,6 +159,14 @@ void SpawnController::Start() {
 }
 
 void SpawnController::SetUpLevel() {
+  // A playing scene without the story's enemy groups (the fight yard) uses the controller for its
+  // overlays and counters only: no level is set up there, so no count ends one.
+  bool groups = false;
+  for (const ObjectRef& g : EnemyBundle) groups = groups || g;
+  if (!groups) {
+    Engine::Log::Info("SpawnController: the scene has no enemy groups; no story level is set up.");
+    return;
+  }
   if (Spawnerlocation < 0 || Spawnerlocation > 20) {
     Engine::Log::Errorf("SpawnController: stored spawn number {} is outside 0-20; level 1 is set up.",
                         Spawnerlocation);
@@ -187,7 +196,7 @@ void SpawnController::SetUpLevel() {
 
 Engine::Routine SpawnController::OpeningCutscene() {
   cutscenePlaying_ = true;
-  if (MyAudioManager* a = Audio()) a->HelicopterSound();
+  if (MyAudioManager* a = Audio("Helicopter")) a->HelicopterSound();
   UI_Hide();
   if (!StartCutscene.empty()) SetActive(StartCutscene[0], true);
   co_await Engine::WaitForSeconds{CutsceneSeconds};
@@ -296,7 +305,7 @@ void SpawnController::OnScriptedEnter(int k) {
   endingStarted_[i] = true;
   levelWon_ = true;
   UI_Hide();
-  if (MyAudioManager* a = Audio()) {
+  if (MyAudioManager* a = Audio("Enter")) {
     a->EnterSound();
     if (k == 0) a->GateOpenSound();
     if (k == 1) a->ExplosionSound();
@@ -412,13 +421,13 @@ void SpawnController::NormalMusicVolume() {
 void SpawnController::LevelCompleteMusicVolume() {
   if (!MusicOn()) return;
   SetVolume(BackgroundMusic, LowVolume);
-  if (MyAudioManager* a = Audio()) a->LevelCompleteEffectSound();
+  if (MyAudioManager* a = Audio("LevelCompleteEffect")) a->LevelCompleteEffectSound();
 }
 
 void SpawnController::StarShowEffect() {
   if (!MusicOn()) return;
   SetVolume(BackgroundMusic, LowVolume);
-  if (MyAudioManager* a = Audio()) a->StarEffectSound();
+  if (MyAudioManager* a = Audio("StarShow")) a->StarEffectSound();
 }
 
 void SpawnController::CriticalDamageHide() {
@@ -474,7 +483,7 @@ void SpawnController::BuyGrenadePause() {
 }
 
 void SpawnController::BuyPause(bool kits) {
-  MyAudioManager* audio = Audio();
+  MyAudioManager* audio = Audio("Buy");
   if (StoredKeys::cash.Get() < PausePurchasePrice) {
     if (audio) audio->ErrorSound();
     return;

@@ -7,6 +7,8 @@
 // What the scene gives it (every field is optional: a missing object is skipped, never a crash):
 //  - its own object carries the background music's AudioSource (looping);
 //  - the four maps, the twenty enemy groups (inactive), the spawn point, the texts and groups below.
+// A scene that gives no enemy group at all sets up no level: the controller then serves only its
+// overlays, stars and counters.
 #pragma once
 
 #include "platform/core/component.h"
