@@ -2,8 +2,8 @@
 // the game in a window, headless on a fixed frame time, or under the drive protocol.
 #include "content/scenes/scene_list.h"
 #include "core/auto_loader.h"
-#include "input/input_mode.h"
 #include "drive_session.h"
+#include "input/input_mode.h"
 #include "options.h"
 #include "platform/core/log.h"
 #include "platform/core/runtime.h"
@@ -103,7 +103,8 @@ int main(int argc, char** argv) {
                "Run without a window, sound device or GL context, on a fixed frame time");
   cli.add_flag("--drive", opt.drive, "Read the drive protocol on standard input (frames advance on 'step')");
   cli.add_flag("--touch", opt.touch, "Use the on-screen touch controls instead of keyboard and mouse");
-  cli.add_flag("--autopilot", opt.autopilot, "Let a bot play through the player's input");
+  // Not built yet: kept out of the listing, and refused below.
+  cli.add_flag("--autopilot", opt.autopilot, "Let a bot play through the player's input")->group("");
   cli.add_option("--frames", opt.frames, "Run this many frames, then exit")->check(CLI::NonNegativeNumber);
   cli.add_option("--frame-time", opt.frameTime, "Seconds per frame when headless (default 1/60)")
       ->check(CLI::PositiveNumber);
@@ -130,6 +131,14 @@ int main(int argc, char** argv) {
     }
   } catch (const CLI::ParseError& e) {
     return cli.exit(e);
+  }
+  if (opt.autopilot) {
+    std::fprintf(stderr, "--autopilot: not available yet\n");
+    return 2;
+  }
+  if (opt.level != 0) {
+    std::fprintf(stderr, "--level: not available yet\n");
+    return 2;
   }
   try {
     return Run(opt);

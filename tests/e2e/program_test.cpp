@@ -25,6 +25,25 @@ TEST(Program, MalformedOrUnknownOptionsSayWhatIsWrongAndFail) {
   }
 }
 
+TEST(Program, HelpListsOnlyOptionsThatWorkAndOptionsStillToComeSaySoAndFail) {
+  auto help = E2E::Run({"--help"});
+  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_EQ(help.out.find("--autopilot"), std::string::npos) << help.out;
+  for (const char* option : {"--headless", "--drive", "--scene", "--data-dir", "--screenshot"})
+    EXPECT_NE(help.out.find(option), std::string::npos) << option;
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;
+  };
+  for (const Case& c :
+       {Case{{"--autopilot", "--headless", "--frames", "1"}, "--autopilot: not available yet"},
+        Case{{"--level", "3", "--headless", "--frames", "1"}, "--level: not available yet"}}) {
+    auto r = E2E::Run(c.args);
+    EXPECT_EQ(r.exitCode, 2) << c.args[0];
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+  }
+}
+
 TEST(Program, DriveAnswersOneLinePerCommandAndEndOfInputQuits) {
   E2E::TempDir dir;
   auto r = E2E::Run({"--headless", "--drive", "--data-dir", dir.Path().string()},
