@@ -100,11 +100,11 @@ void EnemyBehaviour::PatrolState::OnUpdate() {
   destinationIndex = (destinationIndex + 1) % static_cast<int>(points.size());
   host->StopNavAgent();
   host->SetForwardAnimatorParameter(0);
-  SetDestinationToWaypoint();
   waiting = true;
-  // The next waypoint is where the soldier stands (a one-point route): it stays there rather than
-  // stopping and starting again every frame.
-  if (Engine::Math::Distance(agent->Destination(), position) < MinStopDistance) return;
+  // A one-point route wraps onto the point just reached: the soldier stays there. A next waypoint
+  // that happens to lie within the stop distance is still walked to after the wait.
+  if (points.size() == 1) return;
+  SetDestinationToWaypoint();
   host->Sequence(host->Delay(waitTime), host->OnFinish([this] { Move(); })).SetId(WaitSequenceID);
 }
 

@@ -232,6 +232,17 @@ TEST_F(SoldierAI, APatrolVisitsItsPointsInTurnAndWaitsAtEach) {
   EXPECT_EQ(e->State(), "PatrolState");
 }
 
+TEST_F(SoldierAI, APatrolWhoseNextWaypointIsWithinAMetreWalksOnAfterTheWait) {
+  // b lies 0.6 m from a on the side the soldier comes from: arriving at a, it is already within
+  // the stop distance of b.
+  const Vec3 a{-20, 0, -20}, b{-19.4f, 0, -20}, c{-12, 0, -20};
+  EnemyBehaviour* e = Enemy(Content::BuildPatrolSoldier({{a, 0.2f}, {b, 0.2f}, {c, 0}}, {-16, 0, -20}, -90));
+  ASSERT_TRUE(StepUntil([&] { return Planar(e->GetTransform().Position(), a) < 1.0f; }, 60 * 4));
+  EXPECT_TRUE(StepUntil([&] { return Planar(e->GetTransform().Position(), c) < 1.0f; }, 60 * 6))
+      << "the patrol stopped for good at " << e->GetTransform().Position().x;
+  EXPECT_EQ(e->State(), "PatrolState");
+}
+
 TEST_F(SoldierAI, ASoldierThatNeverSearchesGoesBackToItsPatrolOrStandsIdleWhenItLosesSight) {
   for (bool withWaypoints : {false, true}) {
     SCOPED_TRACE(withWaypoints ? "with waypoints" : "without waypoints");
