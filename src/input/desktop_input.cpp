@@ -4,7 +4,9 @@
 #include "core/events.h"
 #include "core/game_manager.h"
 #include "input/input_controller.h"
+#include "platform/store/store.h"
 #include "player/player_behaviour.h"
+#include "progress/my_audio_manager.h"
 
 namespace Gunward {
 
@@ -98,8 +100,13 @@ void DesktopInput::ReadActions() {
   for (size_t i = 0; i < swapWeaponKeyCodes.size(); ++i)
     if (Input::GetKeyDown(swapWeaponKeyCodes[i])) Events::SwapWeaponRequested.Call(static_cast<int>(i) - 1);
   if (Input::GetKeyDown(grenadeKeyCode)) {
-    Events::GrenadeStartThrowRequest.Call();
-    isGrenadeHeld = true;
+    if (Engine::Store::GetInt(PlayerBehaviour::GrenadesKey, 0) <= 0) {
+      // As the touch button does: the player hears why nothing is thrown.
+      if (MyAudioManager* audio = MyAudioManager::For("Error")) audio->ErrorSound();
+    } else {
+      Events::GrenadeStartThrowRequest.Call();
+      isGrenadeHeld = true;
+    }
   } else if (isGrenadeHeld && !Input::GetKey(grenadeKeyCode)) {
     // Also finishes a tap within one frame (down and up together) on the next frame, and a release
     // that happened while keys were not read; a started throw is always finished.

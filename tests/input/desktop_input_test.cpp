@@ -4,6 +4,9 @@
 
 #include "core/game_manager.h"
 #include "input/desktop_input.h"
+#include "platform/audio/audio.h"
+#include "platform/audio/audio_source.h"
+#include "progress/my_audio_manager.h"
 
 namespace {
 
@@ -34,6 +37,7 @@ class Desktop : public ControlsWorld {
 };
 
 TEST_F(Desktop, KeysFireTheirRequests) {
+  Engine::Store::SetInt("grenades", 1);
   EXPECT_TRUE(Input::CursorLocked());
   EXPECT_FALSE(Input::CursorVisible());
   struct Case {
@@ -130,6 +134,7 @@ TEST_F(Desktop, ReleasesMissedWhileKeysWereNotReadAreDeliveredAfterwards) {
   EXPECT_FALSE(desktop->IsWeaponChoose());
   EXPECT_EQ(Requests::chooseFinish, 1);
 
+  Engine::Store::SetInt("grenades", 2);
   Press('g');
   GameManager::SetIsGamePaused(true);
   Release('g');
@@ -144,6 +149,26 @@ TEST_F(Desktop, ReleasesMissedWhileKeysWereNotReadAreDeliveredAfterwards) {
   EXPECT_EQ(Requests::grenadeStart, 2);
   Step();
   EXPECT_EQ(Requests::grenadeFinish, 2);
+}
+
+TEST_F(Desktop, GrenadeKeyWithNoGrenadesPlaysTheErrorSoundAndAsksForNoThrow) {
+  ASSERT_EQ(Engine::Audio::Install(world.Runtime(), true), Engine::Audio::DeviceKind::Loopback);
+  Engine::GameObject* service = Engine::GameObject::Create("MyAudioManager");
+  service->AddComponent<Engine::AudioSource>();
+  service->AddComponent<MyAudioManager>();
+  Step();
+  Engine::Audio::TakeStarts();
+  Engine::Store::SetInt("grenades", 0);
+  Press('g');
+  Release('g');
+  EXPECT_EQ(Requests::grenadeStart, 0);
+  EXPECT_EQ(Engine::Store::GetInt("grenades"), 0);
+  const auto heard = Engine::Audio::TakeStarts();
+  ASSERT_EQ(heard.size(), 1u);
+  EXPECT_EQ(heard[0].clip, "Error");
+  EXPECT_EQ(heard[0].source, "MyAudioManager");
+  Engine::Destroy(service);
+  Step();
 }
 
 TEST_F(Desktop, CursorFollowsPauseAndDeath) {
