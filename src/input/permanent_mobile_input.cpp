@@ -4,6 +4,7 @@
 #include "ads/admob_ads.h"
 #include "core/events.h"
 #include "input/input_controller.h"
+#include "levels/spawn_controller.h"
 #include "progress/my_audio_manager.h"
 
 namespace Gunward::UI {
@@ -52,6 +53,7 @@ void PermanentMobileInput::OnDisable() {
 
 void PermanentMobileInput::OnPauseGameClick() {
   if (AdmobAds* ads = AdmobAds::instance.Get()) ads->ShowInterstitialAd_FallbackSkip();
+  if (SpawnController* level = SpawnController::instance1.Get()) level->LowMusicVolume();
   if (MyAudioManager* audio = MyAudioManager::For("UI_Next")) audio->NextSound();
   Events::GamePauseRequested.Call();
 }

@@ -10,6 +10,7 @@
 #include "input/input_controller.h"
 #include "input/player_mobile_input.h"
 #include "input/touchpad.h"
+#include "levels/spawn_controller.h"
 #include "platform/animation/animation_system.h"
 #include "platform/core/game_object.h"
 #include "platform/core/rect_transform.h"
@@ -32,6 +33,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -224,6 +226,21 @@ TEST_F(TouchControls, EachTapSendsItsOwnRequestOnce) {
     // The look pad under the buttons never saw the finger.
     EXPECT_EQ(InputController::HorizontalRotation, 0.0f) << c.button;
   }
+}
+
+TEST_F(TouchControls, ThePauseButtonLowersTheLevelMusicAndAsksForThePause) {
+  SpawnController::Calls().clear();
+  Engine::GameObject* level = Engine::GameObject::Create("SpawnController");
+  level->AddComponent<SpawnController>();
+  Step();
+  Requests::Reset();
+  Tap("PermanentMobileInput/PauseButton");
+  Step(3);
+  EXPECT_EQ(Requests::pause, 1);
+  const auto& calls = SpawnController::Calls();
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "LowMusicVolume"), 1);
+  Engine::Destroy(level);
+  Step();
 }
 
 TEST_F(TouchControls, DraggingTheStickMovesAndItsRunLaneRuns) {
