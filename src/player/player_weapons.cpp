@@ -78,6 +78,8 @@ void PlayerBehaviour::StartChangingWeapon() {
 }
 
 void PlayerBehaviour::UnequipEvent() {
+  // The scope closes with the weapon it belongs to, however aiming began.
+  if (isAiming_) DeactivateAiming();
   if (PlayerWeapon* drawn = CurrentWeaponBehaviour()) drawn->GetGameObject().SetActive(false);
   if (isUnarmedMode_) {
     currentWeaponIndex_ = -1;
@@ -161,8 +163,9 @@ void PlayerBehaviour::FinishedReloading() {
 
 void PlayerBehaviour::OnAimActivateRequested() {
   PlayerWeapon* weapon = CurrentWeaponBehaviour();
+  // Not while a change is under way: the scope would open on the weapon about to be put away.
   if (!isAlive_ || !weapon || !weapon->ScopeSettings.IsAimingAvailable || isReloading_ || isDrivingVehicle_ ||
-      isSwapingWeapon_)
+      isSwapingWeapon_ || changePending_)
     return;
   if (isAiming_)
     DeactivateAiming();

@@ -197,6 +197,39 @@ TEST_F(ArenaTest, ADroppedWeaponLiesOnTheFloorAheadOfThePlayer) {
   EXPECT_GT(mp5->GetTransform().Position().z, p->GetTransform().Position().z + 2);
 }
 
+// Presses a digit key for one frame.
+void TapKey(Testkit::HeadlessWorld& world, int key) {
+  Engine::Input::InjectKey(key, true);
+  world.Step(1);
+  Engine::Input::InjectKey(key, false);
+}
+
+TEST_F(ArenaTest, AimingAsTheWeaponChangesNeverLeavesTheOldScopeUp) {
+  PlayerBehaviour* p = PlayerBehaviour::GetInstance();
+  ASSERT_TRUE(
+      world.StepUntil([p] { return p->CurrentWeaponBehaviour() && !p->IsWeaponChangePending(); }, 300));
+  auto* overlay = p->GetComponent<Gunward::ScopeOverlay>();
+  // The right button pressed with the digit key, or one to three frames after it.
+  for (int delay = 0; delay <= 3; ++delay) {
+    TapKey(world, '4');  // the MSR, a first-person scope
+    ASSERT_TRUE(world.StepUntil([p] { return !p->IsWeaponChangePending(); }, 300));
+    Gunward::PlayerWeapon* msr = p->CurrentWeaponBehaviour();
+    ASSERT_EQ(msr->GetGameObject().Tag(), "MSR");
+    Engine::Input::InjectKey('1', true);
+    world.Step(delay);
+    Engine::Input::InjectMouseButton(1, true);
+    world.Step(1);
+    Engine::Input::InjectKey('1', false);
+    Engine::Input::InjectMouseButton(1, false);
+    ASSERT_TRUE(world.StepUntil([p] { return !p->IsWeaponChangePending(); }, 300)) << delay;
+    world.Step(5);
+    ASSERT_EQ(p->CurrentWeaponBehaviour()->GetGameObject().Tag(), "MP5") << delay;
+    EXPECT_FALSE(msr->IsScoping()) << delay;
+    EXPECT_FALSE(overlay->IsShown()) << delay;
+    EXPECT_FALSE(p->IsAiming()) << delay;
+  }
+}
+
 // Draws every weapon through its digit key (picking the lying ones up first) and aims it with the
 // right mouse button: rifles aim over the shoulder, the snipers look through the scope.
 TEST_F(ArenaTest, EveryWeaponIsDrawnByItsDigitKeyAndAimsOverTheShoulderOrThroughItsScope) {
