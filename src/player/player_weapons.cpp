@@ -2,6 +2,7 @@
 // drop and pick-up, and the animation events that finish a change or a reload.
 #include "core/events.h"
 #include "platform/animation/animator.h"
+#include "platform/core/log.h"
 #include "player/droppable_weapon.h"
 #include "player/player_behaviour.h"
 #include "progress/my_audio_manager.h"
@@ -41,9 +42,13 @@ void PlayerBehaviour::SelectMenuWeaponUtil::SelectMenuWeapon() {
   for (int i = 0; i < static_cast<int>(p->weaponSettings.AllWeapons.size()); ++i) {
     PlayerWeapon* w = p->WeaponAt(i);
     if (!w || w->GetGameObject().Tag() != tag) continue;
-    if (w != p->CurrentWeaponBehaviour()) p->SetCurrentWeapon(i);
+    // Compared by slot: at level start the first weapon is still being drawn (no weapon is in hand
+    // yet), and choosing its slot again would put it away.
+    if (i != p->CurrentWeaponIndex()) p->SetCurrentWeapon(i);
     return;
   }
+  Engine::Log::Warningf("PlayerBehaviour: the menu's weapon \"{}\" is not carried; the drawn weapon stays.",
+                        tag);
 }
 
 // --- Changing weapons ---
