@@ -4,9 +4,9 @@
 #include "core/events.h"
 #include "core/game_manager.h"
 #include "input/input_controller.h"
-#include "platform/store/store.h"
 #include "player/player_behaviour.h"
 #include "progress/my_audio_manager.h"
+#include "progress/stored_keys.h"
 
 namespace Gunward {
 
@@ -100,7 +100,7 @@ void DesktopInput::ReadActions() {
   for (size_t i = 0; i < swapWeaponKeyCodes.size(); ++i)
     if (Input::GetKeyDown(swapWeaponKeyCodes[i])) Events::SwapWeaponRequested.Call(static_cast<int>(i) - 1);
   if (Input::GetKeyDown(grenadeKeyCode)) {
-    if (Engine::Store::GetInt(PlayerBehaviour::GrenadesKey, 0) <= 0) {
+    if (StoredKeys::grenades.Get() <= 0) {
       // As the touch button does: the player hears why nothing is thrown.
       if (MyAudioManager* audio = MyAudioManager::For("Error")) audio->ErrorSound();
     } else {

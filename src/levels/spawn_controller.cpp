@@ -495,7 +495,3 @@ void SpawnController::BuyPause(bool kits) {
   (kits ? StoredKeys::healthkits : StoredKeys::grenades).Add(t, PausePurchaseCount);
   if (!t.Commit()) Engine::Log::Error("SpawnController: the pause-panel purchase could not be stored.");
 }
-
-void SpawnController::LowMusicVolume() {
-  Calls().push_back("LowMusicVolume");
-}

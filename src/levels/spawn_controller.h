@@ -159,8 +159,6 @@ class SpawnController : public Engine::Component {
   void Star2Show();
   void Star3Show();
   void StarShowEffect();
-  // Turns the level music down while the pause panel is up.
-  void LowMusicVolume();
 
   // Pause-panel buttons: 300 cash for 2 health kits / 2 grenades, in one store transaction.
   void BuyKitPause();

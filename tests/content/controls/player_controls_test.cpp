@@ -12,6 +12,7 @@
 #include "input/touchpad.h"
 #include "levels/spawn_controller.h"
 #include "platform/animation/animation_system.h"
+#include "platform/audio/audio_source.h"
 #include "platform/core/game_object.h"
 #include "platform/core/rect_transform.h"
 #include "platform/core/scene.h"
@@ -33,7 +34,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -229,16 +229,17 @@ TEST_F(TouchControls, EachTapSendsItsOwnRequestOnce) {
 }
 
 TEST_F(TouchControls, ThePauseButtonLowersTheLevelMusicAndAsksForThePause) {
-  SpawnController::Calls().clear();
+  Engine::Store::SetInt("MUSIC", 1);
   Engine::GameObject* level = Engine::GameObject::Create("SpawnController");
+  Engine::AudioSource* music = level->AddComponent<Engine::AudioSource>();
+  music->SetVolume(1);
   level->AddComponent<SpawnController>();
   Step();
   Requests::Reset();
   Tap("PermanentMobileInput/PauseButton");
   Step(3);
   EXPECT_EQ(Requests::pause, 1);
-  const auto& calls = SpawnController::Calls();
-  EXPECT_EQ(std::count(calls.begin(), calls.end(), "LowMusicVolume"), 1);
+  EXPECT_FLOAT_EQ(music->Volume(), SpawnController::LowVolume);
   Engine::Destroy(level);
   Step();
 }
