@@ -9,6 +9,7 @@
 #include "platform/core/runtime.h"
 #include "platform/core/scene.h"
 #include "platform/render/render.h"
+#include "platform/store/store.h"
 #include "platform/window/window.h"
 #include "services.h"
 
@@ -45,6 +46,14 @@ int RunGame(const App::Options& opt, bool offscreen) {
       App::ShutdownServices(runtime);
       return 2;
     }
+  }
+  if (opt.level > 0) {
+    // As if chosen in the level list after level N-1 was won: the spawn number to set up (0 for
+    // the first play of level 1, which opens with the cutscene) and the level's 0-based number.
+    const bool firstPlay = opt.level == 1 && Engine::Store::GetInt("startstory1", 0) == 0;
+    Engine::Store::SetInt("spanwer", firstPlay ? 0 : opt.level);
+    Engine::Store::SetInt("LevelNumberUI", opt.level - 1);
+    first = Content::SceneIndex("Gameplay");
   }
   Engine::SceneManager::LoadScene(first);
 

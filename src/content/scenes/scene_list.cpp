@@ -1,8 +1,8 @@
-// The build list. The menu and gameplay scenes are filled in by the menu and level code as it is
-// built; until then they hold only their camera-less root so that loading, activation and the
-// scene notices can be exercised end to end.
+// The build list: the menu scene (filled in by the menu code as it is built; until then only its
+// root) and the gameplay scene of the story.
 #include "content/scenes/scene_list.h"
 
+#include "content/gameplay/gameplay_scene.h"
 #include "platform/core/game_object.h"
 
 #include <utility>
@@ -19,10 +19,6 @@ void BuildMainMenu(Engine::SceneBuild& build) {
   build.Do([] { Engine::GameObject::Create("MainMenu"); });
 }
 
-void BuildGameplay(Engine::SceneBuild& build) {
-  build.Do([] { Engine::GameObject::Create("Gameplay"); });
-}
-
 }  // namespace
 
 void RegisterNamedScene(std::string name, Engine::SceneBuilder builder) {
@@ -37,7 +33,7 @@ void RegisterNamedScene(std::string name, Engine::SceneBuilder builder) {
 
 void InstallBuildList() {
   std::vector<std::pair<std::string, Engine::SceneBuilder>> list = {{"MainMenu_UI", BuildMainMenu},
-                                                                     {"Gameplay", BuildGameplay}};
+                                                                    {"Gameplay", BuildGameplayScene}};
   for (auto& entry : Named()) list.push_back(entry);
   Engine::SceneManager::SetBuildList(std::move(list));
 }

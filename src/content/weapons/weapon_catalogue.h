@@ -38,6 +38,9 @@ int WeaponIndex(std::string_view tag);
 // Name of a weapon's bullet template ("Bullet_AK47") and of the soldiers' bullet.
 std::string BulletTemplateName(const WeaponStats& stats);
 inline constexpr const char* EnemyBulletTemplate = "EnemyBullet";
+// A soldiers' bullet of other figures (for templates of weapon presets): speed in metres per second,
+// damage per hit, seconds before it is removed.
+Engine::GameObject* MakeEnemyBullet(const char* name, float speed, float damage, float lifeTime);
 // Name of the template of a weapon lying in the world, ready to be picked up ("Weapon_AK47").
 std::string LyingWeaponTemplateName(const WeaponStats& stats);
 

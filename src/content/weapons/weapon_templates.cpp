@@ -78,6 +78,10 @@ GameObject* MakeBullet(const char* name, float speed, float damage, float lifeTi
 
 }  // namespace
 
+GameObject* MakeEnemyBullet(const char* name, float speed, float damage, float lifeTime) {
+  return MakeBullet(name, speed, damage, lifeTime, true);
+}
+
 std::shared_ptr<const Gunward::BulletDecals> ImpactDecals() {
   static const std::shared_ptr<const Gunward::BulletDecals> table = [] {
     auto t = std::make_shared<Gunward::BulletDecals>();

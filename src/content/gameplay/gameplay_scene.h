@@ -1,0 +1,35 @@
+// The gameplay scene (build index 1, "Gameplay"): the four story maps, the twenty enemy groups,
+// the player with its camera rig and controls, the level's managers and props. The level to set up
+// is the stored spawn number ("spanwer"); only that level's group is filled with its soldiers,
+// and only its map's navigation surface is loaded (baked once and cached by a hash of the map).
+#pragma once
+
+#include "platform/core/component.h"
+#include "platform/core/scene.h"
+
+#include <filesystem>
+
+namespace Content {
+
+// The level a gameplay scene was built for, on the scene's "Story" object.
+class StoryLevelInfo : public Engine::Component {
+ public:
+  int level = 0;  // 1..20
+
+  // The level of the active gameplay scene, 0 when none is loaded.
+  static int Current();
+};
+
+namespace Gameplay {
+// The level the stored spawn number sets up: spawn 0 and 1 are level 1, 2..20 the level itself;
+// a damaged value outside 0..20 sets up level 1 (logged).
+int LevelToSetUp();
+// Where baked navigation surfaces are kept: "navigation" in the player's data directory, empty
+// (no cache) when no store is open. Tests may point it elsewhere.
+std::filesystem::path NavigationCacheFolder();
+void SetNavigationCacheFolder(std::filesystem::path folder);
+}  // namespace Gameplay
+
+void BuildGameplayScene(Engine::SceneBuild& build);
+
+}  // namespace Content
