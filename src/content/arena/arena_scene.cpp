@@ -3,6 +3,7 @@
 #include "content/arena/arena_scene.h"
 
 #include "content/controls/player_controls.h"
+#include "content/hud/level_interface.h"
 #include "content/play/play_services.h"
 #include "input/input_mode.h"
 
@@ -203,6 +204,7 @@ void PlayerAndCamera() {
   rig->cameraTransform = cam;
   rigObject->SetActive(true);
   Content::AddPlayerControls(Gunward::InputMode::IsTouch());
+  BuildLevelInterface(Gunward::InputMode::IsTouch());
   BuildGrenadeArc();
 }
 

@@ -3,7 +3,6 @@
 #include "content/fight/fight_scene.h"
 
 #include "content/arena/arena_scene.h"
-#include "content/fight/headshot_tally.h"
 #include "content/play/play_services.h"
 #include "content/soldier/soldier_template.h"
 #include "content/zombie/zombie_template.h"
@@ -73,7 +72,6 @@ void Managers() {
   AddPlayServices();
   GameObject::Create("SpawnController")->AddComponent<SpawnController>();
   GameObject::Create("EnemyCheck")->AddComponent<Gunward::EnemyCheck>();
-  GameObject::Create("HeadshotTally")->AddComponent<HeadshotTally>();
 }
 
 void Group(GameObject* soldier, GameObject& group) {

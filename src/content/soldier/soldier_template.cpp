@@ -1,6 +1,8 @@
 // Builds the enemy soldier and registers its templates.
 #include "content/soldier/soldier_template.h"
 
+#include "ui/radar.h"
+
 #include "content/rig/humanoid_rig.h"
 #include "content/sounds/sounds.h"
 #include "content/weapons/weapon_catalogue.h"
@@ -23,6 +25,7 @@
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/particle_system.h"
 #include "player/layers.h"
+#include "ui/radar.h"
 
 namespace Content {
 
@@ -211,6 +214,8 @@ GameObject* BuildSoldier(const SoldierSetup& setup, Vec3 feet, float yaw) {
   enemy->BloodEffect = bloodEffect;
   AddPatrolRoute(*enemy, setup.patrol, root->Name());
   AddHealthBar(*root);
+  root->AddComponent<Gunward::UI::EnemyRadarableObject>()->RadarableImageTemplate =
+      Gunward::UI::SoldierRadarIcon;
   root->SetActive(true);
   return root;
 }

@@ -12,6 +12,7 @@
 #include "platform/render/line_renderer.h"
 #include "platform/render/particle_system.h"
 #include "player/layers.h"
+#include "ui/radar.h"
 #include "zombies/zombie_damagable.h"
 #include "zombies/zombie_health_bar.h"
 #include "zombies/zombie_voice.h"
@@ -146,6 +147,8 @@ GameObject* BuildZombie(Vec3 feet, float yaw, std::vector<Gunward::Waypoint> way
     animator->AddEventListener(
         "OnAttack", [voice] { voice->OnStrike(); }, voice);
   }
+  root->AddComponent<Gunward::UI::ZombieRadarableObject>()->RadarableImageTemplate =
+      Gunward::UI::ZombieRadarIcon;
   root->SetActive(true);
   return root;
 }

@@ -117,10 +117,14 @@ void Canvas::RootCanvases(std::vector<Canvas*>& out) {
     Canvas* c = h.Get();
     if (c->IsActiveAndEnabled() && c->IsRootCanvas()) out.push_back(c);
   }
-  std::stable_sort(out.begin(), out.end(), [](Canvas* a, Canvas* b) {
+  // A handful of canvases: an insertion sort in place, stable and without the temporary buffer a
+  // library stable sort allocates every frame.
+  auto before = [](const Canvas* a, const Canvas* b) {
     if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
     return a->enableSerial_ < b->enableSerial_;
-  });
+  };
+  for (size_t i = 1; i < out.size(); ++i)
+    for (size_t j = i; j > 0 && before(out[j], out[j - 1]); --j) std::swap(out[j], out[j - 1]);
 }
 
 void Canvas::Awake() {
