@@ -15,6 +15,7 @@
 #include "player/bullets.h"
 #include "player/player_behaviour.h"
 #include "progress/my_audio_manager.h"
+#include "progress/stored_keys.h"
 #include "ui/weapon_choose.h"
 #include "zombies/zombie_behaviour.h"
 
@@ -73,14 +74,14 @@ void PlayerHP::OnPlayerChangedHP() {
 }
 
 void PlayerHP::OnPlayerBuyHP() {
-  if (Engine::Store::GetInt(HealthKitsKey, 0) <= 0) {
+  if (StoredKeys::healthkits.Get() <= 0) {
     if (auto* a = Audio("Error")) a->ErrorSound();
     return;
   }
   if (auto* a = Audio("UI_Next")) a->NextSound();
   if (PlayerBehaviour* p = PlayerBehaviour::GetInstance()) p->FullHP();
   RefreshBar();
-  Engine::Store::SetInt(HealthKitsKey, Engine::Store::GetInt(HealthKitsKey, 0) - 1);
+  StoredKeys::healthkits.Add(-1);
   if (SpawnController* spawn = SpawnController::instance1.Get()) spawn->CriticalDamageHide();
 }
 
@@ -309,7 +310,7 @@ void EnemyHeadshot::OnStartShowing() {
 }
 
 void EnemyHeadshot::OnHeadshot() {
-  Engine::Store::SetInt(TotalHeadsKey, Engine::Store::GetInt(TotalHeadsKey, 0) + 1);
+  StoredKeys::totalheads.Add(1);
   if (auto* a = Audio("Headshot")) a->HeadShotSound();
   for (auto& part : info) {
     if (Norvik::Core::Base* b = part.Get()) {

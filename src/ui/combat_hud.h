@@ -31,8 +31,6 @@ class WeaponIcons;
 
 class PlayerHP : public Norvik::UI::CanvasElement {
  public:
-  static constexpr const char* HealthKitsKey = "healthkits";
-
   Engine::Handle<Engine::Image> healthBar;  // filled 0..1 with current / maximum hit points
 
   void Subscribe() override;
@@ -126,7 +124,6 @@ class HitMarkerFade : public Engine::Component {
 
 class EnemyHeadshot : public Norvik::UI::CanvasElement {
  public:
-  static constexpr const char* TotalHeadsKey = "totalheads";
   static constexpr float FadeTime = 0.3f;  // seconds in and out
   static constexpr float HoldTime = 1.5f;  // seconds fully shown
 

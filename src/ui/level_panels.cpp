@@ -3,12 +3,15 @@
 
 #include "core/events.h"
 #include "core/game_manager.h"
+#include "levels/level_complete_b_ui.h"
+#include "levels/spawn_controller.h"
 #include "platform/core/time.h"
 #include "platform/input/input.h"
 #include "platform/store/store.h"
 #include "platform/ui/graphic.h"
 #include "player/player_behaviour.h"
 #include "progress/my_audio_manager.h"
+#include "progress/stored_keys.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,12 +26,6 @@ namespace {
 
 void ClickSound() {
   if (MyAudioManager* a = MyAudioManager::For("UI_Next")) a->NextSound();
-}
-
-std::string LevelKey(int level) {
-  char key[16];
-  std::snprintf(key, sizeof key, "LEVEL%02d", level);
-  return key;
 }
 
 }  // namespace
@@ -75,6 +72,7 @@ void Pause::OnStartShowing() {
 }
 
 void Pause::OnResume() {
+  if (SpawnController* spawn = SpawnController::instance1.Get()) spawn->NormalMusicVolume();
   ClickSound();
   Events::GameResumeRequested.Call();
 }
@@ -129,21 +127,31 @@ void Completed::CheckStars() {
 
 void Completed::OnNext() {
   // "spanwer" is the level number, 0 for the first play of level 1.
-  const int level = std::max(1, Engine::Store::GetInt("spanwer", 0));
+  const int level = std::max(1, StoredKeys::spanwer.Get());
   const int next = level + 1;
-  Engine::Store::SetInt("LevelNumber", Engine::Store::GetInt("LevelNumber", 0) + 1);
-  const bool open = next <= LastLevel && Engine::Store::GetInt(LevelKey(level), 0) == 1;
-  const int energy = Engine::Store::GetInt("energy", 0);
+  LevelCompleteB_UI* complete = LevelCompleteB_UI::instance.Get();
+  if (complete) {
+    complete->NextLevelButton_1();
+  } else {
+    StoredKeys::LevelNumber.Add(1);
+  }
+  const bool open = next <= LastLevel && StoredKeys::LEVEL(level).Get() == 1;
+  const int energy = StoredKeys::energy.Get();
   if (!open || energy < LevelEnergyCost) {
-    Engine::Store::SetInt("InGame", 1);
+    // Home, where the menu opens on the level list.
+    if (complete) {
+      complete->FromGameplay();
+    } else {
+      StoredKeys::InGame.Set(1);
+    }
     OnLoadHome();
     return;
   }
   {
     Engine::Store::Transaction t;
-    t.SetInt("energy", energy - LevelEnergyCost);
-    t.SetInt("spanwer", next);
-    t.SetInt("LevelNumberUI", next - 1);
+    StoredKeys::energy.Set(t, energy - LevelEnergyCost);
+    StoredKeys::spanwer.Set(t, next);
+    StoredKeys::LevelNumberUI.Set(t, next - 1);
     t.Commit();
   }
   OnReplay();

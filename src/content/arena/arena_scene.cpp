@@ -204,7 +204,6 @@ void PlayerAndCamera() {
   rig->cameraTransform = cam;
   rigObject->SetActive(true);
   Content::AddPlayerControls(Gunward::InputMode::IsTouch());
-  BuildLevelInterface(Gunward::InputMode::IsTouch());
   BuildGrenadeArc();
 }
 
@@ -230,6 +229,7 @@ void BuildArenaScene(SceneBuild& build) {
   build.Do(Crates);
   build.Do(AddPlayServices);
   build.Do(PlayerAndCamera);
+  build.Do([] { BuildLevelInterface(Gunward::InputMode::IsTouch()); });
 }
 
 }  // namespace Content

@@ -3,10 +3,12 @@
 #include "content/fight/fight_scene.h"
 
 #include "content/arena/arena_scene.h"
+#include "content/hud/level_interface.h"
 #include "content/play/play_services.h"
 #include "content/soldier/soldier_template.h"
 #include "content/zombie/zombie_template.h"
 #include "enemies/enemy_generator.h"
+#include "input/input_mode.h"
 #include "levels/enemy_check.h"
 #include "levels/spawn_controller.h"
 #include "platform/core/game_object.h"
@@ -157,6 +159,13 @@ void BuildFightScene(Engine::SceneBuild& build) {
   build.Do(Crates);
   build.Do(Managers);
   build.Do(BuildArenaPlayer);
+  build.Do([] {
+    const LevelInterface ui = BuildLevelInterface(Gunward::InputMode::IsTouch());
+    GameObject* spawn = GameObject::Find("SpawnController");
+    GameObject* check = GameObject::Find("EnemyCheck");
+    ConnectLevelInterface(ui, spawn ? spawn->GetComponent<SpawnController>() : nullptr,
+                          check ? check->GetComponent<Gunward::EnemyCheck>() : nullptr, false);
+  });
   build.Do(Soldiers);
   build.Do(Waves);
   build.Do(Zombies);

@@ -4,7 +4,7 @@
 
 #include "content/camera/camera_rig.h"
 #include "content/controls/player_controls.h"
-#include "content/fight/headshot_tally.h"
+#include "content/hud/level_interface.h"
 #include "content/levels/level_builder.h"
 #include "content/levels/map_builder.h"
 #include "content/levels/story_loader.h"
@@ -13,6 +13,7 @@
 #include "content/weapons/grenade_template.h"
 #include "core/game_manager.h"
 #include "input/input_mode.h"
+#include "levels/enemy_check.h"
 #include "levels/spawn_controller.h"
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
@@ -95,6 +96,8 @@ struct Build {
   const Story::MapData* map = nullptr;
   std::array<Story::BuiltMap, Story::MapCount> maps{};
   Engine::Handle<GameObject> player;
+  LevelInterface ui;
+  Engine::Handle<Gunward::EnemyCheck> checker;  // the played level's objective counter
 };
 
 // Goes back to the menu on the first frame: the level asked for cannot be played.
@@ -125,6 +128,7 @@ void Player(Build& b) {
   GameObject* rig = AddCameraRig(player);
   if (auto* camera = rig->GetComponentInChildren<Engine::Camera>(true)) camera->farClipPlane = 450;
   AddPlayerControls(Gunward::InputMode::IsTouch());
+  b.ui = BuildLevelInterface(Gunward::InputMode::IsTouch());
   BuildGrenadeArc();
 }
 
@@ -140,7 +144,10 @@ void Groups(Build& b, const Story::StoryContent& story) {
       continue;
     }
     GameObject* group = Story::BuildEnemyGroup(*level, n == b.level, hand);
-    if (n == b.level) group->SetActive(true);
+    if (n == b.level) {
+      group->SetActive(true);
+      b.checker = group->GetComponentInChildren<Gunward::EnemyCheck>(true);
+    }
   }
 }
 
@@ -148,8 +155,8 @@ void Managers(Build& b) {
   GameObject* story = GameObject::Create("Story");
   story->AddComponent<StoryLevelInfo>()->level = b.level;
   GameObject::Create("GameManager")->AddComponent<Gunward::GameManager>();
-  GameObject::Create("SpawnController")->AddComponent<SpawnController>();
-  GameObject::Create("HeadshotTally")->AddComponent<HeadshotTally>();
+  auto* spawn = GameObject::Create("SpawnController")->AddComponent<SpawnController>();
+  ConnectLevelInterface(b.ui, spawn, b.checker.Get(), true);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "content/hud/level_interface.h"
 
 #include "content/controls/control_widgets.h"
+#include "content/controls/player_controls.h"
 #include "content/interface/interface_kit.h"
 #include "content/weapons/weapon_catalogue.h"
 #include "core/base.h"
@@ -14,12 +15,15 @@
 #include "core/ui/base_button.h"
 #include "core/ui/base_text.h"
 #include "core/ui/canvas_element.h"
+#include "levels/enemy_check.h"
+#include "levels/spawn_controller.h"
 #include "platform/core/layers.h"
 #include "platform/core/rect_transform.h"
 #include "platform/core/templates.h"
 #include "platform/input/input.h"
 #include "platform/store/store.h"
 #include "platform/ui/sprite.h"
+#include "progress/stored_keys.h"
 #include "ui/combat_hud.h"
 #include "ui/level_panels.h"
 #include "ui/radar.h"
@@ -51,7 +55,7 @@ constexpr Vec2 Top{0.5f, 1};
 // write the same text; both show the same value).
 class StoredCountText : public Engine::Component {
  public:
-  const char* key = "";
+  StoredKeys::IntKey key{""};
   Handle<Engine::Text> text;
   void OnEnable() override { Refresh(true); }
   void Update() override { Refresh(false); }
@@ -59,7 +63,7 @@ class StoredCountText : public Engine::Component {
  private:
   void Refresh(bool force) {
     if (!Engine::Store::IsOpen()) return;
-    const int value = Engine::Store::GetInt(key, 0);
+    const int value = key.Get();
     if (!force && value == shown_) return;
     shown_ = value;
     char buffer[16];
@@ -69,7 +73,7 @@ class StoredCountText : public Engine::Component {
   int shown_ = -1;
 };
 
-Engine::Text* ShowStored(Engine::Text* text, const char* key) {
+Engine::Text* ShowStored(Engine::Text* text, StoredKeys::IntKey key) {
   if (!text) return text;
   auto* count = text->GetGameObject().AddComponent<StoredCountText>();
   count->key = key;
@@ -129,7 +133,7 @@ void BuildHealth(GameObject& hud, LevelInterface& ui) {
   AddImage(*glyph, Art::Medkit, Palette::Good, false);
   ui.healthKits = ShowStored(
       Label(*look, "Count", {0.5f, 0}, {0, 28}, {140, 40}, FontSize::Small, TextAnchor::MiddleCenter),
-      Gunward::UI::PlayerHP::HealthKitsKey);
+      StoredKeys::healthkits);
   Bind(kit, hp, &Gunward::UI::PlayerHP::OnPlayerBuyHP);
   AddKey(kit, Engine::KeyCode::H);
   if (ShowKeyHints())
@@ -139,14 +143,15 @@ void BuildHealth(GameObject& hud, LevelInterface& ui) {
 }
 
 void BuildCounters(GameObject& hud, LevelInterface& ui) {
-  ui.grenades = ShowStored(
-      Counter(hud, "Grenades", TopLeft, {415, -326}, {156, 72}, Art::Grenade, Palette::Text), "grenades");
+  ui.grenades =
+      ShowStored(Counter(hud, "Grenades", TopLeft, {415, -326}, {156, 72}, Art::Grenade, Palette::Text),
+                 StoredKeys::grenades);
   GameObject* objective = Stretch(N::Objective, hud);
   ui.enemiesLeft =
       Counter(*objective, "Enemies", TopRight, {-170, -160}, {260, 72}, Art::Skull, Palette::Danger);
   ui.headShots = ShowStored(Counter(*objective, "Headshots", TopRight, {-450, -160}, {260, 72},
                                     Art::CrosshairEnemy, Palette::Accent),
-                            Gunward::UI::EnemyHeadshot::TotalHeadsKey);
+                            StoredKeys::totalheads);
   ui.doneText = Label(*objective, "DoneText", TopRight, {-330, -235}, {580, 44}, FontSize::Body,
                       TextAnchor::MiddleRight, Palette::Accent);
   ui.nextText = Label(*objective, "NextText", TopRight, {-330, -280}, {580, 40}, FontSize::Small,
@@ -283,10 +288,10 @@ struct Money {
 };
 
 Money MoneyRow(GameObject& frame, float y) {
-  Engine::Text* cash =
-      ShowStored(Counter(frame, "Cash", Top, {-170, y}, {300, 90}, Art::Cash, Palette::Gold), "cash");
-  Engine::Text* energy =
-      ShowStored(Counter(frame, "Energy", Top, {170, y}, {300, 90}, Art::Energy, Palette::Energy), "energy");
+  Engine::Text* cash = ShowStored(Counter(frame, "Cash", Top, {-170, y}, {300, 90}, Art::Cash, Palette::Gold),
+                                  StoredKeys::cash);
+  Engine::Text* energy = ShowStored(
+      Counter(frame, "Energy", Top, {170, y}, {300, 90}, Art::Energy, Palette::Energy), StoredKeys::energy);
   return {cash, energy};
 }
 
@@ -300,19 +305,30 @@ void BuildPause(GameObject& canvas, LevelInterface& ui, bool keys) {
   GameObject* root = PanelRoot(canvas, N::Pause);
   auto* pause = root->AddComponent<Gunward::UI::Pause>();
   pause->showTime = pause->hideTime = 0.15f;
-  GameObject* frame = Frame(*root, "Frame", {1000, 640}, "PAUSED");
+  GameObject* frame = Frame(*root, "Frame", {1000, 820}, "PAUSED");
   const Money money = MoneyRow(*frame, -190);
   ui.cashPause = money.cash;
   ui.energyPause = money.energy;
-  auto* resume = TextButton(*frame, "Resume", Top, {0, -330}, {600, MinTouch}, "RESUME", Art::Resume,
+  // The level controller's purchases: two kits or two grenades for 300 cash.
+  auto* kits = TextButton(*frame, "BuyKits", Top, {-235, -330}, {440, MinTouch}, "2 KITS  300", Art::Medkit,
+                          ButtonStyle::Secondary);
+  kits->onClick.AddListener([] {
+    if (SpawnController* spawn = SpawnController::instance1.Get()) spawn->BuyKitPause();
+  });
+  auto* grenades = TextButton(*frame, "BuyGrenades", Top, {235, -330}, {440, MinTouch}, "2 GRENADES  300",
+                              Art::Grenade, ButtonStyle::Secondary);
+  grenades->onClick.AddListener([] {
+    if (SpawnController* spawn = SpawnController::instance1.Get()) spawn->BuyGrenadePause();
+  });
+  auto* resume = TextButton(*frame, "Resume", Top, {0, -510}, {600, MinTouch}, "RESUME", Art::Resume,
                             ButtonStyle::Primary, keys ? "Esc" : "");
   Bind(resume, pause, &Gunward::UI::Pause::OnResume);
   AddKey(resume, Engine::KeyCode::Escape);
-  auto* replay = TextButton(*frame, "Replay", Top, {-235, -520}, {440, MinTouch}, "REPLAY", Art::Replay,
+  auto* replay = TextButton(*frame, "Replay", Top, {-235, -700}, {440, MinTouch}, "REPLAY", Art::Replay,
                             ButtonStyle::Secondary, keys ? "R" : "");
   Bind(replay, static_cast<Gunward::UI::LevelPanel*>(pause), &Gunward::UI::LevelPanel::OnReplay);
   AddKey(replay, Engine::KeyCode::R);
-  auto* home = TextButton(*frame, "Home", Top, {235, -520}, {440, MinTouch}, "HOME", Art::Home,
+  auto* home = TextButton(*frame, "Home", Top, {235, -700}, {440, MinTouch}, "HOME", Art::Home,
                           ButtonStyle::Danger, keys ? "H" : "");
   Bind(home, static_cast<Gunward::UI::LevelPanel*>(pause), &Gunward::UI::LevelPanel::OnLoadHome);
   AddKey(home, Engine::KeyCode::H);
@@ -456,6 +472,35 @@ LevelInterface BuildLevelInterface(bool touch) {
   ui.hud = hud;
   ui.panels = panels;
   return ui;
+}
+
+void ConnectLevelInterface(const LevelInterface& ui, SpawnController* spawn, Gunward::EnemyCheck* check,
+                           bool withGroups) {
+  if (check) check->TotalEnemyLeft = ui.enemiesLeft;
+  if (!spawn) return;
+  spawn->LevelCompletePanel = ui.completedPanel;
+  spawn->LevelCompleteCash = ui.levelCompleteCash;
+  spawn->Stars = ui.stars;
+  spawn->StarsReward = ui.starsReward;
+  spawn->DoneText = ui.doneText;
+  spawn->NextText = ui.nextText;
+  spawn->CashPause = ui.cashPause;
+  spawn->EnergyPause = ui.energyPause;
+  spawn->CashFailed = ui.cashFailed;
+  spawn->EnergyFailed = ui.energyFailed;
+  spawn->CashCompleted = ui.cashCompleted;
+  spawn->EnergyCompleted = ui.energyCompleted;
+  spawn->GrenadeCounter = ui.grenades;
+  spawn->HealthKit = ui.healthKits;
+  spawn->GameplayPlyerName = ui.playerName;
+  spawn->HeadShotCounter = ui.headShots;
+  spawn->Damage = ui.damage;
+  if (!withGroups) return;
+  size_t n = 0;
+  for (const auto& g : ui.groups)
+    if (g.Get() && n < spawn->UI_Component.size()) spawn->UI_Component[n++] = g;
+  if (GameObject* controls = GameObject::Find(ControlNames::Canvas))
+    if (n < spawn->UI_Component.size()) spawn->UI_Component[n++] = controls;
 }
 
 }  // namespace Content

@@ -13,6 +13,10 @@
 namespace Engine {
 class Text;
 }
+namespace Gunward {
+class EnemyCheck;
+}
+class SpawnController;
 
 namespace Content {
 
@@ -64,6 +68,12 @@ struct LevelInterface {
 // and the game's notices. touch: the mobile weapon choice (toggled by its button, tap to swap),
 // else the desktop one (held key, point, release) with key hints on the panels' buttons.
 LevelInterface BuildLevelInterface(bool touch);
+
+// Hands the interface's texts, stars, overlay and groups to the level controller and the objective
+// counter (either may be null). withGroups: the controller may hide the HUD groups and the controls
+// for a cutscene (only a story level has one).
+void ConnectLevelInterface(const LevelInterface& ui, SpawnController* spawn, Gunward::EnemyCheck* check,
+                           bool withGroups);
 
 // Registers the radar icons and the hit arrow (once per process).
 void RegisterInterfaceTemplates();
