@@ -101,7 +101,16 @@ void EnemyCheck::opponentHasDied() {
   }
 }
 
+bool EnemyCheck::BeginCompletion() {
+  // One completion per play: an enter button bound to both the level controller and this checker
+  // still opens the completion panel once.
+  if (completing_) return false;
+  completing_ = true;
+  return true;
+}
+
 void EnemyCheck::CallMe() {
+  if (!BeginCompletion()) return;
   if (SpawnController* c = SpawnController::instance1.Get()) {
     c->LevelCompleteMusicVolume();
     c->CriticalDamageHide();
@@ -110,16 +119,19 @@ void EnemyCheck::CallMe() {
 }
 
 void EnemyCheck::Level5End() {
+  if (!BeginCompletion()) return;
   if (SpawnController* c = SpawnController::instance1.Get()) c->CriticalDamageHide();
   StartCoroutine(Completion(Level5Wait, true));
 }
 
 void EnemyCheck::Level10End() {
+  if (!BeginCompletion()) return;
   if (SpawnController* c = SpawnController::instance1.Get()) c->CriticalDamageHide();
   StartCoroutine(Completion(Level10Wait, true));
 }
 
 void EnemyCheck::Level15End() {
+  if (!BeginCompletion()) return;
   if (SpawnController* c = SpawnController::instance1.Get()) c->CriticalDamageHide();
   StartCoroutine(Completion(Level15Wait, true));
 }

@@ -50,7 +50,7 @@ class EnemyCheck : public Norvik::UI::CanvasElement {
   // Completion of an ordinary level: the music lowers now; the panel opens after CallMeWait.
   void CallMe();
   // Completion of a scripted level, started by its enter button (through the level controller).
-  // Level 20 uses Level15End's three-second routine.
+  // Level 20 uses Level15End's three-second routine. Only the first completion of a play runs.
   void Level5End();
   void Level10End();
   void Level15End();
@@ -58,7 +58,9 @@ class EnemyCheck : public Norvik::UI::CanvasElement {
  private:
   Engine::Routine Completion(float wait, bool musicAtEnd);
   void OnPlayerDied();
+  bool BeginCompletion();
   bool registered_ = false;
+  bool completing_ = false;
   bool playerDied_ = false;
   int shown_ = -1;
 };

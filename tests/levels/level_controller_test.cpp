@@ -344,6 +344,8 @@ TEST_P(ScriptedEnding, TheDoorOpensThenTheEnterButtonPaysOnceAfterTheEnding) {
   button->GetComponent<Engine::Button>()->Press();
   c->OnLevel5Enter();
   c->OnLevel20Enter();
+  Checker()->Level15End();  // a button bound to the checker's routine as well
+  Checker()->CallMe();
   Seconds(e.wait - 0.1f);
   EXPECT_EQ(Keys::cash.Get(), 0);
   EXPECT_EQ(gameCompletd, 0);
