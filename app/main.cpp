@@ -9,8 +9,8 @@
 #include "platform/core/runtime.h"
 #include "platform/core/scene.h"
 #include "platform/render/render.h"
-#include "platform/store/store.h"
 #include "platform/window/window.h"
+#include "progress/stored_keys.h"
 #include "services.h"
 
 #include <fmt/format.h>
@@ -50,9 +50,9 @@ int RunGame(const App::Options& opt, bool offscreen) {
   if (opt.level > 0) {
     // As if chosen in the level list after level N-1 was won: the spawn number to set up (0 for
     // the first play of level 1, which opens with the cutscene) and the level's 0-based number.
-    const bool firstPlay = opt.level == 1 && Engine::Store::GetInt("startstory1", 0) == 0;
-    Engine::Store::SetInt("spanwer", firstPlay ? 0 : opt.level);
-    Engine::Store::SetInt("LevelNumberUI", opt.level - 1);
+    const bool firstPlay = opt.level == 1 && StoredKeys::startstory1.Get() == 0;
+    StoredKeys::spanwer.Set(firstPlay ? 0 : opt.level);
+    StoredKeys::LevelNumberUI.Set(opt.level - 1);
     first = Content::SceneIndex("Gameplay");
   }
   Engine::SceneManager::LoadScene(first);

@@ -25,6 +25,7 @@
 #include "platform/render/render.h"
 #include "platform/store/store.h"
 #include "player/layers.h"
+#include "progress/stored_keys.h"
 
 #include <array>
 #include <memory>
@@ -46,7 +47,7 @@ int StoryLevelInfo::Current() {
 namespace Gameplay {
 
 int LevelToSetUp() {
-  const int spawn = Engine::Store::GetInt("spanwer", 0);
+  const int spawn = StoredKeys::spanwer.Get();
   if (spawn < 0 || spawn > Story::LevelCount) {
     Engine::Log::Errorf("Gameplay: the stored spawn number {} is outside 0..20; level 1 is set up", spawn);
     return 1;
