@@ -8,6 +8,8 @@
 #include "platform/core/time.h"
 #include "platform/tween/tween.h"
 
+#include <cmath>
+
 namespace Gunward {
 
 using Norvik::Events;
@@ -20,6 +22,12 @@ Engine::GameObject* PointObject(const CheckPoint& p) {
 
 void Helicopter::Awake() {
   if (points.size() == 1) Engine::Log::Error("Helicopter: points count must be more than 1.");
+  for (size_t i = 0; i < points.size(); ++i) {
+    CheckPoint& p = points[i];
+    if (std::isfinite(p.moveTime) && p.moveTime >= 0) continue;
+    Engine::Log::Errorf("Helicopter: checkpoint {} has the leg time {}; it is flown at once.", i, p.moveTime);
+    p.moveTime = 0;
+  }
   Events::GamePaused.Subscribe(this, &Helicopter::OnGamePaused);
   Events::GameResumed.Subscribe(this, &Helicopter::OnGameResumed);
   subscribed_ = true;

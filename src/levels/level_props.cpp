@@ -8,6 +8,8 @@
 #include "platform/physics/collider.h"
 #include "platform/render/mesh_renderer.h"
 
+#include <cmath>
+
 namespace {
 constexpr const char* PlayerTag = "Player";
 constexpr const char* PlayerCarTag = "PlayerCar";
@@ -43,6 +45,12 @@ void PC_Programing::Start() {
   }
   curX = renderer->material->textureOffset.x;
   curY = renderer->material->textureOffset.y;
+  for (float* speed : {&speedX, &speedY}) {
+    if (std::isfinite(*speed)) continue;
+    Engine::Log::Errorf("PC_Programing: '{}' has a scroll speed that is not a number; it stands still.",
+                        GetGameObject().Name());
+    *speed = 0;
+  }
 }
 
 void PC_Programing::FixedUpdate() {

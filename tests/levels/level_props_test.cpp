@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 using Engine::GameObject;
@@ -119,8 +120,15 @@ TEST_F(LevelFixture, AScreenScrollsFromTheOffsetItsMaterialStartsWith) {
 
   Engine::LogCapture log;
   GameObject::Create("Bare")->AddComponent<PC_Programing>();
-  Step();
+  GameObject* broken = GameObject::Create("Broken");
+  auto brokenMaterial = std::make_shared<Engine::Material>();
+  broken->AddComponent<Engine::MeshRenderer>(nullptr, brokenMaterial);
+  broken->AddComponent<PC_Programing>()->speedX = std::nanf("");
+  Step(10);
   EXPECT_TRUE(log.Contains(Engine::LogLevel::Error, "no material to scroll"));
+  EXPECT_TRUE(log.Contains(Engine::LogLevel::Error, "not a number"));
+  EXPECT_EQ(brokenMaterial->textureOffset.x, 0);
+  EXPECT_GT(brokenMaterial->textureOffset.y, 0);
 }
 
 namespace {
@@ -181,6 +189,15 @@ TEST_F(HelicopterTest, AZeroTimeLegJumpsAndTheLoopComesBackAfterEveryCheckpoint)
   Seconds(2 + 1.02f);
   EXPECT_LT(Distance(Where(), a), 1e-3f);  // back at checkpoint 0 after three legs
   EXPECT_EQ(heli->nextPointIndex % 3, 1);
+}
+
+TEST_F(HelicopterTest, ABrokenLegTimeIsFlownAtOnceAndSaidSo) {
+  Engine::LogCapture log;
+  const Vec3 a{0, 20, 0}, b{30, 20, 0};
+  Build({{a, 1}, {b, -3}});
+  Step(2);
+  EXPECT_TRUE(log.Contains(Engine::LogLevel::Error, "checkpoint 1 has the leg time -3"));
+  EXPECT_LT(Distance(Where(), b), 1e-3f);
 }
 
 TEST_F(HelicopterTest, ARouteOfOneCheckpointLogsAndStaysAndTheRotorSpins) {
