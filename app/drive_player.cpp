@@ -65,30 +65,6 @@ const Engine::Camera* FindCamera(int index) {
   return index <= 0 ? Engine::Camera::Main() : nullptr;
 }
 
-// Every T of the active scene in scene order: roots in order, each depth first.
-template <class T>
-void Collect(const Engine::GameObject& object, std::vector<const T*>& out) {
-  if (const T* t = object.GetComponent<T>()) out.push_back(t);
-  const Engine::Transform& tr = object.GetTransform();
-  for (int i = 0; i < tr.ChildCount(); ++i) Collect(tr.Child(i)->GetGameObject(), out);
-}
-
-template <class T>
-std::vector<const T*> InSceneOrder() {
-  std::vector<const T*> out;
-  if (const Engine::Scene* scene = Engine::SceneManager::GetActiveScene())
-    for (const Engine::GameObject* root : scene->Roots())
-      if (root && !root->IsDestroyed()) Collect(*root, out);
-  return out;
-}
-
-template <class T>
-const T* Nth(int index) {
-  const std::vector<const T*> all = InSceneOrder<T>();
-  const size_t i = index < 0 ? 0 : static_cast<size_t>(index);
-  return i < all.size() ? all[i] : nullptr;
-}
-
 const bool registered = [] {
   using P = PlayerBehaviour;
   RegisterDriveObject(
@@ -145,7 +121,7 @@ const bool registered = [] {
                     {"IsScoping", [](const W& w) { return Bool(w.IsScoping()); }},
                 }));
   using E = Gunward::EnemyBehaviour;
-  RegisterDriveObject(Object<E>("soldier", Nth<E>,
+  RegisterDriveObject(Object<E>("soldier", NthInScene<E>,
                                 {
                                     {"State", [](const E& e) { return std::string(e.State()); }},
                                     {"IsAlive", [](const E& e) { return Bool(e.IsAlive()); }},
@@ -154,7 +130,7 @@ const bool registered = [] {
                                     {"Name", [](const E& e) { return e.GetGameObject().Name(); }},
                                 }));
   using Z = Gunward::ZombieBehaviour;
-  RegisterDriveObject(Object<Z>("zombie", Nth<Z>,
+  RegisterDriveObject(Object<Z>("zombie", NthInScene<Z>,
                                 {
                                     {"IsAlive", [](const Z& z) { return Bool(z.IsAlive()); }},
                                     {"GetHP", [](const Z& z) { return FormatFloat(z.GetHP()); }},
@@ -189,12 +165,19 @@ DriveReply AimCommand(const DriveArgs& args) {
   return DriveAim(v[0], v[1], v[2]);
 }
 
+std::vector<std::pair<std::string, std::function<size_t()>>>& Counts() {
+  static std::vector<std::pair<std::string, std::function<size_t()>>> counts;
+  return counts;
+}
+
 DriveReply CountCommand(const DriveArgs& args) {
-  if (args.Count() != 1) return DriveReply::Error("usage: count soldier|zombie");
+  if (args.Count() != 1) return DriveReply::Error("usage: count soldier|zombie|car");
   if (args[0] == "soldier")
     return DriveReply::Ok(std::to_string(InSceneOrder<Gunward::EnemyBehaviour>().size()));
   if (args[0] == "zombie")
     return DriveReply::Ok(std::to_string(InSceneOrder<Gunward::ZombieBehaviour>().size()));
+  for (const auto& [family, count] : Counts())
+    if (family == args[0]) return DriveReply::Ok(std::to_string(count()));
   return DriveReply::Error("unknown family " + args[0]);
 }
 
@@ -203,6 +186,10 @@ const DriveCommand countCommand("count", CountCommand);
 const DriveCommand aimCommand("aim", AimCommand);
 
 }  // namespace
+
+void RegisterDriveCount(std::string family, std::function<size_t()> count) {
+  Counts().emplace_back(std::move(family), std::move(count));
+}
 
 void RegisterDriveObject(DriveObject object) {
   Table().push_back(std::move(object));

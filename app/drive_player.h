@@ -3,6 +3,8 @@
 #pragma once
 
 #include "drive.h"
+#include "platform/core/game_object.h"
+#include "platform/core/scene.h"
 
 #include <functional>
 #include <string>
@@ -21,6 +23,32 @@ struct DriveObject {
 
 // Adds an object to the table (at static initialisation time, like DriveCommand).
 void RegisterDriveObject(DriveObject object);
+
+// Adds a family to "count FAMILY" (at static initialisation time).
+void RegisterDriveCount(std::string family, std::function<size_t()> count);
+
+// Every T of the active scene in scene order: roots in order, each depth first.
+template <class T>
+void CollectInScene(const Engine::GameObject& object, std::vector<const T*>& out) {
+  if (const T* t = object.GetComponent<T>()) out.push_back(t);
+  const Engine::Transform& tr = object.GetTransform();
+  for (int i = 0; i < tr.ChildCount(); ++i) CollectInScene(tr.Child(i)->GetGameObject(), out);
+}
+template <class T>
+std::vector<const T*> InSceneOrder() {
+  std::vector<const T*> out;
+  if (const Engine::Scene* scene = Engine::SceneManager::GetActiveScene())
+    for (const Engine::GameObject* root : scene->Roots())
+      if (root && !root->IsDestroyed()) CollectInScene(*root, out);
+  return out;
+}
+// The index-th T in scene order, or null.
+template <class T>
+const T* NthInScene(int index) {
+  const std::vector<const T*> all = InSceneOrder<T>();
+  const size_t i = index < 0 ? 0 : static_cast<size_t>(index);
+  return i < all.size() ? all[i] : nullptr;
+}
 
 // Runs "get OBJECT.MEMBER" (OBJECT may be NAME or NAME[INDEX]).
 DriveReply DriveGet(std::string_view path);

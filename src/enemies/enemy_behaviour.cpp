@@ -152,18 +152,6 @@ bool EnemyBehaviour::HasWaypoints() const {
   return !PatrollingSettings.Waypoints.empty();
 }
 
-namespace {
-// Whether the node or an ancestor is a car: the one the player drives, or anything on the
-// vehicles' layer.
-bool IsVehicle(const Engine::GameObject& node, const Engine::GameObject* driven) {
-  for (const Engine::Transform* t = &node.GetTransform(); t; t = t->Parent()) {
-    const Engine::GameObject& g = t->GetGameObject();
-    if (&g == driven || g.Layer() == Layers::VehicleLayer) return true;
-  }
-  return false;
-}
-}  // namespace
-
 bool EnemyBehaviour::IsPlayerNoticedByRaycast() {
   const int64_t frame = static_cast<int64_t>(Engine::Time::FrameCount());
   if (cachedRaycastFrame == frame) return cachedIsPlayerRaycasted;
@@ -178,11 +166,7 @@ bool EnemyBehaviour::IsPlayerNoticedByRaycast() {
   if (Engine::Physics::Linecast(visionPos, playerPos, playerRaycastHit, VisionSettings.VisionLayers,
                                 Engine::QueryTriggerInteraction::Ignore) &&
       playerRaycastHit.collider) {
-    const Engine::GameObject& hitNode = playerRaycastHit.collider->GetGameObject();
-    if (hitNode.GetComponentInParent<PlayerBehaviour>())
-      cachedIsPlayerRaycasted = true;
-    else if (p->IsDrivingVehicle() && IsVehicle(hitNode, p->DrivingVehicle()))
-      cachedIsPlayerRaycasted = true;
+    cachedIsPlayerRaycasted = p->IsSightOfPlayer(playerRaycastHit.collider->GetGameObject());
   }
   // Only the point, normal and distance are kept past this frame.
   playerRaycastHit.collider = nullptr;
@@ -255,6 +239,14 @@ void EnemyBehaviour::OnVehicleCollision() {
   if (!p || !p->IsDrivingVehicle() || !IsAlive()) return;
   EnsureStates();
   ChangeState(deathState.get());
+}
+
+void EnemyBehaviour::OnExplosionHit(float blastDamage) {
+  if (!IsAlive() || blastDamage <= 0) return;
+  EnsureStates();
+  hp -= blastDamage;
+  onHpChanged.Invoke();
+  if (hp <= 0) ChangeState(deathState.get());
 }
 
 void EnemyBehaviour::OnPlayerDied() {

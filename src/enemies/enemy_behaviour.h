@@ -88,6 +88,8 @@ class EnemyBehaviour : public Norvik::Core::Base {
   void OnGrenadeHit(AbstractGrenade* grenade);
   // A car touched the soldier: it dies when the player is at the wheel.
   void OnVehicleCollision();
+  // An exploding car's blast reached the soldier: blastDamage hit points. Ignored once dead.
+  void OnExplosionHit(float blastDamage);
 
   // Corrects out-of-range settings and logs what was wrong (the editor's validation).
   void OnValidate();

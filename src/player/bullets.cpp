@@ -8,6 +8,7 @@
 #include "platform/physics/rigidbody.h"
 #include "platform/render/particle_system.h"
 #include "player/player_behaviour.h"
+#include "vehicles/vehicle_hp.h"
 #include "zombies/zombie_damagable.h"
 
 namespace Gunward {
@@ -64,7 +65,8 @@ void PlayerBullet::OnBulletCollision(const Engine::RaycastHit& hit) {
   if (!hit.gameObject) return;
   if (auto* body = hit.gameObject->GetComponent<Engine::Rigidbody>())
     body->AddForceAtPosition(StartDirection() * HitForce, hit.point);
-  DeliverToHitBox(*hit.gameObject);
+  if (DeliverToHitBox(*hit.gameObject)) return;
+  if (auto* car = hit.gameObject->GetComponentInParent<VehicleHP>()) car->TakeDamage(damage);
 }
 
 bool PlayerBullet::DeliverToHitBox(Engine::GameObject& node) {
@@ -88,7 +90,10 @@ bool PlayerBullet::DeliverToHitBox(Engine::GameObject& node) {
 
 void EnemyBullet::OnBulletCollision(const Engine::RaycastHit& hit) {
   if (!hit.gameObject) return;
-  if (auto* player = hit.gameObject->GetComponent<PlayerBehaviour>()) player->OnBulletHit(this);
+  if (auto* player = hit.gameObject->GetComponent<PlayerBehaviour>())
+    player->OnBulletHit(this);
+  else if (auto* car = hit.gameObject->GetComponentInParent<VehicleHP>())
+    car->TakeDamage(damage);
 }
 
 }  // namespace Gunward

@@ -15,6 +15,7 @@
 #include "platform/render/particle_system.h"
 #include "platform/ui/graphic.h"
 #include "player/player_behaviour.h"
+#include "vehicles/vehicle_hp.h"
 #include "zombies/zombie_behaviour.h"
 
 #include <fmt/format.h>
@@ -128,9 +129,9 @@ void PlayerGrenade::AbstractImpact(const std::vector<Engine::Collider*>& collide
     Engine::GameObject& node = c->GetGameObject();
     if (auto* enemy = node.GetComponent<EnemyBehaviour>()) {
       enemy->OnGrenadeHit(this);
+    } else if (auto* car = node.GetComponent<VehicleHP>()) {
+      car->Explode();  // a car without hit points of its own is only pushed
     } else if (auto* player = node.GetComponent<PlayerBehaviour>()) {
-      // Cars with hit points of their own are blown up here once the vehicles exist; until then a
-      // car is only pushed.
       player->OnGrenadeHit(this);
     } else if (auto* zombie = node.GetComponent<ZombieBehaviour>()) {
       if (zombie->IsAlive()) zombie->OnGrenadeHit(this);

@@ -305,6 +305,12 @@ void PlayerBehaviour::LandSound() {
 
 // --- Vehicles ---
 
+bool PlayerBehaviour::IsSightOfPlayer(const Engine::GameObject& node) const {
+  if (node.GetTransform().IsChildOf(GetTransform())) return true;
+  const Engine::GameObject* car = isDrivingVehicle_ ? drivingVehicle_.Get() : nullptr;
+  return car && node.GetTransform().IsChildOf(car->GetTransform());
+}
+
 void PlayerBehaviour::OnPlayerGetInVehicle() {
   if (auto* a = animator_.Get()) a->SetBool(animationsParameters.vehicleBool, true);
   if (isAiming_) DeactivateAiming();

@@ -73,6 +73,9 @@ class PlayerBehaviour : public Norvik::Core::Base {
   void SetIsDrivingVehicle(bool driving) { isDrivingVehicle_ = driving; }
   Engine::GameObject* DrivingVehicle() const { return drivingVehicle_.Get(); }
   void SetDrivingVehicle(Engine::GameObject* vehicle) { drivingVehicle_ = vehicle; }
+  // Whether a sight line that met this node has met the player: the player's own body, or, while
+  // driving, any part of the car being driven.
+  bool IsSightOfPlayer(const Engine::GameObject& node) const;
   // Smoothed movement input, -1..1, and the current downward speed (metres per second).
   float SmoothedForward() const { return _forward; }
   float SmoothedStrafe() const { return _strafe; }

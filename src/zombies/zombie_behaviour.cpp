@@ -237,14 +237,7 @@ bool ZombieBehaviour::IsPlayerNoticedByRaycast() {
   if (!Engine::Physics::Linecast(visionPos, playerPos, playerRaycastHit, visionLayers) ||
       !playerRaycastHit.collider)
     return false;
-  const Engine::GameObject& seen = playerRaycastHit.collider->GetGameObject();
-  if (seen.GetComponentInParent<PlayerBehaviour>()) {
-    cachedIsPlayerRaycasted = true;
-  } else if (p->IsDrivingVehicle()) {
-    // The car the player sits in stands for the player.
-    const Engine::GameObject* car = p->DrivingVehicle();
-    cachedIsPlayerRaycasted = car && seen.GetTransform().IsChildOf(car->GetTransform());
-  }
+  cachedIsPlayerRaycasted = p->IsSightOfPlayer(playerRaycastHit.collider->GetGameObject());
   return cachedIsPlayerRaycasted;
 }
 
@@ -300,6 +293,13 @@ void ZombieBehaviour::OnGrenadeHit(AbstractGrenade* /*grenade*/) {
 void ZombieBehaviour::OnVehicleCollision() {
   PlayerBehaviour* p = Player();
   if (p && p->IsDrivingVehicle()) ChangeState(deathState.get());
+}
+
+void ZombieBehaviour::OnExplosionHit(float blastDamage) {
+  if (!IsAlive() || blastDamage <= 0) return;
+  hp -= blastDamage;
+  onHpChanged.Invoke();
+  if (hp <= 0) ChangeState(deathState.get());
 }
 
 void ZombieBehaviour::OnPlayerDied() {

@@ -101,6 +101,8 @@ class ZombieBehaviour : public Norvik::Core::Base {
   void OnGrenadeHit(AbstractGrenade* grenade);
   // A car touched the zombie: it dies only while the player is driving.
   void OnVehicleCollision();
+  // An exploding car's blast reached the zombie: blastDamage hit points. Ignored once dead.
+  void OnExplosionHit(float blastDamage);
   // The strike frame of the attack clip: hurts the player at most once if they are inside the
   // strike sphere.
   void OnAttack();

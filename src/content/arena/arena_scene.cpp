@@ -10,10 +10,13 @@
 #include "camera/tps_camera.h"
 #include "content/player/player_template.h"
 #include "content/rig/humanoid_rig.h"
+#include "content/vehicles/car_templates.h"
+#include "content/vehicles/vehicle_panel.h"
 #include "content/weapons/grenade_template.h"
 #include "content/weapons/weapon_catalogue.h"
 #include "platform/core/game_object.h"
 #include "platform/core/templates.h"
+#include "platform/input/input.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/render/camera.h"
@@ -180,16 +183,15 @@ GameObject* Child(GameObject& parent, const char* name, Vec3 localPosition) {
 }
 
 // The player, its camera rig (rig → pivot at shoulder height → container behind the shoulder →
-// camera) and the desktop keys and mouse.
-void PlayerAndCamera() {
+// camera), the controls, the grenade arc and the get-in / get-out panel. Returns the player.
+GameObject* PlayerAndCamera(Vec3 feet, float yaw) {
   GameObject* player =
-      std::apply([](auto... carried) { return BuildPlayerCharacter({carried...}, Arena::Spawn, 0); },
+      std::apply([feet, yaw](auto... carried) { return BuildPlayerCharacter({carried...}, feet, yaw); },
                  Arena::CarriedWeapons);
-  Transform* hand = player->GetTransform().FindDeep(RigNodes::WeaponHolder);
-  LyingWeapons(hand);
   GameObject* rigObject = GameObject::Create("CameraRig");
   rigObject->SetActive(false);
-  rigObject->GetTransform().SetPosition(Arena::Spawn);
+  rigObject->GetTransform().SetPosition(feet);
+  rigObject->GetTransform().SetEulerAngles({0, yaw, 0});
   GameObject* pivot = Child(*rigObject, "Pivot", {0, 1.6f, 0});
   GameObject* container = Child(*pivot, "Container", {0.5f, 0, -3});
   GameObject* cam = Child(*container, "Main Camera", {0, 0, 0});
@@ -203,8 +205,17 @@ void PlayerAndCamera() {
   rig->cameraContainer = container;
   rig->cameraTransform = cam;
   rigObject->SetActive(true);
-  Content::AddPlayerControls(Gunward::InputMode::IsTouch());
+  const bool touch = Gunward::InputMode::IsTouch();
+  Content::AddPlayerControls(touch);
+  Content::AddVehicleDetectionPanel(touch ? 0 : Engine::KeyCode::F);
   BuildGrenadeArc();
+  return player;
+}
+
+void PlayerAndCamera() {
+  GameObject* player = PlayerAndCamera(Arena::Spawn, 0);
+  Transform* hand = player->GetTransform().FindDeep(RigNodes::WeaponHolder);
+  LyingWeapons(hand);
 }
 
 }  // namespace
@@ -222,13 +233,23 @@ void BuildArenaPlayer() {
   PlayerAndCamera();
 }
 
+void BuildPlayerAt(Vec3 feet, float yaw) {
+  PlayerAndCamera(feet, yaw);
+}
+
+void ArenaCars() {
+  PlaceCar(CarNames::Saloon, {-12, 0, -16}, 0);
+  PlaceCar(CarNames::Pickup, {14, 0, -22}, 0);
+}
+
 void BuildArenaScene(SceneBuild& build) {
   build.Do(Gunward::Layers::Install);
   build.Do(Sun);
   build.Do([] { BuildArenaLevel(); });
   build.Do(Crates);
+  build.Do(ArenaCars);
   build.Do(AddPlayServices);
-  build.Do(PlayerAndCamera);
+  build.Do([] { PlayerAndCamera(); });
   build.Do([] { BuildLevelInterface(Gunward::InputMode::IsTouch()); });
 }
 

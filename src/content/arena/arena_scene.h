@@ -34,5 +34,10 @@ void Crates();
 // The player at the spawn with its camera rig, the desktop controls, the lying weapons and the
 // grenade arc.
 void BuildArenaPlayer();
+// The same player with the arena's weapons, its camera rig, controls, grenade arc and the get-in /
+// get-out panel, standing at feet facing yaw degrees, without the lying weapons (other scenes).
+void BuildPlayerAt(Engine::Vec3 feet, float yaw);
+// The arena's two cars beside the spawn pad, a saloon and a pickup.
+void ArenaCars();
 
 }  // namespace Content

@@ -6,6 +6,7 @@
 #include "content/hud/level_interface.h"
 #include "content/play/play_services.h"
 #include "content/soldier/soldier_template.h"
+#include "content/vehicles/car_templates.h"
 #include "content/zombie/zombie_template.h"
 #include "enemies/enemy_generator.h"
 #include "input/input_mode.h"
@@ -157,6 +158,11 @@ void BuildFightScene(Engine::SceneBuild& build) {
                                },
                                SurfaceSettings(), {});
   build.Do(Crates);
+  // Two cars at the yard's far corners, away from every patrol.
+  build.Do([] {
+    PlaceCar(CarNames::Saloon, {-38, 0, 10}, 0);
+    PlaceCar(CarNames::Pickup, {38, 0, -10}, 180);
+  });
   build.Do(Managers);
   build.Do(BuildArenaPlayer);
   build.Do([] {

@@ -25,6 +25,7 @@
 #include "player/player_behaviour.h"
 #include "player/player_menu_weapon.h"
 #include "player/scope_overlay.h"
+#include "vehicles/player_vehicle_ability.h"
 
 #include <vector>
 
@@ -252,6 +253,9 @@ GameObject* BuildPlayerCharacter(std::initializer_list<int> carriedWeapons, Vec3
   root->AddComponent<Gunward::PlayerMenuWeapon>();
   root->AddComponent<Gunward::PlayerAutoshoot>();
   root->AddComponent<Gunward::ScopeOverlay>()->Overlay = BuildScopeOverlay();
+  // Cars: getting in and out; the body (the rig below the hips) is hidden while driving.
+  auto* driving = root->AddComponent<Gunward::PlayerVehicleAbility>();
+  if (Engine::Transform* hips = body.FindDeep(RigNodes::Hips)) driving->skin = &hips->GetGameObject();
   GameObject* soles = Node(body, "Feet", {0, 0, 0});
   auto* stepSource = soles->AddComponent<Engine::AudioSource>();
   stepSource->SetSpatialBlend(0);
