@@ -114,6 +114,7 @@ int main(int argc, char** argv) {
   cli.add_flag("--touch", opt.touch, "Use the on-screen touch controls instead of keyboard and mouse");
   // Not built yet: kept out of the listing, and refused below.
   cli.add_flag("--autopilot", opt.autopilot, "Let a bot play through the player's input")->group("");
+  cli.add_flag("--offline", opt.offline, "Act as if the internet were unreachable (links, sharing, videos)");
   cli.add_option("--frames", opt.frames, "Run this many frames, then exit")->check(CLI::NonNegativeNumber);
   cli.add_option("--frame-time", opt.frameTime, "Seconds per frame when headless (default 1/60)")
       ->check(CLI::PositiveNumber);

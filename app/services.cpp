@@ -6,6 +6,7 @@
 #include "platform/audio/audio.h"
 #include "platform/core/log.h"
 #include "platform/core/runtime.h"
+#include "platform/device/device.h"
 #include "platform/input/input.h"
 #include "platform/navigation/navigation.h"
 #include "platform/physics/physics.h"
@@ -24,6 +25,15 @@ bool InstallServices(Engine::Runtime& runtime, const Options& options) {
   } catch (const std::exception& e) {
     Engine::Log::Errorf("The progress store could not be opened: {}", e.what());
     return false;
+  }
+  // Device services: --offline forces the no-internet path; a run without a desktop opens no browser
+  // and logs the link instead.
+  Engine::Device::SetForcedOffline(options.offline);
+  if (options.headless || !options.screenshot.empty()) {
+    Engine::Device::SetLinkOpener([](const std::string& url) {
+      Engine::Log::Infof("No desktop to open {} in", url);
+      return true;
+    });
   }
   Engine::Input::Install(runtime);        // first: the frame starts by latching input
   Engine::Physics::Install(runtime);      // fixed steps and their callbacks

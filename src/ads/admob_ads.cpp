@@ -45,3 +45,6 @@ void AdmobAds::HideBannerMedium_B() {
 void AdmobAds::ShowInterstitialAd_FallbackSkip() {
   Calls().push_back("ShowInterstitialAd_FallbackSkip");
 }
+void AdmobAds::ShowInterstitialAds() {
+  Calls().push_back("ShowInterstitialAds");
+}

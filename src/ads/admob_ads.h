@@ -27,6 +27,7 @@ class AdmobAds : public Engine::Component {
   void ShowBannerMedium_B();
   void HideBannerMedium_B();
   void ShowInterstitialAd_FallbackSkip();
+  void ShowInterstitialAds();
 
   // Names of the operations called so far, in order (process-wide; tests clear it).
   static std::vector<std::string_view>& Calls();

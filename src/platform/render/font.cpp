@@ -34,16 +34,20 @@ struct FontAtlas {
 
 namespace {
 
-// Latin text, punctuation and the symbols the interface uses (arrows, stars, triangles).
-constexpr std::array<std::pair<uint32_t, uint32_t>, 9> kRanges{{{0x20, 0x7E},
-                                                                {0xA0, 0x17F},
-                                                                {0x2010, 0x2027},
-                                                                {0x20AC, 0x20AC},
-                                                                {0x2122, 0x2122},
-                                                                {0x2190, 0x2193},
-                                                                {0x25B2, 0x25C0},
-                                                                {0x2605, 0x2606},
-                                                                {0xFFFD, 0xFFFD}}};
+// The letters of the usual European languages (Latin with its extensions, Greek, Cyrillic),
+// punctuation, the symbols the interface uses (arrows, stars, triangles) and the replacement
+// character that stands for anything else.
+constexpr std::array<std::pair<uint32_t, uint32_t>, 11> kRanges{{{0x20, 0x7E},
+                                                                 {0xA0, 0x24F},
+                                                                 {0x370, 0x3FF},
+                                                                 {0x400, 0x4FF},
+                                                                 {0x2010, 0x2027},
+                                                                 {0x20AC, 0x20AC},
+                                                                 {0x2122, 0x2122},
+                                                                 {0x2190, 0x2193},
+                                                                 {0x25B2, 0x25C0},
+                                                                 {0x2605, 0x2606},
+                                                                 {0xFFFD, 0xFFFD}}};
 
 struct FontFile {
   std::vector<unsigned char> data;
@@ -260,8 +264,11 @@ float MeasureText(FontId id, std::string_view text) {
   for (size_t i = 0; i < text.size();) {
     uint32_t cp = DecodeUtf8(text, i);
     if (!GetGlyph(id, cp, g)) {
-      cp = '?';
-      if (!GetGlyph(id, cp, g)) continue;
+      cp = 0xFFFD;  // a character the font lacks shows as the visible replacement mark
+      if (!GetGlyph(id, cp, g)) {
+        cp = '?';
+        if (!GetGlyph(id, cp, g)) continue;
+      }
     }
     if (prev) width += Kerning(id, prev, cp);
     width += g.advance;
@@ -279,8 +286,11 @@ float DrawText(FontId id, std::string_view text, Vec2 topLeft, Color color, floa
   for (size_t i = 0; i < text.size();) {
     uint32_t cp = DecodeUtf8(text, i);
     if (!GetGlyph(id, cp, g)) {
-      cp = '?';
-      if (!GetGlyph(id, cp, g)) continue;
+      cp = 0xFFFD;  // a character the font lacks shows as the visible replacement mark
+      if (!GetGlyph(id, cp, g)) {
+        cp = '?';
+        if (!GetGlyph(id, cp, g)) continue;
+      }
     }
     if (prev) pen.x += Kerning(id, prev, cp) * scale;
     if (g.x1 > g.x0 && Active()) {

@@ -36,13 +36,15 @@ TEST(TextTest, MeasuredWidthGrowsWithTextAndSizeAndAppliesKerning) {
   EXPECT_EQ(Render2D::MeasureText(f, ""), 0.0f);
 }
 
-TEST(TextTest, AccentedAndSymbolGlyphsExistAndUnknownOnesMeasureAsQuestionMarks) {
+TEST(TextTest, EuropeanAndSymbolGlyphsExistAndUnknownOnesShowTheReplacementMark) {
   const Render2D::FontId f = Render2D::LoadFont(20);
   Render2D::Glyph g;
-  EXPECT_TRUE(Render2D::GetGlyph(f, 0xE9, g));     // é
-  EXPECT_TRUE(Render2D::GetGlyph(f, 0x2605, g));   // ★
+  for (uint32_t cp : {0xE9u, 0x141u, 0x219u, 0x3A9u, 0x416u, 0x2605u})  // é Ł ș Ω Ж ★
+    EXPECT_TRUE(Render2D::GetGlyph(f, cp, g)) << cp;
   EXPECT_FALSE(Render2D::GetGlyph(f, 0x4E2D, g));  // a CJK ideograph the atlas lacks
-  EXPECT_NEAR(Render2D::MeasureText(f, "\xE4\xB8\xAD"), Render2D::MeasureText(f, "?"), 0.01f);
+  ASSERT_TRUE(Render2D::GetGlyph(f, 0xFFFD, g));
+  EXPECT_GT(g.x1, g.x0);  // the mark is drawn, not an empty advance
+  EXPECT_NEAR(Render2D::MeasureText(f, "\xE4\xB8\xAD"), Render2D::MeasureText(f, "\xEF\xBF\xBD"), 0.01f);
 }
 
 TEST(TextTest, Utf8DecodingHandlesEveryLengthAndRejectsBrokenSequences) {

@@ -1,0 +1,31 @@
+// Date-time keys of the store.
+#include "menu/stored_time.h"
+
+#include "platform/clock/clock.h"
+#include "platform/core/log.h"
+#include "platform/store/store.h"
+
+#include <string>
+
+namespace StoredTime {
+
+std::optional<int64_t> Read(std::string_view key) {
+  const std::string text = Engine::Store::GetString(key);
+  if (text.empty()) return std::nullopt;
+  int64_t moment = 0;
+  if (Engine::Clock::ParseStoredDateTime(text, moment)) return moment;
+  Engine::Log::Warningf("Stored date-time \"{}\" is not readable; treated as absent", std::string(key));
+  return std::nullopt;
+}
+
+std::string Format(int64_t moment) {
+  return Engine::Clock::FormatIso8601(moment);
+}
+
+std::string WriteNow(std::string_view key) {
+  std::string text = Format(Engine::Clock::Now());
+  Engine::Store::SetString(key, text);
+  return text;
+}
+
+}  // namespace StoredTime
