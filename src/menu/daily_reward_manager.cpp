@@ -8,16 +8,19 @@
 #include "platform/clock/clock.h"
 #include "platform/core/log.h"
 #include "platform/store/store.h"
+#include "progress/stored_keys.h"
 
 namespace {
 
-const char* const DayKeys[7] = {"DAY01", "DAY02", "DAY03", "DAY04", "DAY05", "DAY06", "DAY07"};
+StoredKeys::IntKey Day(int n) {
+  return StoredKeys::DAY(n);
+}
 
 }  // namespace
 
 void DailyRewardManager::Awake() {
-  if (Engine::Store::GetInt("FIRSTTIMEREWARD") == 0)
-    Economy::Deal().Set("FIRSTTIMEREWARD", 1).Set("DAY01", 1).Commit();
+  if (StoredKeys::FIRSTTIMEREWARD.Get() == 0)
+    Economy::Deal().Set(StoredKeys::FIRSTTIMEREWARD, 1).Set(StoredKeys::DAY(1), 1).Commit();
   CheckDay();
   RefreshDays();
 }
@@ -25,10 +28,11 @@ void DailyRewardManager::Awake() {
 void DailyRewardManager::CheckDay() {
   using Engine::Store;
   const int64_t now = Engine::Clock::Now();
-  const std::optional<int64_t> last = Store::HasKey("PLAYDATE") ? StoredTime::Read("PLAYDATE") : std::nullopt;
+  const std::optional<int64_t> last =
+      StoredKeys::PLAYDATE.Present() ? StoredTime::Read(StoredKeys::PLAYDATE) : std::nullopt;
   if (!last) {
     updatedDate = StoredTime::Format(now);
-    Store::SetString("PLAYDATE", updatedDate);
+    StoredKeys::PLAYDATE.Set(updatedDate);
     return;
   }
   const int64_t elapsed = now - *last;
@@ -37,20 +41,20 @@ void DailyRewardManager::CheckDay() {
     // calendar neither pays twice nor waits for the old date to come round again.
     Engine::Log::Warning("The clock is before the calendar's last advance; the day is counted from now");
     updatedDate = StoredTime::Format(now);
-    Store::SetString("PLAYDATE", updatedDate);
+    StoredKeys::PLAYDATE.Set(updatedDate);
     return;
   }
   if (elapsed / 86400 < 1) return;
-  const int next = Store::GetInt("NEXTDAY");
+  const int next = StoredKeys::NEXTDAY.Get();
   updatedDate = StoredTime::Format(now);
   Economy::Deal deal;
-  if (next >= 1 && next <= 7) deal.Set(DayKeys[next - 1], 1);
-  deal.SetText("PLAYDATE", updatedDate).Commit();
+  if (next >= 1 && next <= 7) deal.Set(Day(next), 1);
+  deal.Set(StoredKeys::PLAYDATE, updatedDate).Commit();
 }
 
 void DailyRewardManager::RefreshDays() {
   for (size_t d = 0; d < 7; ++d) {
-    const int state = Engine::Store::GetInt(DayKeys[d]);
+    const int state = Day(static_cast<int>(d) + 1).Get();
     if (state == -1) {
       MenuUtil::SetActive(dayReceived[d], true);
     } else if (state == 1) {
@@ -66,43 +70,43 @@ void DailyRewardManager::_ReceiveDailyRewardButton() {
   MenuUtil::Sound(&MyAudioManager::UnlockStore);
   int day = 0;
   for (int d = 1; d <= 7 && day == 0; ++d)
-    if (Engine::Store::GetInt(DayKeys[d - 1]) == 1) day = d;
+    if (Day(d).Get() == 1) day = d;
   if (day != 0) {
     Economy::Deal deal;
-    deal.Set(DayKeys[day - 1], -1);
+    deal.Set(Day(day), -1);
     void (MainMenuManager::*effect)() = nullptr;
     switch (day) {
       case 1:
-        deal.Add("cash", 200);
+        deal.Add(StoredKeys::cash, 200);
         effect = &MainMenuManager::ShowCashParticle;
         break;
       case 2:
-        deal.Add("grenades", 2);
+        deal.Add(StoredKeys::grenades, 2);
         effect = &MainMenuManager::ShowOthersParticle;
         break;
       case 3:
-        deal.Add("healthkits", 2);
+        deal.Add(StoredKeys::healthkits, 2);
         effect = &MainMenuManager::ShowOthersParticle;
         break;
       case 4:
-        deal.Add("gold", 5);
+        deal.Add(StoredKeys::gold, 5);
         effect = &MainMenuManager::ShowGoldParticle;
         break;
       case 5:
-        deal.Add("gold", 8).Add("cash", 200);
+        deal.Add(StoredKeys::gold, 8).Add(StoredKeys::cash, 200);
         effect = &MainMenuManager::ShowCashGoldParticle;
         break;
       case 6:
-        deal.Add("gold", 10).Add("cash", 500);
+        deal.Add(StoredKeys::gold, 10).Add(StoredKeys::cash, 500);
         effect = &MainMenuManager::ShowCashGoldParticle;
         break;
       default:
-        deal.Add("gold", 12).Add("cash", 500);
+        deal.Add(StoredKeys::gold, 12).Add(StoredKeys::cash, 500);
         effect = &MainMenuManager::ShowCashGoldParticle;
-        for (const char* key : DayKeys) deal.Set(key, 0);
+        for (int d = 1; d <= StoredKeys::DayKeyCount; ++d) deal.Set(Day(d), 0);
         break;
     }
-    deal.Set("NEXTDAY", day == 7 ? 1 : day + 1);
+    deal.Set(StoredKeys::NEXTDAY, day == 7 ? 1 : day + 1);
     if (deal.Commit()) {
       if (MainMenuManager* m = MainMenuManager::Instance.Get()) (m->*effect)();
       StartCoroutine(UnactiveDaily());

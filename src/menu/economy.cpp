@@ -7,25 +7,23 @@
 namespace Economy {
 
 int SaturatingAdd(int a, int64_t b) {
-  const int64_t sum =
-      static_cast<int64_t>(a) + std::clamp<int64_t>(b, std::numeric_limits<int32_t>::min() * 2LL,
-                                                    std::numeric_limits<int32_t>::max() * 2LL);
-  return static_cast<int>(
-      std::clamp<int64_t>(sum, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+  constexpr int64_t lo = std::numeric_limits<int32_t>::min(), hi = std::numeric_limits<int32_t>::max();
+  const int64_t sum = static_cast<int64_t>(a) + std::clamp<int64_t>(b, lo * 2, hi * 2);
+  return static_cast<int>(std::clamp<int64_t>(sum, lo, hi));
 }
 
-Deal& Deal::Add(std::string_view key, int64_t amount) {
-  t_.SetInt(key, SaturatingAdd(t_.GetInt(key), amount));
+Deal& Deal::Add(const StoredKeys::IntKey& key, int64_t amount) {
+  key.Set(t_, SaturatingAdd(key.Get(t_), amount));
   return *this;
 }
 
-Deal& Deal::Set(std::string_view key, int value) {
-  t_.SetInt(key, value);
+Deal& Deal::Set(const StoredKeys::IntKey& key, int value) {
+  key.Set(t_, value);
   return *this;
 }
 
-Deal& Deal::SetText(std::string_view key, std::string_view value) {
-  t_.SetString(key, value);
+Deal& Deal::Set(const StoredKeys::TextKey& key, std::string_view value) {
+  key.Set(t_, value);
   return *this;
 }
 
@@ -33,8 +31,8 @@ bool Deal::Commit() {
   return t_.Commit();
 }
 
-bool CanAfford(std::string_view currency, int price) {
-  return Engine::Store::GetInt(currency) >= price;
+bool CanAfford(const StoredKeys::IntKey& currency, int price) {
+  return currency.Get() >= price;
 }
 
 }  // namespace Economy

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/store/store.h"
+#include "progress/stored_keys.h"
 
 #include <cstdint>
 #include <string_view>
@@ -20,13 +21,13 @@ class Deal {
  public:
   Deal() = default;
   explicit Deal(Engine::KeyValueStore& store) : t_(store) {}
-  int Get(std::string_view key) const { return t_.GetInt(key); }
+  int Get(const StoredKeys::IntKey& key) const { return key.Get(t_); }
   // key + amount, saturating.
-  Deal& Add(std::string_view key, int64_t amount);
+  Deal& Add(const StoredKeys::IntKey& key, int64_t amount);
   // key - amount, saturating (the caller has checked the balance).
-  Deal& Take(std::string_view key, int64_t amount) { return Add(key, -amount); }
-  Deal& Set(std::string_view key, int value);
-  Deal& SetText(std::string_view key, std::string_view value);
+  Deal& Take(const StoredKeys::IntKey& key, int64_t amount) { return Add(key, -amount); }
+  Deal& Set(const StoredKeys::IntKey& key, int value);
+  Deal& Set(const StoredKeys::TextKey& key, std::string_view value);
   // Writes everything at once; false when the store refused (nothing changed, logged by the store).
   bool Commit();
 
@@ -35,6 +36,6 @@ class Deal {
 };
 
 // Whether the stored balance of a currency covers a price.
-bool CanAfford(std::string_view currency, int price);
+bool CanAfford(const StoredKeys::IntKey& currency, int price);
 
 }  // namespace Economy

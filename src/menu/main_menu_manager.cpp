@@ -13,6 +13,7 @@
 #include "platform/input/input.h"
 #include "platform/store/store.h"
 #include "platform/window/window.h"
+#include "progress/stored_keys.h"
 
 #include <string>
 
@@ -68,14 +69,14 @@ void MainMenuManager::OnDestroy() {
 
 void MainMenuManager::RefreshTexts() {
   using Engine::Store;
-  SetText(PlayerLevel, std::to_string(Store::GetInt("playerlevels")));
-  SetText(PlayerDeaths, std::to_string(Store::GetInt("playerdeaths")));
-  SetText(TotalHeadshots, std::to_string(Store::GetInt("totalheads")));
-  SetText(TotalEnemyKills, std::to_string(Store::GetInt("totalenemykills")));
-  SetText(TotalWeapons, std::to_string(Store::GetInt("totalweaponsbuy")));
-  SetText(CashText, std::to_string(Store::GetInt("cash")));
-  SetText(GoldText, std::to_string(Store::GetInt("gold")));
-  SetText(EnergyText, std::to_string(Store::GetInt("energy")));
+  SetText(PlayerLevel, std::to_string(StoredKeys::playerlevels.Get()));
+  SetText(PlayerDeaths, std::to_string(StoredKeys::playerdeaths.Get()));
+  SetText(TotalHeadshots, std::to_string(StoredKeys::totalheads.Get()));
+  SetText(TotalEnemyKills, std::to_string(StoredKeys::totalenemykills.Get()));
+  SetText(TotalWeapons, std::to_string(StoredKeys::totalweaponsbuy.Get()));
+  SetText(CashText, std::to_string(StoredKeys::cash.Get()));
+  SetText(GoldText, std::to_string(StoredKeys::gold.Get()));
+  SetText(EnergyText, std::to_string(StoredKeys::energy.Get()));
 }
 
 void MainMenuManager::Update() {
@@ -83,25 +84,25 @@ void MainMenuManager::Update() {
   SetText(Cash1, MenuUtil::TextOf(CashText));
   SetText(Gold1, MenuUtil::TextOf(GoldText));
   SetText(Energy1, MenuUtil::TextOf(EnergyText));
-  SetText(PlayerLevel, std::to_string(Store::GetInt("playerlevels")));
-  SetText(PlayerDeaths, std::to_string(Store::GetInt("playerdeaths")));
-  SetText(TotalHeadshots, std::to_string(Store::GetInt("totalheads")));
-  SetText(TotalEnemyKills, std::to_string(Store::GetInt("totalenemykills")));
-  SetText(TotalWeapons, std::to_string(Store::GetInt("totalweaponsbuy")));
+  SetText(PlayerLevel, std::to_string(StoredKeys::playerlevels.Get()));
+  SetText(PlayerDeaths, std::to_string(StoredKeys::playerdeaths.Get()));
+  SetText(TotalHeadshots, std::to_string(StoredKeys::totalheads.Get()));
+  SetText(TotalEnemyKills, std::to_string(StoredKeys::totalenemykills.Get()));
+  SetText(TotalWeapons, std::to_string(StoredKeys::totalweaponsbuy.Get()));
   SetText(Cash2, MenuUtil::TextOf(CashText));
   SetText(Gold2, MenuUtil::TextOf(GoldText));
   SetText(Energy2, MenuUtil::TextOf(EnergyText));
-  SetText(CashText, std::to_string(Store::GetInt("cash")));
-  SetText(GoldText, std::to_string(Store::GetInt("gold")));
-  SetText(EnergyText, std::to_string(Store::GetInt("energy")));
+  SetText(CashText, std::to_string(StoredKeys::cash.Get()));
+  SetText(GoldText, std::to_string(StoredKeys::gold.Get()));
+  SetText(EnergyText, std::to_string(StoredKeys::energy.Get()));
 
   if (Engine::Input::GetKeyDown(Engine::KeyCode::Escape)) ShowExitePanel();
 
-  const bool sound = Store::GetInt("SOUND") == 1;
+  const bool sound = StoredKeys::SOUND.Get() == 1;
   SetActive(SoundTrue[0], sound);
   SetActive(SoundTrue[1], !sound);
   Engine::AudioListener::SetVolume(sound ? 1.0f : 0.0f);
-  const bool music = Store::GetInt("MUSIC") == 1;
+  const bool music = StoredKeys::MUSIC.Get() == 1;
   SetActive(MusicTrue[0], music);
   SetActive(MusicTrue[1], !music);
   if (Engine::AudioSource* m = BackgroundMusic.Get()) m->SetMute(!music);
@@ -230,9 +231,10 @@ void MainMenuManager::AmusicOf() {
 
 // Purchases.
 
-void MainMenuManager::Buy(const char* currency, int price, const char* goods, int amount) {
+void MainMenuManager::Buy(const StoredKeys::IntKey& currency, int price, const StoredKeys::IntKey& goods,
+                          int amount) {
   if (!Economy::CanAfford(currency, price)) {
-    if (std::string_view(currency) == "gold") {
+    if (&currency == &StoredKeys::gold) {
       ErrorGold();
     } else {
       ErrorCash();
@@ -245,23 +247,27 @@ void MainMenuManager::Buy(const char* currency, int price, const char* goods, in
 }
 
 void MainMenuManager::BuyEnergyCash() {
-  Buy("cash", 200, "energy", 100);
+  Buy(StoredKeys::cash, 200, StoredKeys::energy, 100);
 }
 void MainMenuManager::BuyEnergyGold() {
-  Buy("gold", 10, "energy", 100);
+  Buy(StoredKeys::gold, 10, StoredKeys::energy, 100);
 }
 void MainMenuManager::BuyKitCash() {
-  Buy("cash", 500, "healthkits", 2);
+  Buy(StoredKeys::cash, 500, StoredKeys::healthkits, 2);
 }
 void MainMenuManager::BuyGrenadeCash() {
-  Buy("cash", 500, "grenades", 2);
+  Buy(StoredKeys::cash, 500, StoredKeys::grenades, 2);
 }
 
 void MainMenuManager::CheatCode() {
-  Economy::Deal().Add("cash", 100000).Add("gold", 1000).Add("energy", 100).Commit();
+  Economy::Deal()
+      .Add(StoredKeys::cash, 100000)
+      .Add(StoredKeys::gold, 1000)
+      .Add(StoredKeys::energy, 100)
+      .Commit();
 }
 void MainMenuManager::CheatEnergy() {
-  Economy::Deal().Add("energy", 100).Commit();
+  Economy::Deal().Add(StoredKeys::energy, 100).Commit();
 }
 
 // Notices.

@@ -12,6 +12,7 @@
 #include "platform/core/object.h"
 #include "platform/core/routine.h"
 #include "platform/ui/graphic.h"
+#include "progress/stored_keys.h"
 
 #include <array>
 #include <string>
@@ -137,7 +138,7 @@ class MainMenuManager : public Engine::Component {
  private:
   // A purchase: the shortfall notice when the balance is short, else the goods and the price in
   // one write, the reward sound and the goods effect.
-  void Buy(const char* currency, int price, const char* goods, int amount);
+  void Buy(const StoredKeys::IntKey& currency, int price, const StoredKeys::IntKey& goods, int amount);
   void Shortfall(const char* text, int icon);
   void OpenLink(const std::string& url);
   void RefreshTexts();

@@ -1,14 +1,15 @@
 // UI_Controller, ButtonHANDLER and Text_Managers.
 #include "menu/menu_helpers.h"
 
+#include "core/ui/base_button.h"
 #include "menu/menu_util.h"
 #include "platform/store/store.h"
-#include "platform/ui/button.h"
+#include "progress/stored_keys.h"
 
 void UI_Controller::Start() {
-  GameStatus = Engine::Store::GetInt("InGame", GameStatus);
+  GameStatus = StoredKeys::InGame.GetOr(GameStatus);
   if (GameStatus == 1) {
-    Engine::Store::SetInt("InGame", 0);
+    StoredKeys::InGame.Set(0);
     MenuUtil::SetActive(MissionPanel, true);
     MenuUtil::SetActive(MainMenuPanel, false);
   } else {
@@ -21,10 +22,11 @@ void ButtonHANDLER::BtnOnClick() {
 }
 
 Engine::Routine ButtonHANDLER::ButonTimer() {
-  Engine::Button* own = GetGameObject().GetComponent<Engine::Button>();
-  if (own) own->SetInteractable(false);
+  Norvik::UI::BaseButton* own = GetGameObject().GetComponent<Norvik::UI::BaseButton>();
+  if (own) own->SetIsInteractable(false);
   co_await Engine::WaitForSeconds{3};
-  if (Engine::Button* b = GetGameObject().GetComponent<Engine::Button>()) b->SetInteractable(true);
+  if (Norvik::UI::BaseButton* b = GetGameObject().GetComponent<Norvik::UI::BaseButton>())
+    b->SetIsInteractable(true);
 }
 
 void Text_Managers::OnEnable() {

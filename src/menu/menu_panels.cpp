@@ -11,6 +11,7 @@
 #include "platform/store/store.h"
 #include "platform/window/window.h"
 #include "progress/save_load.h"
+#include "progress/stored_keys.h"
 
 #include <string>
 
@@ -100,7 +101,7 @@ void LocationChoose::OnDestroy() {
 
 void LocationChoose::OnPlay() {
   if (startTaken_ || Engine::SceneManager::IsLoading()) return;
-  if (Engine::Store::GetInt("energy") < EnergyPerLevel) {
+  if (StoredKeys::energy.Get() < EnergyPerLevel) {
     if (MainMenuManager* m = MainMenuManager::Instance.Get()) m->ErrorEnergy();
     return;
   }
@@ -109,7 +110,7 @@ void LocationChoose::OnPlay() {
     return;
   }
   // The energy is taken before the load starts, so a stop in between never gives a free level.
-  if (!Economy::Deal().Take("energy", EnergyPerLevel).Commit()) return;
+  if (!Economy::Deal().Take(StoredKeys::energy, EnergyPerLevel).Commit()) return;
   startTaken_ = true;
   MenuUtil::Sound(&MyAudioManager::ModeSelectSound);
   Events::RequestMenuDownloading.Call(locations[static_cast<size_t>(locationIndex)].sceneIndex);

@@ -4,6 +4,7 @@
 #include "menu/economy.h"
 #include "menu/menu_util.h"
 #include "platform/store/store.h"
+#include "progress/stored_keys.h"
 
 #include <algorithm>
 
@@ -50,14 +51,14 @@ std::string NameEditor::Typed() const {
 }
 
 void NameEditor::Start() {
-  welcome = Engine::Store::GetInt("welcomes", 0);
+  welcome = StoredKeys::welcomes.GetOr(0);
   if (!Inputfield) {
     if (Engine::GameObject* g = Engine::GameObject::Find("InputField"))
       Inputfield = g->GetComponent<Engine::InputField>();
   }
   if (Engine::InputField* f = Inputfield.Get()) f->characterLimit = MaxNameCharacters;
   if (welcome == 0) {
-    Economy::Deal().Set("SOUND", 1).Set("MUSIC", 1).Commit();
+    Economy::Deal().Set(StoredKeys::SOUND, 1).Set(StoredKeys::MUSIC, 1).Commit();
     MenuUtil::SetActive(WelcomePanel, true);
   } else if (welcome == 1) {
     MenuUtil::SetActive(WelcomePanel, false);
@@ -65,11 +66,11 @@ void NameEditor::Start() {
 }
 
 void NameEditor::Update() {
-  nameofplayer = Engine::Store::GetString("name", "none");
+  nameofplayer = StoredKeys::name.GetOr(StoredKeys::NameMenuAbsent);
   MenuUtil::SetText(PlayerNameProfile, nameofplayer);
   MenuUtil::SetText(PlayerNameMenu, nameofplayer);
   const bool long_enough = CharacterCount(CleanName(Typed())) >= MinNameCharacters;
-  if (Engine::Button* d = Done.Get()) d->SetInteractable(long_enough);
+  if (Norvik::UI::BaseButton* d = Done.Get()) d->SetIsInteractable(long_enough);
   MenuUtil::SetActive(Arrow1, !long_enough);
   MenuUtil::SetActive(Arrow2, long_enough);
   MenuUtil::SetActive(Glow, long_enough);
@@ -80,7 +81,7 @@ void NameEditor::savePlayerName() {
   if (CharacterCount(name) < MinNameCharacters) return;
   savename = name;
   MenuUtil::SetText(WelcomePlayer, "Welcome " + savename);
-  Engine::Store::SetString("name", savename);
+  StoredKeys::name.Set(savename);
   if (welcome != 0) {
     MenuUtil::SetActive(WelcomePanel, false);
   } else {
@@ -99,17 +100,17 @@ Engine::Routine NameEditor::ActiveParticles() {
   co_await Engine::WaitForSeconds{3};
   // The gift is paid once: the first of several presses within the effect pays, and the store's
   // flag keeps a later run from paying again.
-  if (welcome != 0 || Engine::Store::GetInt("welcomes") == 1) co_return;
+  if (welcome != 0 || StoredKeys::welcomes.Get() == 1) co_return;
   welcome = 1;
   const bool paid = Economy::Deal()
-                        .Set("welcomes", 1)
-                        .Add("cash", 300)
-                        .Add("gold", 75)
-                        .Add("energy", 100)
-                        .Add("grenades", 3)
-                        .Add("healthkits", 2)
-                        .Add("totalweaponsbuy", 1)
-                        .Add("playerlevels", 1)
+                        .Set(StoredKeys::welcomes, 1)
+                        .Add(StoredKeys::cash, 300)
+                        .Add(StoredKeys::gold, 75)
+                        .Add(StoredKeys::energy, 100)
+                        .Add(StoredKeys::grenades, 3)
+                        .Add(StoredKeys::healthkits, 2)
+                        .Add(StoredKeys::totalweaponsbuy, 1)
+                        .Add(StoredKeys::playerlevels, 1)
                         .Commit();
   if (!paid) {
     welcome = 0;

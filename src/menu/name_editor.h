@@ -4,11 +4,11 @@
 // shown as text.
 #pragma once
 
+#include "core/ui/base_button.h"
 #include "platform/core/component.h"
 #include "platform/core/game_object.h"
 #include "platform/core/object.h"
 #include "platform/core/routine.h"
-#include "platform/ui/button.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/input_field.h"
 
@@ -26,7 +26,7 @@ class NameEditor : public Engine::Component {
 
   Engine::Handle<Engine::InputField> Inputfield;  // found at start on the object named "InputField"
   Engine::Handle<Engine::Text> WelcomePlayer;
-  Engine::Handle<Engine::Button> Done;
+  Engine::Handle<Norvik::UI::BaseButton> Done;
   Engine::Handle<Engine::GameObject> WelcomePanel, NamePanel, StartPanel;
   std::vector<Engine::Handle<Engine::GameObject>> Particels;  // entry 0: the gift's effect
   Engine::Handle<Engine::Text> PlayerNameProfile, PlayerNameMenu;

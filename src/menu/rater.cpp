@@ -7,6 +7,7 @@
 #include "platform/core/transform.h"
 #include "platform/device/device.h"
 #include "platform/store/store.h"
+#include "progress/stored_keys.h"
 
 #include <charconv>
 #include <string>
@@ -40,24 +41,24 @@ void Rater::showAPIRateFinal() {
 
 bool Rater::canShowRateIt() {
   using Engine::Store;
-  if (Store::GetString("FirstRater") == "no") {
-    const std::string text = Store::GetString("CountRate");
+  if (StoredKeys::FirstRater.Get() == "no") {
+    const std::string text = StoredKeys::CountRate.Get();
     int stored = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), stored);
     if (error != std::errc() || end != text.data() + text.size() || text.empty()) {
       // An unreadable counter counts as never started: it starts again from the first-start value.
       Engine::Log::Warning("The rate prompt's counter is not a number; it starts again");
-      Store::SetString("CountRate", std::to_string(initialLaunchCount));
+      StoredKeys::CountRate.Set(std::to_string(initialLaunchCount));
       return false;
     }
     const int count = stored - 1;
     if (count < 1) return true;
-    Store::SetString("CountRate", std::to_string(count));
+    StoredKeys::CountRate.Set(std::to_string(count));
     return false;
   }
   Economy::Deal()
-      .SetText("FirstRater", "no")
-      .SetText("CountRate", std::to_string(initialLaunchCount))
+      .Set(StoredKeys::FirstRater, "no")
+      .Set(StoredKeys::CountRate, std::to_string(initialLaunchCount))
       .Commit();
   return false;
 }
@@ -67,18 +68,18 @@ void Rater::rateAppShow() {
 }
 
 void Rater::btnRatingRateIt() {
-  Engine::Store::SetString("CountRate", Answered);
+  StoredKeys::CountRate.Set(Answered);
   Engine::Device::OpenLink(storeLink);
   Hide();
 }
 
 void Rater::btnRatingRemindMeLater() {
-  Engine::Store::SetString("CountRate", std::to_string(remindLaterLaunchCount));
+  StoredKeys::CountRate.Set(std::to_string(remindLaterLaunchCount));
   Hide();
 }
 
 void Rater::BelowStarPress() {
-  Engine::Store::SetString("CountRate", Answered);
+  StoredKeys::CountRate.Set(Answered);
   Hide();
 }
 

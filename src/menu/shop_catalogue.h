@@ -3,36 +3,39 @@
 // M416 (3) has none either.
 #pragma once
 
-#include "platform/store/store.h"
+#include "progress/stored_keys.h"
 
 #include <array>
+#include <string_view>
 
 namespace Shop {
 
 struct WeaponEntry {
-  const char* tag;       // the weapon's object tag ("AK47")
-  const char* ownedKey;  // "buyak"; null for the starting weapon
-  int price;             // cash; 0 for the starting weapon
-  const char* scopeKey;  // "akscope"; null without a scope choice
-  const char* scope0;    // what scope choice 0 and 1 are ("Red dot", "4x", "6x")
+  const char* tag;                     // the weapon's object tag ("AK47")
+  const StoredKeys::IntKey* ownedKey;  // buyak; null for the starting weapon
+  int price;                           // cash; 0 for the starting weapon
+  const StoredKeys::IntKey* scopeKey;  // akscope; null without a scope choice
+  const char* scope0;                  // what scope choices 0 and 1 are ("Red dot", "4x", "6x")
   const char* scope1;
-  const char* skinOwnedKey;    // "AKSkin1"
-  const char* skinAppliedKey;  // "weaponskinsAk47"
-  int skinPrice;               // cash
+  const StoredKeys::IntKey* skinOwnedKey;    // AKSkin1
+  const StoredKeys::IntKey* skinAppliedKey;  // weaponskinsAk47
+  int skinPrice;                             // cash
 };
 
 inline constexpr int WeaponCount = 9;
 
+namespace K = StoredKeys;
 inline constexpr std::array<WeaponEntry, WeaponCount> Weapons{{
-    {"MP5", nullptr, 0, nullptr, nullptr, nullptr, "MP5Skin1", "weaponskinsMP5", 1000},
-    {"AK47", "buyak", 5000, "akscope", "Red dot", "4x", "AKSkin1", "weaponskinsAk47", 1500},
-    {"ScarL", "buyscarl", 8000, "scarscope", "Red dot", "4x", "ScarlSkin1", "weaponskinsScarl", 2000},
-    {"M416", "buym4", 10000, nullptr, nullptr, nullptr, "M4Skin1", "weaponskinsM416", 2500},
-    {"CS805", "buycs805", 12000, "cs805scope", "Red dot", "4x", "Cs805Skin1", "weaponskinsCs805", 3000},
-    {"AS50", "buyas50", 15000, "as50scope", "4x", "6x", "As50Skin1", "weaponskinsAs50", 3200},
-    {"MSR", "buymsr", 16000, "msrscope", "4x", "6x", "MSRSkin1", "weaponskinsMSR", 3500},
-    {"M24", "buym24", 18000, "m24scope", "4x", "6x", "M24Skin1", "weaponskinsM24", 3500},
-    {"AWM", "buyawm", 20000, "awmscope", "4x", "6x", "AWMSkin1", "weaponskinsAWM", 4000},
+    {"MP5", nullptr, 0, nullptr, nullptr, nullptr, &K::MP5Skin1, &K::weaponskinsMP5, 1000},
+    {"AK47", &K::buyak, 5000, &K::akscope, "Red dot", "4x", &K::AKSkin1, &K::weaponskinsAk47, 1500},
+    {"ScarL", &K::buyscarl, 8000, &K::scarscope, "Red dot", "4x", &K::ScarlSkin1, &K::weaponskinsScarl, 2000},
+    {"M416", &K::buym4, 10000, nullptr, nullptr, nullptr, &K::M4Skin1, &K::weaponskinsM416, 2500},
+    {"CS805", &K::buycs805, 12000, &K::cs805scope, "Red dot", "4x", &K::Cs805Skin1, &K::weaponskinsCs805,
+     3000},
+    {"AS50", &K::buyas50, 15000, &K::as50scope, "4x", "6x", &K::As50Skin1, &K::weaponskinsAs50, 3200},
+    {"MSR", &K::buymsr, 16000, &K::msrscope, "4x", "6x", &K::MSRSkin1, &K::weaponskinsMSR, 3500},
+    {"M24", &K::buym24, 18000, &K::m24scope, "4x", "6x", &K::M24Skin1, &K::weaponskinsM24, 3500},
+    {"AWM", &K::buyawm, 20000, &K::awmscope, "4x", "6x", &K::AWMSkin1, &K::weaponskinsAWM, 4000},
 }};
 
 // Catalogue index of a tag; -1 when unknown.
@@ -46,7 +49,7 @@ inline int IndexOf(std::string_view tag) {
 inline bool IsOwned(int index) {
   if (index < 0 || index >= WeaponCount) return false;
   const WeaponEntry& w = Weapons[static_cast<size_t>(index)];
-  return !w.ownedKey || Engine::Store::GetInt(w.ownedKey) == 1;
+  return !w.ownedKey || w.ownedKey->Get() == 1;
 }
 
 }  // namespace Shop

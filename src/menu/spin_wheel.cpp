@@ -13,6 +13,7 @@
 #include "platform/core/transform.h"
 #include "platform/device/device.h"
 #include "platform/store/store.h"
+#include "progress/stored_keys.h"
 
 #include <cmath>
 #include <cstdio>
@@ -45,7 +46,8 @@ void SpinWheel::Start() {
   SetClaimerInteractable(true);
   spinning = false;
   anglePerItem = prize.empty() ? 0.0f : static_cast<float>(360 / static_cast<int>(prize.size()));
-  if (Engine::Store::GetInt("roze") != -1) Economy::Deal().Set("spin", 1).Set("roze", -1).Commit();
+  if (StoredKeys::roze.Get() != -1)
+    Economy::Deal().Set(StoredKeys::spin, 1).Set(StoredKeys::roze, -1).Commit();
 }
 
 std::string SpinWheel::Countdown(int64_t elapsed) {
@@ -59,15 +61,15 @@ std::string SpinWheel::Countdown(int64_t elapsed) {
 }
 
 void SpinWheel::Update() {
-  if (Engine::Store::GetInt("spin") != 0) {
+  if (StoredKeys::spin.Get() != 0) {
     MenuUtil::SetText(time, "00:00:00");
     return;
   }
-  const std::optional<int64_t> last = StoredTime::Read("spinTime");
+  const std::optional<int64_t> last = StoredTime::Read(StoredKeys::spinTime);
   const int64_t now = Engine::Clock::Now();
   if (!last) {
     // No readable time of the last free spin: the wait cannot be measured, so it is over.
-    Engine::Store::SetInt("spin", 1);
+    StoredKeys::spin.Set(1);
     MenuUtil::SetText(time, "00:00:00");
     return;
   }
@@ -75,10 +77,10 @@ void SpinWheel::Update() {
   if (elapsed < 0) {
     // The clock went back past the last spin: the wait starts again from now, never below zero.
     Engine::Log::Warningf("The clock is before the last free spin; its wait starts again");
-    Engine::Store::SetString("spinTime", StoredTime::Format(now));
+    StoredKeys::spinTime.Set(StoredTime::Format(now));
     elapsed = 0;
   }
-  if (elapsed >= FreeSpinWait) Engine::Store::SetInt("spin", 1);
+  if (elapsed >= FreeSpinWait) StoredKeys::spin.Set(1);
   MenuUtil::SetText(time, Countdown(elapsed));
 }
 
@@ -90,7 +92,7 @@ void SpinWheel::HideIcons() {
 }
 
 void SpinWheel::SetClaimerInteractable(bool on) {
-  if (Engine::Button* b = Claimer.Get()) b->SetInteractable(on);
+  if (Norvik::UI::BaseButton* b = Claimer.Get()) b->SetIsInteractable(on);
 }
 
 void SpinWheel::Draw() {
@@ -108,11 +110,14 @@ void SpinWheel::DrawSpin() {
 
 void SpinWheel::Spin() {
   HideIcons();
-  if (Engine::Store::GetInt("spin") != 1 || spinning) return;
+  if (StoredKeys::spin.Get() != 1 || spinning) return;
   SetClaimerInteractable(true);
   Draw();
   // The free spin is used up in the same write that times it.
-  if (!Economy::Deal().SetText("spinTime", StoredTime::Format(Engine::Clock::Now())).Set("spin", 0).Commit())
+  if (!Economy::Deal()
+           .Set(StoredKeys::spinTime, StoredTime::Format(Engine::Clock::Now()))
+           .Set(StoredKeys::spin, 0)
+           .Commit())
     return;
   StartCoroutine(
       SpinTheWheel(2.0f * static_cast<float>(randomTime),
@@ -121,13 +126,13 @@ void SpinWheel::Spin() {
 
 void SpinWheel::OnGoldSpin() {
   if (goldSpin != 0) return;
-  if (!Economy::CanAfford("gold", GoldSpinPrice)) {
+  if (!Economy::CanAfford(StoredKeys::gold, GoldSpinPrice)) {
     if (MainMenuManager* m = MenuManager()) m->ErrorGold();
     return;
   }
   MenuUtil::Sound(&MyAudioManager::BuySound);
   SetClaimerInteractable(true);
-  if (!Economy::Deal().Take("gold", GoldSpinPrice).Commit()) return;
+  if (!Economy::Deal().Take(StoredKeys::gold, GoldSpinPrice).Commit()) return;
   goldSpin = 1;
   DrawSpin();
   StartCoroutine(spinnerWaiter());
@@ -206,21 +211,21 @@ void SpinWheel::OnCollect() {
   switch (code) {
     case 1:
     case 5:
-      if (Economy::Deal().Add("grenades", 2).Commit()) SetActive(OtherParticle, true);
+      if (Economy::Deal().Add(StoredKeys::grenades, 2).Commit()) SetActive(OtherParticle, true);
       Engine::Log::Info("Grenade assign");
       break;
     case 2:
     case 6:
-      if (Economy::Deal().Add("cash", 250).Commit()) SetActive(CashParticle, true);
+      if (Economy::Deal().Add(StoredKeys::cash, 250).Commit()) SetActive(CashParticle, true);
       break;
     case 3:
     case 7:
-      if (Economy::Deal().Add("healthkits", 2).Commit()) SetActive(OtherParticle, true);
+      if (Economy::Deal().Add(StoredKeys::healthkits, 2).Commit()) SetActive(OtherParticle, true);
       Engine::Log::Info("healthkits assign");
       break;
     case 4:
     case 8:
-      if (Economy::Deal().Add("gold", 15).Commit()) SetActive(GoldParticle, true);
+      if (Economy::Deal().Add(StoredKeys::gold, 15).Commit()) SetActive(GoldParticle, true);
       break;
     default:
       break;

@@ -8,12 +8,12 @@
 // wait is kept in the store ("spin", "spinTime"), so nothing is lost while a level is played.
 #pragma once
 
+#include "core/ui/base_button.h"
 #include "platform/core/component.h"
 #include "platform/core/game_object.h"
 #include "platform/core/object.h"
 #include "platform/core/routine.h"
 #include "platform/tween/tween.h"
-#include "platform/ui/button.h"
 #include "platform/ui/graphic.h"
 
 #include <cstdint>
@@ -32,7 +32,7 @@ class SpinWheel : public Engine::Component {
   // Easing curves; one is picked at random for each spin.
   std::vector<Engine::Ease> animationCurves{Engine::Ease::OutCubic, Engine::Ease::OutQuart,
                                             Engine::Ease::OutBack, Engine::Ease::InOutCubic};
-  Engine::Handle<Engine::Button> Claimer;
+  Engine::Handle<Norvik::UI::BaseButton> Claimer;
   Engine::Handle<Engine::GameObject> gold, cash, Grenade, Kit;
   Engine::Handle<Engine::GameObject> RewardMain;
   Engine::Handle<Engine::Text> time;

@@ -9,12 +9,13 @@
 
 namespace StoredTime {
 
-std::optional<int64_t> Read(std::string_view key) {
-  const std::string text = Engine::Store::GetString(key);
+std::optional<int64_t> Read(const StoredKeys::TextKey& key) {
+  const std::string text = key.Get();
   if (text.empty()) return std::nullopt;
   int64_t moment = 0;
   if (Engine::Clock::ParseStoredDateTime(text, moment)) return moment;
-  Engine::Log::Warningf("Stored date-time \"{}\" is not readable; treated as absent", std::string(key));
+  Engine::Log::Warningf("Stored date-time \"{}\" is not readable; treated as absent",
+                        std::string(key.Name()));
   return std::nullopt;
 }
 
@@ -22,9 +23,9 @@ std::string Format(int64_t moment) {
   return Engine::Clock::FormatIso8601(moment);
 }
 
-std::string WriteNow(std::string_view key) {
+std::string WriteNow(const StoredKeys::TextKey& key) {
   std::string text = Format(Engine::Clock::Now());
-  Engine::Store::SetString(key, text);
+  key.Set(text);
   return text;
 }
 

@@ -8,13 +8,15 @@
 #include <string>
 #include <string_view>
 
+#include "progress/stored_keys.h"
+
 namespace StoredTime {
 
 // The moment stored under key; empty when the key is absent, empty or unreadable (logged).
-std::optional<int64_t> Read(std::string_view key);
+std::optional<int64_t> Read(const StoredKeys::TextKey& key);
 // The text the store keeps for a moment (ISO-8601 with offset).
 std::string Format(int64_t moment);
 // Writes the clock's current moment under key and returns the text written.
-std::string WriteNow(std::string_view key);
+std::string WriteNow(const StoredKeys::TextKey& key);
 
 }  // namespace StoredTime

@@ -9,6 +9,7 @@
 #include "platform/render/mesh_renderer.h"
 #include "platform/store/store.h"
 #include "progress/save_load.h"
+#include "progress/stored_keys.h"
 
 using MenuUtil::SetActive;
 using Norvik::Events;
@@ -68,8 +69,7 @@ void WeaponChoose::OnStartShowing() {
 
 void WeaponChoose::Start() {
   for (int i = 1; i < Shop::WeaponCount; ++i)
-    BuyButtonFlag(i) =
-        Engine::Store::GetInt(Shop::Weapons[static_cast<size_t>(i)].ownedKey, BuyButtonFlag(i));
+    BuyButtonFlag(i) = Shop::Weapons[static_cast<size_t>(i)].ownedKey->GetOr(BuyButtonFlag(i));
 }
 
 void WeaponChoose::Update() {
@@ -131,21 +131,21 @@ void WeaponChoose::UpdateInfo() {
 void WeaponChoose::BuyWeapon(int index) {
   if (index < 1 || index >= Shop::WeaponCount) return;
   const Shop::WeaponEntry& w = Shop::Weapons[static_cast<size_t>(index)];
-  if (Engine::Store::GetInt(w.ownedKey) == 1) {
+  if (w.ownedKey->Get() == 1) {
     BuyButtonFlag(index) = 1;  // already owned: nothing to sell twice
     return;
   }
-  if (!Economy::CanAfford("cash", w.price)) {
+  if (!Economy::CanAfford(StoredKeys::cash, w.price)) {
     if (MainMenuManager* m = MenuManager()) m->ErrorCash();
     return;
   }
   MenuUtil::Sound(&MyAudioManager::UnlockStore);
   // The price, the weapon, the count and the carried weapon land together.
   if (!Economy::Deal()
-           .Take("cash", w.price)
-           .Set(w.ownedKey, 1)
-           .Add("totalweaponsbuy", 1)
-           .SetText(Gunward::SaveLoad::WeaponTagKey, w.tag)
+           .Take(StoredKeys::cash, w.price)
+           .Set(*w.ownedKey, 1)
+           .Add(StoredKeys::totalweaponsbuy, 1)
+           .Set(StoredKeys::Weapon, w.tag)
            .Commit())
     return;
   BuyButtonFlag(index) = 1;
@@ -228,13 +228,12 @@ void WeaponManager::SetScope(int weaponIndex, int choice) {
   if (!flag || (choice != 0 && choice != 1)) return;
   MenuUtil::Sound(&MyAudioManager::WeaponSelectSound);
   *flag = choice;
-  Engine::Store::SetInt(Shop::Weapons[static_cast<size_t>(weaponIndex)].scopeKey, choice);
+  Shop::Weapons[static_cast<size_t>(weaponIndex)].scopeKey->Set(choice);
 }
 
 void WeaponManager::Start() {
   for (int i = 0; i < Shop::WeaponCount; ++i)
-    if (int* flag = ScopeFlag(i))
-      *flag = Engine::Store::GetInt(Shop::Weapons[static_cast<size_t>(i)].scopeKey, *flag);
+    if (int* flag = ScopeFlag(i)) *flag = Shop::Weapons[static_cast<size_t>(i)].scopeKey->GetOr(*flag);
 }
 
 void WeaponManager::Update() {
@@ -294,9 +293,8 @@ void WeaponSkinManager::OnDestroy() {
 }
 
 void WeaponSkinManager::Start() {
-  for (size_t i = 0; i < 9; ++i) Owned[i] = Engine::Store::GetInt(Shop::Weapons[i].skinOwnedKey, Owned[i]);
-  for (size_t i = 0; i < 9; ++i)
-    Applied[i] = Engine::Store::GetInt(Shop::Weapons[i].skinAppliedKey, Applied[i]);
+  for (size_t i = 0; i < 9; ++i) Owned[i] = Shop::Weapons[i].skinOwnedKey->GetOr(Owned[i]);
+  for (size_t i = 0; i < 9; ++i) Applied[i] = Shop::Weapons[i].skinAppliedKey->GetOr(Applied[i]);
 }
 
 void WeaponSkinManager::Update() {
@@ -323,28 +321,28 @@ void WeaponSkinManager::SwitchOff(int weaponIndex) {
   if (Applied[i] == 0) return;
   MenuUtil::Sound(&MyAudioManager::WeaponSelectSound);
   Applied[i] = 0;
-  Engine::Store::SetInt(Shop::Weapons[i].skinAppliedKey, 0);
+  Shop::Weapons[i].skinAppliedKey->Set(0);
 }
 
 void WeaponSkinManager::BuyOrSwitchOn(int weaponIndex) {
   if (weaponIndex < 0 || weaponIndex >= 9) return;
   const auto i = static_cast<size_t>(weaponIndex);
   const Shop::WeaponEntry& w = Shop::Weapons[i];
-  if (w.ownedKey && Engine::Store::GetInt(w.ownedKey) != 1) {
+  if (w.ownedKey && w.ownedKey->Get() != 1) {
     if (MainMenuManager* m = MenuManager()) m->ShowErrorGun();
     return;
   }
   // The store decides ownership, so a purchase made by another copy of the view is not sold again.
-  if (Owned[i] == 0 && Engine::Store::GetInt(w.skinOwnedKey) == 1) Owned[i] = 1;
+  if (Owned[i] == 0 && w.skinOwnedKey->Get() == 1) Owned[i] = 1;
   if (Owned[i] == 0) {
-    if (!Economy::CanAfford("cash", w.skinPrice)) {
+    if (!Economy::CanAfford(StoredKeys::cash, w.skinPrice)) {
       if (MainMenuManager* m = MenuManager()) m->ErrorCash();
     } else {
       MenuUtil::Sound(&MyAudioManager::UnlockStore);
       if (Economy::Deal()
-              .Set(w.skinAppliedKey, 1)
-              .Set(w.skinOwnedKey, 1)
-              .Take("cash", w.skinPrice)
+              .Set(*w.skinAppliedKey, 1)
+              .Set(*w.skinOwnedKey, 1)
+              .Take(StoredKeys::cash, w.skinPrice)
               .Commit()) {
         Applied[i] = 1;
         Owned[i] = 1;
@@ -355,7 +353,7 @@ void WeaponSkinManager::BuyOrSwitchOn(int weaponIndex) {
   if (Owned[i] == 1) {
     MenuUtil::Sound(&MyAudioManager::WeaponSelectSound);
     Applied[i] = 1;
-    Engine::Store::SetInt(w.skinAppliedKey, 1);
+    w.skinAppliedKey->Set(1);
   }
 }
 
@@ -380,19 +378,19 @@ void GameplayWeaponManager::OnDestroy() {
 void GameplayWeaponManager::Start() {
   using Engine::Store;
   for (int i = 1; i < Shop::WeaponCount; ++i) {
-    const int owned = Store::GetInt(Shop::Weapons[static_cast<size_t>(i)].ownedKey);
+    const int owned = Shop::Weapons[static_cast<size_t>(i)].ownedKey->Get();
     if (owned == 0) SetActive(WeaponLocks[static_cast<size_t>(i - 1)], true);
     if (owned == 1) SetActive(WeaponLocks[static_cast<size_t>(i - 1)], false);
   }
   for (size_t i = 0; i < 9; ++i) {
     if (!Shop::Weapons[i].scopeKey) continue;
-    const int choice = Store::GetInt(Shop::Weapons[i].scopeKey);
+    const int choice = Shop::Weapons[i].scopeKey->Get();
     if (choice != 0 && choice != 1) continue;
     SetActive(Scopes[i][0], choice == 0);
     SetActive(Scopes[i][1], choice == 1);
   }
   for (size_t i = 0; i < 9; ++i) {
-    const int skin = Store::GetInt(Shop::Weapons[i].skinAppliedKey);
+    const int skin = Shop::Weapons[i].skinAppliedKey->Get();
     if (skin == 0) SetMaterial(Models[i], StandardMaterials[i]);
     if (skin == 1) SetMaterial(Models[i], SkinMaterials[i]);
   }

@@ -8,6 +8,7 @@
 #include "platform/device/device.h"
 #include "platform/store/store.h"
 #include "platform/ui/graphic.h"
+#include "progress/stored_keys.h"
 #include "testkit/headless_world.h"
 #include "testkit/temp_dir.h"
 
@@ -72,6 +73,8 @@ class MenuFixture : public ::testing::Test {
 
   static int Int(const char* key) { return Engine::Store::GetInt(key); }
   static void SetInt(const char* key, int v) { Engine::Store::SetInt(key, v); }
+  static int Int(const StoredKeys::IntKey* key) { return key->Get(); }
+  static void SetInt(const StoredKeys::IntKey* key, int v) { key->Set(v); }
 
   Testkit::HeadlessWorld world{1.0f / 60.0f};
   std::unique_ptr<Testkit::TempDir> dir_;

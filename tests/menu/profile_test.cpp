@@ -1,4 +1,5 @@
 // The name editor and welcome gift, the rate prompt's counter, sharing and the outside links.
+#include "core/ui/base_button.h"
 #include "menu/name_editor.h"
 #include "menu/rater.h"
 #include "menu/share_network.h"
@@ -18,7 +19,9 @@ class Profile : public MenuFixture {
     Engine::GameObject* g = Engine::GameObject::Create("NameEditor", true);
     auto* e = g->AddComponent<NameEditor>();
     field_ = Obj("InputField", true)->AddComponent<Engine::InputField>();
-    e->Done = Obj("Done", true)->AddComponent<Engine::Button>();
+    Engine::GameObject* done = Obj("Done", true);
+    done->AddComponent<Engine::Image>();
+    e->Done = done->AddComponent<Norvik::UI::ButtonScale>();
     e->WelcomePanel = Obj("WelcomePanel");
     e->NamePanel = Obj("NamePanel", true);
     e->StartPanel = Obj("StartPanel");
@@ -56,12 +59,12 @@ TEST_F(Profile, ANameNeedsThreeCharactersAndIsSavedAsTyped) {
   NameEditor* e = MakeEditor();
   field_->SetText("Zé");
   world.Step(1);
-  EXPECT_FALSE(e->Done.Get()->Interactable());
+  EXPECT_FALSE(e->Done.Get()->IsInteractable());
   e->savePlayerName();
   EXPECT_FALSE(Engine::Store::HasKey("name"));
   field_->SetText("Zoë");
   world.Step(1);
-  EXPECT_TRUE(e->Done.Get()->Interactable());
+  EXPECT_TRUE(e->Done.Get()->IsInteractable());
   e->savePlayerName();
   EXPECT_EQ(Engine::Store::GetString("name"), "Zoë");
   EXPECT_EQ(e->WelcomePlayer.Get()->GetText(), "Welcome Zoë");
