@@ -3,6 +3,7 @@
 
 #include "platform/audio/audio_source.h"
 #include "platform/core/templates.h"
+#include "platform/core/time.h"
 #include "platform/core/transform.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/particle_system.h"
@@ -56,11 +57,33 @@ void PlayerWeapon::CanShootNow() {
   if (_canReload) _canShoot = true;
 }
 
+namespace {
+// Frame times add up in single precision; a timer that ends within this of the frame's time is due.
+constexpr double TimerSlack = 1e-4;
+}  // namespace
+
+void PlayerWeapon::StartShotTimer(float delay) {
+  shotTimer_.Stop();
+  shotReadyAt_ = Engine::Time::GameTimeAsDouble() + delay;
+  shotTimer_ = DelayAction(delay, [this] { CanShootNow(); });
+}
+
+bool PlayerWeapon::ShotTimerDue() const {
+  return _canReload && shotTimer_.IsRunning() &&
+         Engine::Time::GameTimeAsDouble() + TimerSlack >= shotReadyAt_;
+}
+
+void PlayerWeapon::CatchUpShotTimer() {
+  if (!ShotTimerDue()) return;
+  shotTimer_.Stop();
+  CanShootNow();
+}
+
 void PlayerWeapon::Fire(Vec3 positionWhereToFire) {
+  CatchUpShotTimer();
   if (!_canShoot || BulletsInMag < 1) {
     _canShoot = false;
-    shotTimer_.Stop();
-    shotTimer_ = DelayAction(EmptyRetryDelay, [this] { CanShootNow(); });
+    StartShotTimer(EmptyRetryDelay);
     if (auto* idle = IdleSound.Get()) {
       idle->Stop();
       idle->Play();
@@ -76,7 +99,7 @@ void PlayerWeapon::Fire(Vec3 positionWhereToFire) {
     }
   }
   _canShoot = false;
-  shotTimer_ = DelayAction(ShootFrequency, [this] { CanShootNow(); });
+  StartShotTimer(ShootFrequency);
   BulletsInMag -= 1;
   if (auto* sound = FireSound.Get()) {
     sound->Stop();

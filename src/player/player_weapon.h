@@ -54,7 +54,9 @@ class PlayerWeapon : public Norvik::Core::Base {
   // Seconds before a weapon that could not shoot may try again.
   static constexpr float EmptyRetryDelay = 0.4f;
 
-  bool CanShoot() const { return _canShoot && BulletsInMag > 0; }
+  // Ready to shoot; a shot timer that has run out by this frame's game time counts as ended even if
+  // its routine (which runs after the frame's requests) has not yet.
+  bool CanShoot() const { return (_canShoot || ShotTimerDue()) && BulletsInMag > 0; }
   bool CanReload() const { return _canReload && BulletsInMag != MagCapacity && BulletsAmount > 0; }
   bool IsReloading() const { return _isReloading; }
   bool IsScoping() const { return _isScoping; }
@@ -84,6 +86,12 @@ class PlayerWeapon : public Norvik::Core::Base {
 
  private:
   Engine::Routine KickReturn();
+  // Starts the shot timer: CanShootNow after delay seconds of game time.
+  void StartShotTimer(float delay);
+  // The running shot timer has reached its end in this frame's game time (and no reload holds it).
+  bool ShotTimerDue() const;
+  // Ends a due shot timer now.
+  void CatchUpShotTimer();
 
   Engine::Handle<Engine::GameObject> _startParent;
   Engine::Vec3 _startLocalPosition{0, 0, 0};
@@ -96,6 +104,7 @@ class PlayerWeapon : public Norvik::Core::Base {
   Engine::Vec3 _emptyFireVector{-90, 0, 0};
   std::vector<Engine::Handle<Engine::MeshRenderer>> _hiddenWhileScoped;  // shown again on unscoping
   Engine::RoutineHandle shotTimer_;
+  double shotReadyAt_ = 0;  // game time at which the running shot timer ends
   Engine::RoutineHandle kickRoutine_;
 };
 

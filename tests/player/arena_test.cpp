@@ -197,6 +197,34 @@ TEST_F(ArenaTest, ADroppedWeaponLiesOnTheFloorAheadOfThePlayer) {
   EXPECT_GT(mp5->GetTransform().Position().z, p->GetTransform().Position().z + 2);
 }
 
+TEST_F(ArenaTest, HeldFireShootsOnTheFirstFrameAfterEachShotInterval) {
+  PlayerBehaviour* p = PlayerBehaviour::GetInstance();
+  ASSERT_TRUE(
+      world.StepUntil([p] { return p->CurrentWeaponBehaviour() && !p->IsWeaponChangePending(); }, 300));
+  Gunward::PlayerWeapon* w = p->CurrentWeaponBehaviour();
+  struct Case {
+    float interval;  // seconds between shots
+    int frames;      // frames between shots at 60 frames a second: the first frame at or past it
+  };
+  for (const Case c : {Case{0.14f, 9}, Case{0.09f, 6}, Case{0.1f, 6}}) {
+    w->ShootFrequency = c.interval;
+    w->MagCapacity = w->BulletsInMag = 200;
+    world.Step(30);
+    std::vector<int> shots;
+    Engine::Input::InjectMouseButton(0, true);
+    for (int frame = 0; frame < 90; ++frame) {
+      const int before = w->BulletsInMag;
+      world.Step();
+      if (w->BulletsInMag < before) shots.push_back(frame);
+    }
+    Engine::Input::InjectMouseButton(0, false);
+    ASSERT_GE(shots.size(), 2u) << c.interval;
+    EXPECT_EQ(shots[0], 0) << "the first shot comes on the first frame the button is down";
+    for (size_t i = 1; i < shots.size(); ++i)
+      EXPECT_EQ(shots[i] - shots[i - 1], c.frames) << c.interval << " shot " << i;
+  }
+}
+
 // Presses a digit key for one frame.
 void TapKey(Testkit::HeadlessWorld& world, int key) {
   Engine::Input::InjectKey(key, true);
