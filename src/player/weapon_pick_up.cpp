@@ -2,9 +2,12 @@
 #include "player/weapon_pick_up.h"
 
 #include "platform/animation/animator.h"
+#include "platform/physics/character_controller.h"
 #include "platform/physics/collider.h"
 #include "player/player_behaviour.h"
 #include "player/player_weapon.h"
+
+#include <cmath>
 
 namespace Gunward {
 
@@ -22,6 +25,14 @@ void WeaponPickUp::OnTriggerEnter(Engine::Collider& other) {
 
 void WeaponPickUp::PickUpWeapon(PlayerBehaviour* playerBehaviour) {
   if (!playerBehaviour || !playerBehaviour->CanPickUpWeapon()) return;
+  // A change started mid-reload would cut the reload's end event and leave the weapon in hand
+  // unable to shoot or reload; mid-change the change would be restarted. The pick-up waits.
+  if (playerBehaviour->IsReloading() || playerBehaviour->IsWeaponChangePending() ||
+      playerBehaviour->IsSwapingWeapon()) {
+    waitingPlayer_ = playerBehaviour;
+    return;
+  }
+  waitingPlayer_.Reset();
   PlayerWeapon* weapon = _playerWeapon.Get();
   if (!weapon) return;
   playerBehaviour->PickUpWeapon(weapon);
@@ -34,6 +45,29 @@ void WeaponPickUp::PickUpWeapon(PlayerBehaviour* playerBehaviour) {
   }
   weapon->UpdateParent();
   OnWeaponPickedUpEvent.Invoke();
+}
+
+void WeaponPickUp::Update() {
+  PlayerBehaviour* player = waitingPlayer_.Get();
+  if (!player) return;
+  if (player->IsReloading() || player->IsWeaponChangePending() || player->IsSwapingWeapon()) return;
+  if (!Touches(*player)) {
+    waitingPlayer_.Reset();  // walked away: walking in again picks it up
+    return;
+  }
+  PickUpWeapon(player);
+}
+
+bool WeaponPickUp::Touches(const PlayerBehaviour& player) const {
+  const Engine::Collider* trigger = _collider.Get();
+  const auto* body = player.GetComponent<Engine::CharacterController>();
+  if (!trigger || !trigger->Enabled() || !body) return false;
+  Engine::Vec3 a, ea, b, eb;
+  trigger->GetBounds(a, ea);
+  body->GetBounds(b, eb);
+  for (int axis = 0; axis < 3; ++axis)
+    if (std::abs(a[axis] - b[axis]) > ea[axis] + eb[axis]) return false;
+  return true;
 }
 
 void WeaponPickUp::DropWeapon() {

@@ -45,10 +45,17 @@ class WeaponPickUp : public DroppableWeapon {
   // Puts the weapon 3 m in front of its carrier at the height of the bone it hung from, detached
   // and collectable again.
   void DropWeapon() override;
+  // Retries a pick-up that waited for the player's reload or weapon change to end.
+  void Update() override;
 
  private:
+  // Whether the player's capsule still overlaps the trigger volume.
+  bool Touches(const PlayerBehaviour& player) const;
+
   Engine::Handle<Engine::Collider> _collider;
   Engine::Handle<PlayerWeapon> _playerWeapon;
+  // A player who walked in mid-reload or mid-change: taken once that is over, if still standing here.
+  Engine::Handle<PlayerBehaviour> waitingPlayer_;
 };
 
 class WeaponPickUpAdditional : public Norvik::Core::Base {

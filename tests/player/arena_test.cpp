@@ -20,6 +20,7 @@
 #include "platform/core/scene.h"
 #include "platform/core/time.h"
 #include "platform/input/input.h"
+#include "platform/physics/character_controller.h"
 #include "platform/physics/physics.h"
 #include "platform/render/camera.h"
 #include "platform/render/mesh_renderer.h"
@@ -223,6 +224,61 @@ TEST_F(ArenaTest, HeldFireShootsOnTheFirstFrameAfterEachShotInterval) {
     for (size_t i = 1; i < shots.size(); ++i)
       EXPECT_EQ(shots[i] - shots[i - 1], c.frames) << c.interval << " shot " << i;
   }
+}
+
+// Presses a digit key for one frame.
+void TapKey(Testkit::HeadlessWorld& world, int key);
+
+TEST_F(ArenaTest, WalkingIntoAWeaponEarlyInAReloadTakesItOnceTheReloadEndsAndBothWeaponsWork) {
+  PlayerBehaviour* p = PlayerBehaviour::GetInstance();
+  ASSERT_TRUE(
+      world.StepUntil([p] { return p->CurrentWeaponBehaviour() && !p->IsWeaponChangePending(); }, 300));
+  Gunward::PlayerWeapon* mp5 = p->CurrentWeaponBehaviour();
+  // Two shots, then a reload; on the reload's first frames the player walks onto the rifle lying
+  // just ahead.
+  Engine::Input::InjectMouseButton(0, true);
+  world.Step(12);
+  Engine::Input::InjectMouseButton(0, false);
+  world.Step(20);
+  ASSERT_LT(mp5->BulletsInMag, mp5->MagCapacity);
+  p->GetComponent<Engine::CharacterController>()->Move(Content::Arena::RifleOnGround - Vec3(0, 0, 1.35f) -
+                                                       p->GetTransform().Position());
+  world.Step(2);
+  Engine::Input::InjectKey('r', true);
+  Engine::Input::InjectKey('w', true);
+  world.Step(1);
+  Engine::Input::InjectKey('r', false);
+  EXPECT_TRUE(p->IsReloading());
+  // Onto the rifle, stopping on it.
+  ASSERT_TRUE(world.StepUntil(
+      [p] { return p->GetTransform().Position().z >= Content::Arena::RifleOnGround.z - 0.5f; }, 120));
+  Engine::Input::InjectKey('w', false);
+  ASSERT_TRUE(world.StepUntil([p] { return !p->IsReloading(); }, 400));
+  EXPECT_EQ(mp5->BulletsInMag, mp5->MagCapacity) << "the reload finished";
+  // Standing on it when the reload ended, the player took the rifle and drew it.
+  ASSERT_TRUE(world.StepUntil(
+      [p] {
+        return p->CurrentWeaponBehaviour() && p->CurrentWeaponBehaviour()->GetGameObject().Tag() == "AK47" &&
+               !p->IsWeaponChangePending();
+      },
+      300));
+  Gunward::PlayerWeapon* ak = p->CurrentWeaponBehaviour();
+  const int before = ak->BulletsInMag;
+  Engine::Input::InjectMouseButton(0, true);
+  world.Step(3);
+  Engine::Input::InjectMouseButton(0, false);
+  EXPECT_LT(ak->BulletsInMag, before) << "the rifle shoots";
+  // Back to the MP5: it shoots and reloads.
+  TapKey(world, '1');
+  ASSERT_TRUE(world.StepUntil(
+      [p, mp5] { return p->CurrentWeaponBehaviour() == mp5 && !p->IsWeaponChangePending(); }, 300));
+  Engine::Input::InjectMouseButton(0, true);
+  world.Step(3);
+  Engine::Input::InjectMouseButton(0, false);
+  EXPECT_LT(mp5->BulletsInMag, mp5->MagCapacity) << "the MP5 shoots";
+  world.Step(20);
+  TapKey(world, 'r');
+  EXPECT_TRUE(world.StepUntil([mp5] { return mp5->BulletsInMag == mp5->MagCapacity; }, 400)) << "and reloads";
 }
 
 // Presses a digit key for one frame.
