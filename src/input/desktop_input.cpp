@@ -6,7 +6,10 @@
 #include "input/input_controller.h"
 #include "player/player_behaviour.h"
 #include "progress/my_audio_manager.h"
+#include "progress/save_load.h"
 #include "progress/stored_keys.h"
+
+#include <algorithm>
 
 namespace Gunward {
 
@@ -62,9 +65,20 @@ void DesktopInput::Update() {
     InputController::HorizontalRotation = 0;
     return;  // no other key is read while the weapon choice is open
   }
-  InputController::VerticalRotation = Input::GetAxis("Mouse Y") * mouseSensitivity;
-  InputController::HorizontalRotation = Input::GetAxis("Mouse X") * mouseSensitivity;
+  const float scale = mouseSensitivity * StoredSensitivityScale();
+  InputController::VerticalRotation = Input::GetAxis("Mouse Y") * scale;
+  InputController::HorizontalRotation = Input::GetAxis("Mouse X") * scale;
   ReadActions();
+}
+
+float DesktopInput::StoredSensitivityScale() {
+  // The settings' look sensitivities (the touch pads' too) against the normal default, so the
+  // defaults leave the mouse as it is and aiming turns slower, as on the touch pad.
+  const PlayerBehaviour* player = PlayerBehaviour::instance.Get();
+  const bool aiming = player && player->IsAiming();
+  const float stored = aiming ? SaveLoad::TouchpadAimingSensitivity() : SaveLoad::TouchpadSensitivity();
+  if (!(stored > 0)) return 1;  // a broken stored value leaves the mouse at its default
+  return std::min(stored, MaxStoredSensitivity) / DefaultStoredSensitivity;
 }
 
 void DesktopInput::ReadChooseWeapon() {

@@ -13,7 +13,11 @@ namespace Gunward {
 class DesktopInput : public Engine::Component {
  public:
   // Per-object settings; keys are the engine's key codes.
-  float mouseSensitivity = 4;  // multiplier on the mouse axes
+  float mouseSensitivity = 4;  // multiplier on the mouse axes (about 0.1 degree per pixel)
+  // The stored look sensitivity ("TouchS", or "TouchAS" while aiming) divides by this to scale the
+  // mouse; values above the maximum count as the maximum.
+  static constexpr float DefaultStoredSensitivity = 30;
+  static constexpr float MaxStoredSensitivity = 300;
   bool isCursorLocked = true;  // lock and hide the cursor while playing
   int runKeyCode = Engine::KeyCode::LeftShift;
   int jumpKeyCode = Engine::KeyCode::Space;
@@ -47,6 +51,8 @@ class DesktopInput : public Engine::Component {
   void UnlockCursor();
 
  private:
+  // Multiplier from the stored look sensitivity: 1 at the default normal sensitivity.
+  static float StoredSensitivityScale();
   void ReadChooseWeapon();
   void ReadActions();
 

@@ -171,6 +171,24 @@ TEST_F(Desktop, GrenadeKeyWithNoGrenadesPlaysTheErrorSoundAndAsksForNoThrow) {
   Step();
 }
 
+TEST_F(Desktop, MouseTurnsATenthOfADegreePerPixelScaledByTheStoredSensitivity) {
+  struct Case {
+    float stored;   // "TouchS"; 0 leaves it unset
+    float degrees;  // turn for 100 pixels to the right and 50 up
+  };
+  for (const Case c : {Case{0, 10}, Case{30, 10}, Case{60, 20}, Case{15, 5}, Case{-5, 10}, Case{1e9f, 100}}) {
+    if (c.stored != 0) Engine::Store::SetFloat("TouchS", c.stored);
+    Input::InjectMouseMove(100, -50);
+    Step();
+    EXPECT_NEAR(InputController::HorizontalRotation, c.degrees, 1e-3f) << c.stored;
+    EXPECT_NEAR(InputController::VerticalRotation, c.degrees / 2, 1e-3f) << c.stored;
+    Step();
+    EXPECT_EQ(InputController::HorizontalRotation, 0.0f);
+  }
+  // The pointer is locked (raw, relative motion) while playing, so the view turns past the screen's edge.
+  EXPECT_TRUE(Input::CursorLocked());
+}
+
 TEST_F(Desktop, CursorFollowsPauseAndDeath) {
   Norvik::Events::GamePaused.Call();
   EXPECT_FALSE(Input::CursorLocked());

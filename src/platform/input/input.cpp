@@ -17,7 +17,10 @@ namespace {
 
 constexpr float AxisSensitivity = 3.0f;  // units per second toward the keyboard target
 constexpr float AxisGravity = 3.0f;      // units per second back to 0 once released
-constexpr float MouseAxisPerPixel = 0.1f;
+// A mouse reports many more counts per turn than a finger drags pixels: a fortieth per pixel gives
+// a tenth of a degree per pixel at the desktop's default multiplier of 4.
+constexpr float MouseAxisPerPixel = 0.025f;
+constexpr float StickAxisScale = 0.1f;  // the right stick's look, independent of the mouse's scale
 constexpr float StickDeadZone = 0.15f;
 constexpr float TriggerPressed = 0.5f;
 // Full right-stick tilt turns the look axes as a mouse moving 600 pixels per second of real time would.
@@ -248,7 +251,7 @@ AxisId ParseAxis(std::string_view name) {
 float MouseAxis(const State& s, bool y) {
   const float mouse = y ? -s.mouseDelta.y : s.mouseDelta.x;
   const float stick = y ? -Stick(s, GamepadAxis::RightY) : Stick(s, GamepadAxis::RightX);
-  return mouse * MouseAxisPerPixel + stick * StickLookPerSecond * MouseAxisPerPixel * s.frameSeconds;
+  return mouse * MouseAxisPerPixel + stick * StickLookPerSecond * StickAxisScale * s.frameSeconds;
 }
 
 class InputSubsystem final : public Subsystem {

@@ -164,7 +164,7 @@ class Input {
   // "Horizontal" (a/d, left/right, left stick x), "Vertical" (s/w, down/up, left stick y, up
   // positive): smoothed toward the keyboard target at 3 per second, back to 0 at 3 per second,
   // snapping through 0 on reversal; a stick beyond the keyboard's value wins. "Mouse X", "Mouse Y":
-  // mouse motion this frame × 0.1 per pixel (Y positive upward) plus the right stick. Smoothing uses
+  // mouse motion this frame × 0.025 per pixel (Y positive upward) plus the right stick. Smoothing uses
   // the unscaled frame time, so menus and the pause keep working. Unknown names read 0 (logged once).
   static float GetAxis(std::string_view name);
   static float GetAxisRaw(std::string_view name);  // -1, 0 or 1 from keys; stick and mouse as is

@@ -123,12 +123,12 @@ TEST_F(InputTest, StickBeyondTheKeyboardValueDrivesTheAxis) {
   EXPECT_FLOAT_EQ(Input::GetAxis("Horizontal"), 0.0f);
 }
 
-TEST_F(InputTest, MouseAxesAreThisFramesMotionTimesATenthPerPixelWithYUp) {
+TEST_F(InputTest, MouseAxesAreThisFramesMotionTimesAFortiethPerPixelWithYUp) {
   Input::InjectMouseMove(10, 20);
-  Input::InjectMouseMove(5, -60);
+  Input::InjectMouseMove(30, -60);
   Frame();
-  EXPECT_FLOAT_EQ(Input::GetAxis("Mouse X"), 1.5f);
-  EXPECT_FLOAT_EQ(Input::GetAxis("Mouse Y"), 4.0f);  // screen dy -40 is upward
+  EXPECT_FLOAT_EQ(Input::GetAxis("Mouse X"), 1.0f);
+  EXPECT_FLOAT_EQ(Input::GetAxis("Mouse Y"), 1.0f);  // screen dy -40 is upward
   Frame();
   EXPECT_FLOAT_EQ(Input::GetAxis("Mouse X"), 0.0f);
   EXPECT_FLOAT_EQ(Input::GetAxis("Mouse Y"), 0.0f);
