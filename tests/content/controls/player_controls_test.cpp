@@ -372,7 +372,10 @@ TEST_F(DesktopControls, KeysAndMouseDriveTheSameInputs) {
   Engine::Input::InjectMouseMove(30, 0);
   Step();
   EXPECT_GT(InputController::HorizontalRotation, 0.0f);
-  EXPECT_FLOAT_EQ(InputController::HorizontalRotation, Engine::Input::GetAxis("Mouse X") * 4);
+  // The stored look sensitivity scales the mouse as it scales the touch pad.
+  EXPECT_FLOAT_EQ(InputController::HorizontalRotation, Engine::Input::GetAxis("Mouse X") * 4 *
+                                                           LookSensitivity /
+                                                           Gunward::DesktopInput::DefaultStoredSensitivity);
 }
 
 }  // namespace
