@@ -8,6 +8,7 @@
 #include "platform/core/game_object.h"
 
 #include <fmt/format.h>
+#include <chrono>
 
 #include <cerrno>
 #include <cmath>
@@ -90,8 +91,9 @@ DriveCommand loadCommand("load", [](const DriveArgs& a) -> DriveReply {
   auto op = Engine::SceneManager::LoadSceneAsync(index);
   if (!op) return DriveReply::Error("the load could not start");
   int frames = 0;
-  const int limit = 100000;
-  while (!op->IsDone() && frames < limit) {
+  // A load may wait on work of a worker thread (a navigation bake): the limit is wall time.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  while (!op->IsDone() && std::chrono::steady_clock::now() < deadline) {
     DriveSession::Get().Step(1);
     ++frames;
   }

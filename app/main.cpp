@@ -146,10 +146,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "--autopilot: not available yet\n");
     return 2;
   }
-  if (opt.level != 0) {
-    std::fprintf(stderr, "--level: not available yet\n");
-    return 2;
-  }
   try {
     return Run(opt);
   } catch (const std::exception& e) {

@@ -36,12 +36,38 @@ TEST(Program, HelpListsOnlyOptionsThatWorkAndOptionsStillToComeSaySoAndFail) {
     const char* message;
   };
   for (const Case& c :
-       {Case{{"--autopilot", "--headless", "--frames", "1"}, "--autopilot: not available yet"},
-        Case{{"--level", "3", "--headless", "--frames", "1"}, "--level: not available yet"}}) {
+       {Case{{"--autopilot", "--headless", "--frames", "1"}, "--autopilot: not available yet"}}) {
     auto r = E2E::Run(c.args);
     EXPECT_EQ(r.exitCode, 2) << c.args[0];
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
   }
+}
+
+// --level N opens the gameplay scene as if the level had been chosen after winning the one before:
+// it runs without an error line, the drive sees the level and its count, and the store holds the
+// spawn number and the level's 0-based number (spawn 0 for a first play of level 1).
+TEST(Program, LevelStartsTheStoryLevelAsIfChosenInTheLevelList) {
+  E2E::TempDir dir;
+  const std::vector<std::string> base = {"--headless", "--data-dir", dir.Path().string()};
+  auto quiet = base;
+  quiet.insert(quiet.end(), {"--level", "4", "--frames", "120"});
+  auto r = E2E::Run(quiet);
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.err.find("[error]"), std::string::npos) << r.err;
+  auto drive = base;
+  drive.insert(drive.end(), {"--drive", "--level", "10"});
+  auto d = E2E::Run(
+      drive,
+      "step 5\nlevel\nget checker.opponentsLeft\nstore get spanwer int\nstore get LevelNumberUI int\n");
+  EXPECT_EQ(d.exitCode, 0);
+  EXPECT_EQ(d.out, "ok 5\nok 10\nok 12\nok 10\nok 9\n");
+  auto first = base;
+  first.insert(first.end(), {"--drive", "--level", "1"});
+  auto f = E2E::Run(first, "store get spanwer int\nstore get LevelNumberUI int\n");
+  EXPECT_EQ(f.out, "ok 0\nok 0\n");
+  auto menu = base;
+  menu.insert(menu.end(), {"--drive"});
+  EXPECT_EQ(E2E::Run(menu, "level\n").out, "ok none\n");
 }
 
 TEST(Program, TheMenuWeaponIsDrawnAtTheStartAndAnUncarriedOneChangesNothing) {

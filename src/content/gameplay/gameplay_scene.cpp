@@ -3,18 +3,25 @@
 #include "content/gameplay/gameplay_scene.h"
 
 #include "content/camera/camera_rig.h"
+#include "content/controls/control_widgets.h"
 #include "content/controls/player_controls.h"
 #include "content/hud/level_interface.h"
+#include "content/interface/interface_kit.h"
 #include "content/levels/level_builder.h"
 #include "content/levels/map_builder.h"
 #include "content/levels/story_loader.h"
+#include "content/play/play_services.h"
 #include "content/player/player_template.h"
 #include "content/rig/humanoid_rig.h"
+#include "content/sounds/sounds.h"
 #include "content/weapons/grenade_template.h"
-#include "core/game_manager.h"
 #include "input/input_mode.h"
 #include "levels/enemy_check.h"
+#include "levels/helicopter.h"
+#include "levels/level_complete_b_ui.h"
+#include "levels/level_props.h"
 #include "levels/spawn_controller.h"
+#include "platform/audio/audio_source.h"
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
@@ -24,6 +31,8 @@
 #include "platform/render/light.h"
 #include "platform/render/render.h"
 #include "platform/store/store.h"
+#include "platform/ui/button.h"
+#include "platform/ui/graphic.h"
 #include "player/layers.h"
 #include "progress/stored_keys.h"
 
@@ -35,23 +44,12 @@ namespace Content {
 using Engine::GameObject;
 using Engine::Vec3;
 
-int StoryLevelInfo::Current() {
-  Engine::Scene* scene = Engine::SceneManager::GetActiveScene();
-  if (!scene) return 0;
-  for (GameObject* root : scene->Roots())
-    if (root && !root->IsDestroyed())
-      if (auto* info = root->GetComponent<StoryLevelInfo>()) return info->level;
-  return 0;
-}
-
 namespace Gameplay {
 
 int LevelToSetUp() {
-  const int spawn = StoredKeys::spanwer.Get();
-  if (spawn < 0 || spawn > Story::LevelCount) {
-    Engine::Log::Errorf("Gameplay: the stored spawn number {} is outside 0..20; level 1 is set up", spawn);
-    return 1;
-  }
+  // The controller logs a damaged value when it sets the level up.
+  const int spawn = StoredKeys::spanwer.GetOr(SpawnController::Spawnerlocation);
+  if (spawn < 0 || spawn > Story::LevelCount) return 1;
   return spawn == 0 ? 1 : spawn;
 }
 
@@ -76,11 +74,11 @@ void SetNavigationCacheFolder(std::filesystem::path folder) {
 // degrees and steps of a kerb.
 Engine::NavMeshBuildSettings SurfaceSettings() {
   Engine::NavMeshBuildSettings s;
-  s.agentRadius = 0.4f;
+  s.agentRadius = 0.35f;
   s.agentHeight = 1.8f;
   s.agentMaxClimb = 0.45f;
   s.agentMaxSlope = 40;
-  s.cellSize = 0.25f;
+  s.cellSize = 0.2f;
   s.cellHeight = 0.1f;
   s.tileSize = 128;
   return s;
@@ -97,6 +95,7 @@ struct Build {
   const Story::MapData* map = nullptr;
   std::array<Story::BuiltMap, Story::MapCount> maps{};
   Engine::Handle<GameObject> player;
+  std::array<Engine::Handle<GameObject>, Story::LevelCount> groups{};
   LevelInterface ui;
   Engine::Handle<Gunward::EnemyCheck> checker;  // the played level's objective counter
 };
@@ -138,26 +137,118 @@ void Groups(Build& b, const Story::StoryContent& story) {
   Engine::Transform* hand = player ? player->GetTransform().FindDeep(RigNodes::WeaponHolder) : nullptr;
   for (int n = 1; n <= Story::LevelCount; ++n) {
     const Story::LevelData* level = story.Level(n);
-    if (!level) {
+    GameObject* group = nullptr;
+    if (level) {
+      group = Story::BuildEnemyGroup(*level, n == b.level, hand);
+      // Every group's checker holds its own level's count: soldiers placed plus every wave's.
+      if (Engine::Transform* c = group->GetTransform().Find(Story::CheckerName))
+        if (auto* checker = c->GetGameObject().GetComponent<Gunward::EnemyCheck>())
+          checker->opponentsLeft = level->OpponentsLeftSetting();
+      if (n == b.level) b.checker = group->GetComponentInChildren<Gunward::EnemyCheck>(true);
+    } else {
       // The group stays, empty, so the groups keep their indexes.
-      GameObject* g = GameObject::Create(fmt::format("EnemyBundle{}", n - 1));
-      g->SetActive(false);
-      continue;
+      group = GameObject::Create(fmt::format("EnemyBundle{}", n - 1));
+      group->SetActive(false);
     }
-    GameObject* group = Story::BuildEnemyGroup(*level, n == b.level, hand);
-    if (n == b.level) {
-      group->SetActive(true);
-      b.checker = group->GetComponentInChildren<Gunward::EnemyCheck>(true);
-    }
+    b.groups[static_cast<size_t>(n - 1)] = group;
   }
 }
 
+// A helicopter flying its closed route, its checkpoints under holder.
+void Fly(GameObject* model, const Story::FlightRoute& route, GameObject& holder) {
+  if (!model) return;
+  model->SetActive(false);
+  auto* heli = model->AddComponent<Gunward::Helicopter>();
+  if (Engine::Transform* rotor = model->GetTransform().Find("Rotor")) heli->rotor = &rotor->GetGameObject();
+  auto* sound = model->AddComponent<Engine::AudioSource>();
+  sound->SetClip(Engine::Sounds::Get("Helicopter_Rotor"));
+  sound->SetLoop(true);
+  sound->SetSpatialBlend(1);
+  sound->SetMinDistance(15);
+  sound->SetMaxDistance(250);
+  sound->SetPlayOnEnable(true);
+  sound->SetPausesWithTimeScale(true);
+  heli->motorSound = sound;
+  for (size_t i = 0; i < route.points.size(); ++i) {
+    GameObject* p = GameObject::Create(fmt::format("{}Point{}", model->Name(), i));
+    p->GetTransform().SetParent(&holder.GetTransform(), false);
+    p->GetTransform().SetPosition(route.points[i]);
+    heli->points.push_back({p, route.moveTimes[i]});
+  }
+  model->SetActive(true);
+}
+
+// The props of every map: helicopters, fences, screens, the end prop's trigger.
+void Props(Build& b, const Story::StoryContent& story) {
+  Story::RegisterMapTemplates();
+  for (size_t c = 0; c < b.maps.size(); ++c) {
+    Story::BuiltMap& m = b.maps[c];
+    const auto& data = story.maps[c];
+    if (!m.root || !data) continue;
+    Fly(m.helicopter, data->helicopter, *m.root);
+    if (m.cutsceneHelicopter && data->cutscene) Fly(m.cutsceneHelicopter, data->cutscene->route, *m.cutscene);
+    for (GameObject* f : m.fences)
+      f->AddComponent<FenceDestroy>()->DestructableObject = Story::BrokenFenceTemplate;
+    for (size_t i = 0; i < m.screens.size(); ++i) {
+      auto* screen = m.screens[i]->AddComponent<PC_Programing>();
+      const Story::Screen* s = i < data->screens.size() ? &data->screens[i] : nullptr;
+      screen->speedX = s ? s->speed.x : 0;
+      screen->speedY = s ? s->speed.y : 0.25f;
+    }
+    if (m.endTrigger) m.endTrigger->AddComponent<PCTrigger>();
+  }
+}
+
+// The enter buttons of the four end props, each hidden until the player stands at its prop.
+std::array<Engine::Handle<GameObject>, 4> BuildEnterButtons() {
+  namespace UI = Interface;
+  std::array<Engine::Handle<GameObject>, 4> out{};
+  GameObject* canvas = UI::CreateCanvas("EnterButtons", 6);
+  static const char* names[4] = {"EnterButton5", "EnterButton10", "EnterButton15", "EnterButton20"};
+  for (size_t k = 0; k < 4; ++k) {
+    GameObject* button = Controls::Rect(names[k], *canvas, {0.5f, 0}, {0, 300}, {360, UI::MinTouch});
+    Controls::AddImage(*button, nullptr, UI::Palette::Accent, true);
+    button->AddComponent<Engine::Button>();
+    UI::Label(*button, "Label", {0.5f, 0.5f}, {0, 0}, {340, UI::MinTouch}, UI::FontSize::Button,
+              Engine::TextAnchor::MiddleCenter, UI::Palette::AccentDark)
+        ->SetText("ENTER");
+    button->SetActive(false);
+    out[k] = button;
+  }
+  canvas->SetActive(true);
+  return out;
+}
+
 void Managers(Build& b) {
-  GameObject* story = GameObject::Create("Story");
-  story->AddComponent<StoryLevelInfo>()->level = b.level;
-  GameObject::Create("GameManager")->AddComponent<Gunward::GameManager>();
-  auto* spawn = GameObject::Create("SpawnController")->AddComponent<SpawnController>();
-  ConnectLevelInterface(b.ui, spawn, b.checker.Get(), true);
+  const std::array<Engine::Handle<GameObject>, 4> enter = BuildEnterButtons();
+  GameObject* controllerObject = GameObject::Create("SpawnController");
+  controllerObject->SetActive(false);
+  auto* music = controllerObject->AddComponent<Engine::AudioSource>();
+  music->SetClip(Engine::Sounds::Get("Music_Level"));
+  music->SetLoop(true);
+  music->SetVolume(SpawnController::NormalBackgroundVolume);
+  music->SetPlayOnEnable(true);
+  auto* controller = controllerObject->AddComponent<SpawnController>();
+  controller->BackgroundMusic = music;
+  controller->PlayerSpawnPosition = b.player;
+  for (size_t c = 0; c < b.maps.size(); ++c) {
+    const Story::BuiltMap& m = b.maps[c];
+    controller->Story1Mapes[c] = m.root;
+    controller->Story1EndScene[c] = m.endScene;
+    controller->Level5EndDoors[c] = m.endDoor;
+    controller->HideObjects[c] = m.hideObject;
+  }
+  for (size_t i = 0; i < b.groups.size(); ++i) controller->EnemyBundle[i] = b.groups[i];
+  controller->StartCutscene.push_back(b.maps[0].cutscene);
+  controller->Cameras = {b.maps[0].endCamera, b.maps[1].endCamera};
+  ConnectLevelInterface(b.ui, controller, b.checker.Get(), true);
+  for (size_t k = 0; k < 4; ++k) {
+    controller->EnterButton[k] = enter[k];
+    if (GameObject* trigger = b.maps[k].endTrigger)
+      if (auto* t = trigger->GetComponent<PCTrigger>()) t->Level5Button = enter[k];
+  }
+  controllerObject->SetActive(true);
+  GameObject::Create("LevelCompleteB_UI")->AddComponent<LevelCompleteB_UI>();
 }
 
 }  // namespace
@@ -205,9 +296,15 @@ void BuildGameplayScene(Engine::SceneBuild& build) {
         return geometry;
       },
       Gameplay::SurfaceSettings(), Gameplay::NavigationCacheFolder());
-  build.Do([b] { Player(*b); });
+  build.Do([b] {
+    AddPlayServices();
+    Player(*b);
+  });
   build.Do([b] { Groups(*b, Story::Story()); });
-  build.Do([b] { Managers(*b); });
+  build.Do([b] {
+    Props(*b, Story::Story());
+    Managers(*b);
+  });
 }
 
 }  // namespace Content

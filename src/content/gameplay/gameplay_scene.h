@@ -4,25 +4,15 @@
 // and only its map's navigation surface is loaded (baked once and cached by a hash of the map).
 #pragma once
 
-#include "platform/core/component.h"
 #include "platform/core/scene.h"
 
 #include <filesystem>
 
 namespace Content {
 
-// The level a gameplay scene was built for, on the scene's "Story" object.
-class StoryLevelInfo : public Engine::Component {
- public:
-  int level = 0;  // 1..20
-
-  // The level of the active gameplay scene, 0 when none is loaded.
-  static int Current();
-};
-
 namespace Gameplay {
-// The level the stored spawn number sets up: spawn 0 and 1 are level 1, 2..20 the level itself;
-// a damaged value outside 0..20 sets up level 1 (logged).
+// The level the level controller will set up from the stored spawn number, read the same way:
+// spawn 0 and 1 are level 1, 2..20 the level itself, a damaged value outside 0..20 is level 1.
 int LevelToSetUp();
 // Where baked navigation surfaces are kept: "navigation" in the player's data directory, empty
 // (no cache) when no store is open. Tests may point it elsewhere.

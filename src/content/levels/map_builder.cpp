@@ -33,6 +33,9 @@ constexpr float WallThickness = 0.3f;
 constexpr float SlabThickness = 0.3f;
 // Steepest flight of a winding stair, degrees.
 constexpr float SpiralSlope = 28;
+// A flat landing at the top of every ramp and stair, level with the roof beside it, so the way
+// onto the roof is wide enough for the navigation surface to join the two.
+constexpr float TopLanding = 1.2f;
 
 // Shares one material per look while a map is built, so a map costs a handful of materials.
 class Looks {
@@ -293,8 +296,17 @@ void BuildSpiral(Builder& b, const Stair& s, const Block& block) {
     if (dir == 'S') lane.z0 = lane.z1 - run;
     b.Ramp(fmt::format("{} flight {}", s.id, n), lane, dir, h, rise, s.look, s.ground);
     h += rise;
-    if (h < block.top - 0.01f)
+    if (h < block.top - 0.01f) {
       b.Slab(fmt::format("{} landing {}", s.id, n), corner, h - SlabThickness, h, s.look, s.ground);
+    } else {
+      // The top landing runs on along the side beside the roof.
+      Rect top = lane;
+      if (dir == 'E') top = {lane.x1, lane.x1 + TopLanding, lane.z0, lane.z1};
+      if (dir == 'W') top = {lane.x0 - TopLanding, lane.x0, lane.z0, lane.z1};
+      if (dir == 'N') top = {lane.x0, lane.x1, lane.z1, lane.z1 + TopLanding};
+      if (dir == 'S') top = {lane.x0, lane.x1, lane.z0 - TopLanding, lane.z0};
+      b.Slab(fmt::format("{} top", s.id), top, h - SlabThickness, h, s.look, s.ground);
+    }
     ++side;
     ++n;
   }
@@ -514,7 +526,13 @@ BuiltMap BuildMap(const MapData& map) {
   for (const Canopy& c : map.canopies) BuildCanopy(b, c);
   for (const Stair& s : map.stairs) {
     if (!s.spiral) {
-      b.Ramp(s.id, s.rect, s.rise, 0, s.height, s.look, s.ground);
+      Rect ramp = s.rect, landing = s.rect;
+      if (s.rise == 'N') ramp.z1 = landing.z0 = s.rect.z1 - TopLanding;
+      if (s.rise == 'S') ramp.z0 = landing.z1 = s.rect.z0 + TopLanding;
+      if (s.rise == 'E') ramp.x1 = landing.x0 = s.rect.x1 - TopLanding;
+      if (s.rise == 'W') ramp.x0 = landing.x1 = s.rect.x0 + TopLanding;
+      b.Ramp(s.id, ramp, s.rise, 0, s.height, s.look, s.ground);
+      b.Slab(s.id + " landing", landing, s.height - SlabThickness, s.height, s.look, s.ground);
     } else if (const Block* block = map.FindBlock(s.around)) {
       BuildSpiral(b, s, *block);
     }

@@ -107,6 +107,9 @@ constexpr float CoordinateLimit = 5000;
 constexpr float HeightLimit = 200;
 // The character capsules of soldiers and zombies.
 constexpr float CharacterRadius = 0.35f;
+// Ramps: the flat landing at their top, and the steepest walk below it.
+constexpr float RampLanding = 1.2f;
+constexpr float MaxRampSlope = 38;
 
 // A checking reader over one document: every accessor checks presence, type and range, and a
 // failure records the pointer of the value and the reason.
@@ -725,10 +728,12 @@ bool ReadMapBody(Reader& r, const Json& root, int chapter, MapData& m) {
     if (!k) return false;
     s.rise = dir[0];
     if (!s.spiral) {
-      const float run = (s.rise == 'N' || s.rise == 'S') ? s.rect.Depth() : s.rect.Width();
-      const float slope = std::atan2(s.height, run) * Engine::Math::Rad2Deg;
-      if (slope > 35) {
-        r.Fail(p, fmt::format("the ramp climbs at {:.0f} degrees; nobody walks steeper than 35", slope));
+      // The last RampLanding metres are a flat landing level with the roof.
+      const float run = ((s.rise == 'N' || s.rise == 'S') ? s.rect.Depth() : s.rect.Width()) - RampLanding;
+      const float slope = run > 0 ? std::atan2(s.height, run) * Engine::Math::Rad2Deg : 90.0f;
+      if (slope > MaxRampSlope) {
+        r.Fail(p, fmt::format("the ramp climbs at {:.0f} degrees; nobody walks steeper than {:.0f}", slope,
+                              MaxRampSlope));
         return false;
       }
     }
