@@ -14,6 +14,7 @@
 #include "content/player/player_template.h"
 #include "content/rig/humanoid_rig.h"
 #include "content/sounds/sounds.h"
+#include "content/vehicles/vehicle_panel.h"
 #include "content/weapons/grenade_template.h"
 #include "input/input_mode.h"
 #include "levels/enemy_check.h"
@@ -25,6 +26,7 @@
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
+#include "platform/input/input.h"
 #include "platform/navigation/nav_mesh_physics.h"
 #include "platform/navigation/nav_mesh_surface.h"
 #include "platform/render/camera.h"
@@ -128,6 +130,7 @@ void Player(Build& b) {
   GameObject* rig = AddCameraRig(player);
   if (auto* camera = rig->GetComponentInChildren<Engine::Camera>(true)) camera->farClipPlane = 450;
   AddPlayerControls(Gunward::InputMode::IsTouch());
+  AddVehicleDetectionPanel(Gunward::InputMode::IsTouch() ? 0 : Engine::KeyCode::F);
   b.ui = BuildLevelInterface(Gunward::InputMode::IsTouch());
   BuildGrenadeArc();
 }

@@ -2,6 +2,7 @@
 #include "content/levels/level_builder.h"
 
 #include "content/soldier/soldier_template.h"
+#include "content/vehicles/car_templates.h"
 #include "content/weapons/weapon_catalogue.h"
 #include "content/zombie/zombie_template.h"
 #include "enemies/enemy_behaviour.h"
@@ -54,6 +55,7 @@ void RegisterStoryTemplates() {
   RegisterSoldierTemplates();
   RegisterWeaponTemplates();
   RegisterZombieTemplate();
+  RegisterCarTemplates();
   if (Engine::Templates::Has("guard rifleman")) return;
   for (const char* name : {"r1", "r", "m", "l", "s"}) {
     const WeaponPreset* preset = FindWeaponPreset(name);

@@ -214,15 +214,21 @@ TEST_P(StoryLevel, KillingEverySoldierWinsTheLevelAndPaysItsRewardOnce) {
     world.Step(static_cast<int>(SpawnController::EndingWaits[static_cast<size_t>(k)] * 60) + 10);
   } else {
     world.Step(2);
+    EXPECT_EQ(Engine::Store::GetInt("cash"), cash + Cash[level - 1]);
   }
-  EXPECT_EQ(Engine::Store::GetInt("cash"), cash + Cash[level - 1]);
   EXPECT_EQ(Engine::Store::GetInt("energy"), energy + 5);
   EXPECT_EQ(Engine::Store::GetInt("playerlevels"), playerLevels + (level >= 16 && level <= 19 ? 0 : 1));
   EXPECT_EQ(Engine::Store::GetInt(fmt::format("LEVEL{:02}", level)), 1);
-  // Nothing more is paid later.
+  // The completion panel adds the stars' bonus; nothing else is paid, then or later.
   world.Step(300);
-  EXPECT_EQ(Engine::Store::GetInt("cash"), cash + Cash[level - 1]);
+  const int paid = Engine::Store::GetInt("cash") - cash - Cash[level - 1];
+  EXPECT_TRUE(paid == 0 || paid == Gunward::PlayerBehaviour::TwoStarCash ||
+              paid == Gunward::PlayerBehaviour::ThreeStarCash)
+      << paid;
+  world.Step(300);
+  EXPECT_EQ(Engine::Store::GetInt("cash"), cash + Cash[level - 1] + paid);
   EXPECT_EQ(Engine::Store::GetInt("energy"), energy + 5);
+  EXPECT_EQ(Engine::Store::GetInt("playerlevels"), playerLevels + (level >= 16 && level <= 19 ? 0 : 1));
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, StoryLevel, ::testing::Range(1, 21),
