@@ -1144,6 +1144,8 @@ bool ReadFile(const std::filesystem::path& path, std::string& text, std::string&
 }  // namespace
 
 StoryContent LoadStory(const std::filesystem::path& folder, std::vector<LoadProblem>* problemsOut) {
+  // The templates the levels name must exist to be checked.
+  RegisterStoryTemplates();
   std::vector<LoadProblem> problems;
   StoryContent story;
   for (int c = 0; c < MapCount; ++c) {
@@ -1204,7 +1206,6 @@ void SetDataFolder(std::filesystem::path folder) {
 
 const StoryContent& Story() {
   if (!Loaded()) {
-    RegisterStoryTemplates();
     Loaded() = std::make_unique<StoryContent>(LoadStory(DataFolder()));
   }
   return *Loaded();

@@ -36,7 +36,8 @@ std::optional<LevelData> ParseLevel(std::string_view file, std::string_view text
 // Empty when it stands well.
 std::string StandingProblem(const MapData& map, Engine::Vec3 p, float radius);
 
-// Loads every map and level of a data folder; each problem is written to the log as an error.
+// Loads every map and level of a data folder (registering the templates levels name first); each
+// problem is written to the log as an error.
 StoryContent LoadStory(const std::filesystem::path& folder, std::vector<LoadProblem>* problems = nullptr);
 
 // The data folder the game reads: "data" beside the program, else the project's data folder.

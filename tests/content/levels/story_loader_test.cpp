@@ -162,8 +162,7 @@ TEST(StoryLoader, ABrokenLevelFileLeavesTheOtherLevelsAvailable) {
   EXPECT_TRUE(log.Contains(Engine::LogLevel::Error,
                            "levels/level01.json at /soldiers/1/at: (-50, 0, -30) is inside T5"));
   EXPECT_TRUE(log.Contains(Engine::LogLevel::Error, "level 1 is not available"));
-  for (int n = 2; n <= LevelCount; ++n)
-    EXPECT_EQ(story.Available(n), std::filesystem::exists(dir.Path() / LevelFile(n))) << n;
+  for (int n = 2; n <= LevelCount; ++n) EXPECT_TRUE(story.Available(n)) << n;
 }
 
 TEST(StoryLoader, ABrokenMapFileMakesItsFiveLevelsUnavailable) {
