@@ -4,6 +4,7 @@
 #include "input/input_controller.h"
 #include "platform/core/time.h"
 #include "player/player_behaviour.h"
+#include "player/player_weapon.h"
 
 #include <cmath>
 
@@ -18,12 +19,21 @@ void HeadBob::Start() {
   _startLocalPosition = GetTransform().LocalPosition();
 }
 
+bool HeadBob::Active() {
+  // A view built before the player takes it once it exists.
+  if (!_playerBehaviour) _playerBehaviour = PlayerBehaviour::instance;
+  PlayerBehaviour* player = _playerBehaviour.Get();
+  if (!player || !player->IsAiming()) return false;
+  if (!scopeViewOnly) return true;
+  const PlayerWeapon* weapon = player->CurrentWeaponBehaviour();
+  return weapon && weapon->IsScoping();
+}
+
 void HeadBob::Update() {
   Engine::Transform& t = GetTransform();
   Engine::Vec3 local = t.LocalPosition();
-  PlayerBehaviour* player = _playerBehaviour.Get();
   const float dt = Engine::Time::DeltaTime();
-  if (!player || !player->IsAiming()) {
+  if (!Active()) {
     // Leaving the scope mid-bob would otherwise leave the view off its rest height.
     if (bobbing_) {
       local.y = _startLocalPosition.y;

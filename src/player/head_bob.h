@@ -13,11 +13,16 @@ class HeadBob : public Norvik::Core::Base {
  public:
   float _bobbingSpeed = 12;     // radians per second
   float _bobbingAmount = 0.1f;  // scaled by the frame time and the movement input
+  // On the camera's view rather than the first-person weapon's: bobs only while the drawn weapon's
+  // first-person scope is up.
+  bool scopeViewOnly = false;
 
   void Start() override;
   void Update() override;
 
  private:
+  // The player is aiming, and looking through a first-person scope when scopeViewOnly is set.
+  bool Active();
   float _timer = 0;
   Engine::Vec3 _startLocalPosition{0, 0, 0};
   Engine::Handle<PlayerBehaviour> _playerBehaviour;

@@ -4,6 +4,7 @@
 #include "input/input_controller.h"
 #include "platform/core/time.h"
 #include "player/player_behaviour.h"
+#include "player/player_weapon.h"
 
 #include <limits>
 
@@ -16,10 +17,19 @@ void WeaponSway::Start() {
   _initialPosition = GetTransform().LocalPosition();
 }
 
-void WeaponSway::LateUpdate() {
+bool WeaponSway::Active() {
+  // A view built before the player takes it once it exists.
+  if (!_playerBehaviour) _playerBehaviour = PlayerBehaviour::instance;
   PlayerBehaviour* player = _playerBehaviour.Get();
+  if (!player || !player->IsAiming()) return false;
+  if (!scopeViewOnly) return true;
+  const PlayerWeapon* weapon = player->CurrentWeaponBehaviour();
+  return weapon && weapon->IsScoping();
+}
+
+void WeaponSway::LateUpdate() {
   Engine::Transform& t = GetTransform();
-  if (player && player->IsAiming()) {
+  if (Active()) {
     onceSet = false;
     const float dt = Engine::Time::DeltaTime();
     if (dt <= 0) return;  // paused: the view holds still

@@ -3,6 +3,7 @@
 // into it, reload, and read the counts back.
 #include "camera/tps_camera.h"
 #include "content/arena/arena_scene.h"
+#include "content/camera/camera_rig.h"
 #include "content/play/play_services.h"
 #include "content/player/player_template.h"
 #include "content/rig/humanoid_rig.h"
@@ -28,6 +29,7 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/sprite.h"
+#include "platform/window/screen.h"
 #include "player/player_behaviour.h"
 #include "player/scope_overlay.h"
 #include "player/weapon_pick_up.h"
@@ -54,6 +56,7 @@ class ArenaTest : public Testkit::HeadlessTest {
     Engine::Audio::Install(world.Runtime(), true);
     Gunward::InputController::Reset();
     App::DriveSession::Get().SetStepper([this] { world.Step(); });
+    Engine::Screen::SetTargetFrameRate(30);  // the scene sets its own
     Engine::SceneManager::SetBuildList({{"Arena", Content::BuildArenaScene}});
     Engine::SceneManager::LoadSceneAsync(0);
     world.StepUntil([] { return PlayerBehaviour::GetInstance() != nullptr; }, 60);
@@ -241,7 +244,7 @@ TEST_F(ArenaTest, WalkingIntoAWeaponEarlyInAReloadTakesItOnceTheReloadEndsAndBot
   Engine::Input::InjectMouseButton(0, false);
   world.Step(20);
   ASSERT_LT(mp5->BulletsInMag, mp5->MagCapacity);
-  p->GetComponent<Engine::CharacterController>()->Move(Content::Arena::RifleOnGround - Vec3(0, 0, 1.35f) -
+  p->GetComponent<Engine::CharacterController>()->Move(Content::Arena::RifleOnGround - Vec3(0, 0, 2.6f) -
                                                        p->GetTransform().Position());
   world.Step(2);
   Engine::Input::InjectKey('r', true);
@@ -312,6 +315,100 @@ TEST_F(ArenaTest, AimingAsTheWeaponChangesNeverLeavesTheOldScopeUp) {
     EXPECT_FALSE(overlay->IsShown()) << delay;
     EXPECT_FALSE(p->IsAiming()) << delay;
   }
+}
+
+TEST_F(ArenaTest, LyingWeaponsSpinAtTwiceTheirSizeAndAPickedUpOneStopsAndShrinks) {
+  PlayerBehaviour* p = PlayerBehaviour::GetInstance();
+  ASSERT_TRUE(
+      world.StepUntil([p] { return p->CurrentWeaponBehaviour() && !p->IsWeaponChangePending(); }, 300));
+  Engine::GameObject* ak = Engine::GameObject::Find("AK47");
+  ASSERT_NE(ak, nullptr);
+  auto heading = [ak] { return ak->GetTransform().EulerAngles().y; };
+  auto spinning = [&] {
+    const float before = heading();
+    world.Step(20);  // a third of a second: 30 degrees
+    return std::abs(Engine::Math::DeltaAngle(before, heading())) > 20;
+  };
+  const float floorHeight = Content::LowestPoint(*ak);
+  EXPECT_EQ(ak->GetTransform().LocalScale(), Vec3(2, 2, 2));
+  EXPECT_TRUE(spinning());
+  EXPECT_NEAR(Content::LowestPoint(*ak), floorHeight, 0.01f) << "it spins on the spot, still on the floor";
+  // Walking into it: carried at its own size, held still in the hand.
+  Engine::Input::InjectKey('w', true);
+  ASSERT_TRUE(world.StepUntil([ak] { return ak->GetTransform().Parent() != nullptr; }, 300));
+  Engine::Input::InjectKey('w', false);
+  ASSERT_TRUE(world.StepUntil(
+      [p, ak] {
+        return p->CurrentWeaponBehaviour() == ak->GetComponent<Gunward::PlayerWeapon>() &&
+               !p->IsWeaponChangePending();
+      },
+      300));
+  world.Step(10);
+  EXPECT_EQ(ak->GetTransform().LocalScale(), Vec3(1, 1, 1));
+  const Engine::Quat held = ak->GetTransform().LocalRotation();
+  world.Step(20);
+  EXPECT_LT(Engine::Math::Angle(ak->GetTransform().LocalRotation(), held), 1.0f) << "no spin in the hand";
+  // Dropped, it lies on the floor at twice the size and spins again.
+  TapKey(world, 'k');
+  world.Step(2);
+  ASSERT_EQ(ak->GetTransform().Parent(), nullptr);
+  EXPECT_EQ(ak->GetTransform().LocalScale(), Vec3(2, 2, 2));
+  EXPECT_NEAR(Content::LowestPoint(*ak), 0.05f, 0.01f);
+  EXPECT_TRUE(spinning());
+}
+
+TEST_F(ArenaTest, TheScopeViewSwaysBobsAndKicksWhileTheOverTheShoulderAimHoldsStill) {
+  PlayerBehaviour* p = PlayerBehaviour::GetInstance();
+  ASSERT_TRUE(
+      world.StepUntil([p] { return p->CurrentWeaponBehaviour() && !p->IsWeaponChangePending(); }, 300));
+  EXPECT_EQ(Engine::Screen::TargetFrameRate(), 60) << "the scene sets the frame rate it aims for";
+  Engine::Transform& feel = Engine::GameObject::Find(Content::ViewFeelNode)->GetTransform();
+  Engine::Transform& camera = Engine::Camera::Main()->GetTransform();
+  ASSERT_EQ(camera.Parent(), &feel);
+  // Turning, walking and firing while aiming: the largest offset and tilt the view shows.
+  auto aimAndMove = [&](float& sway, float& bob, float& kick) {
+    sway = bob = kick = 0;
+    Engine::Input::InjectMouseButton(1, true);
+    world.Step(1);
+    Engine::Input::InjectMouseButton(1, false);
+    world.Step(20);
+    EXPECT_TRUE(p->IsAiming());
+    Engine::Input::InjectKey('w', true);
+    for (int frame = 0; frame < 40; ++frame) {
+      Engine::Input::InjectMouseMove(40, 0);
+      if (frame == 30) Engine::Input::InjectMouseButton(0, true);
+      if (frame == 31) Engine::Input::InjectMouseButton(0, false);
+      world.Step();
+      sway = std::max(sway, std::abs(feel.LocalPosition().x));
+      bob = std::max(bob, std::abs(camera.LocalPosition().y));
+      kick = std::max(kick, Engine::Math::Angle(feel.LocalRotation(), Engine::Quat(1, 0, 0, 0)));
+    }
+    Engine::Input::InjectKey('w', false);
+    world.Step(60);
+    EXPECT_LT(Engine::Math::Angle(feel.LocalRotation(), Engine::Quat(1, 0, 0, 0)), 0.05f)
+        << "the kick eases off";
+    Engine::Input::InjectMouseButton(1, true);
+    world.Step(1);
+    Engine::Input::InjectMouseButton(1, false);
+    world.Step(20);
+    EXPECT_FALSE(p->IsAiming());
+    EXPECT_EQ(feel.LocalPosition(), Vec3(0, 0, 0));
+    EXPECT_EQ(camera.LocalPosition(), Vec3(0, 0, 0));
+  };
+  float sway, bob, kick;
+  aimAndMove(sway, bob, kick);  // the MP5, over the shoulder
+  EXPECT_EQ(sway, 0.0f);
+  EXPECT_EQ(bob, 0.0f);
+  EXPECT_EQ(kick, 0.0f);
+  TapKey(world, '4');  // the MSR, through its scope
+  ASSERT_TRUE(world.StepUntil([p] { return !p->IsWeaponChangePending(); }, 300));
+  aimAndMove(sway, bob, kick);
+  EXPECT_GT(sway, 0.005f);  // 5 mm per degree of turn, about 1.9 degrees a frame through the scope
+  EXPECT_LE(sway, 0.03f + 1e-5f);
+  EXPECT_GT(bob, 0.0005f);
+  // The MSR's 3 degree kick, read after the frame's first tenth of it was taken back.
+  EXPECT_GT(kick, 2.6f);
+  EXPECT_LE(kick, 3.0f + 1e-3f);
 }
 
 // Draws every weapon through its digit key (picking the lying ones up first) and aims it with the

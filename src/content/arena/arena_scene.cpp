@@ -2,6 +2,7 @@
 // sun, the player and its camera.
 #include "content/arena/arena_scene.h"
 
+#include "content/camera/camera_rig.h"
 #include "content/controls/player_controls.h"
 #include "content/hud/level_interface.h"
 #include "content/play/play_services.h"
@@ -194,9 +195,8 @@ GameObject* PlayerAndCamera(Vec3 feet, float yaw) {
   rigObject->GetTransform().SetEulerAngles({0, yaw, 0});
   GameObject* pivot = Child(*rigObject, "Pivot", {0, 1.6f, 0});
   GameObject* container = Child(*pivot, "Container", {0.5f, 0, -3});
-  GameObject* cam = Child(*container, "Main Camera", {0, 0, 0});
-  cam->SetTag("MainCamera");
-  Camera* camera = cam->AddComponent<Camera>();
+  GameObject* cam = AddMainCamera(*container, "Main Camera");
+  Camera* camera = cam->GetComponent<Camera>();
   camera->fieldOfView = 60.0f;
   camera->farClipPlane = 300.0f;
   auto* rig = rigObject->AddComponent<Gunward::TPSCamera>();

@@ -3,8 +3,24 @@
 
 #include "camera/tps_camera.h"
 #include "platform/render/camera.h"
+#include "player/head_bob.h"
+#include "player/scope_view_kick.h"
+#include "player/weapon_sway.h"
 
 namespace Content {
+
+Engine::GameObject* AddMainCamera(Engine::GameObject& container, const char* name) {
+  Engine::GameObject* feel = Engine::GameObject::Create(ViewFeelNode);
+  feel->GetTransform().SetParent(&container.GetTransform(), false);
+  feel->AddComponent<Gunward::WeaponSway>()->scopeViewOnly = true;
+  feel->AddComponent<Gunward::ScopeViewKick>();
+  Engine::GameObject* cameraObject = Engine::GameObject::Create(name);
+  cameraObject->SetTag("MainCamera");
+  cameraObject->GetTransform().SetParent(&feel->GetTransform(), false);
+  cameraObject->AddComponent<Engine::Camera>();
+  cameraObject->AddComponent<Gunward::HeadBob>()->scopeViewOnly = true;
+  return cameraObject;
+}
 
 Engine::GameObject* AddCameraRig(Engine::GameObject* target) {
   Engine::GameObject* rig = Engine::GameObject::Create("CameraRig");
@@ -16,10 +32,8 @@ Engine::GameObject* AddCameraRig(Engine::GameObject* target) {
   Engine::GameObject* container = Engine::GameObject::Create("CameraContainer");
   container->GetTransform().SetParent(&pivot->GetTransform(), false);
   container->GetTransform().SetLocalPosition({0.55f, 0.0f, -3.2f});
-  Engine::GameObject* cameraObject = Engine::GameObject::Create("MainCamera");
-  cameraObject->SetTag("MainCamera");
-  cameraObject->GetTransform().SetParent(&container->GetTransform(), false);
-  auto* camera = cameraObject->AddComponent<Engine::Camera>();
+  Engine::GameObject* cameraObject = AddMainCamera(*container, "MainCamera");
+  auto* camera = cameraObject->GetComponent<Engine::Camera>();
   camera->fieldOfView = 60;
   camera->nearClipPlane = 0.05f;
 

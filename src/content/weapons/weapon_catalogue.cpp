@@ -1,6 +1,10 @@
 // The weapon catalogue's figures and the low-poly weapon objects built from it.
 #include "content/weapons/weapon_catalogue.h"
 
+#include "platform/animation/animation_clip.h"
+#include "platform/animation/animator.h"
+#include "platform/animation/animator_controller.h"
+
 #include "content/sounds/sounds.h"
 #include "content/weapons/weapon_rest.h"
 #include "platform/audio/audio_source.h"
@@ -139,6 +143,20 @@ void BuildModel(Engine::GameObject& weapon, const WeaponStats& stats, int index)
   }
 }
 
+// One turn about the vertical every four seconds, lying on its side as WeaponRest lays it.
+std::shared_ptr<const Engine::AnimatorController> LyingSpinController() {
+  static const std::shared_ptr<const Engine::AnimatorController> controller = [] {
+    auto clip = std::make_shared<Engine::AnimationClip>("LyingSpin", 4.0f, true);
+    clip->Curve("", Engine::CurveInterpolation::Linear);
+    for (int quarter = 0; quarter <= 4; ++quarter)
+      clip->AddRotationKey("", static_cast<float>(quarter), Engine::Vec3(0, 90.0f * quarter, 90));
+    auto c = std::make_shared<Engine::AnimatorController>("LyingWeapon");
+    c->AddState(0, "Spin", Engine::Motion::Clip(clip));
+    return c;
+  }();
+  return controller;
+}
+
 }  // namespace
 
 PlayerWeapon* BuildWeapon(int catalogueIndex, Engine::Transform* parent, bool carried) {
@@ -196,6 +214,14 @@ PlayerWeapon* BuildWeapon(int catalogueIndex, Engine::Transform* parent, bool ca
   trigger->SetEnabled(!carried);
   auto* pickUp = weapon->AddComponent<Gunward::WeaponPickUp>();
   if (carried && parent) pickUp->parentBone = &parent->GetGameObject();
+  // Lying in the level it turns slowly on the spot at twice its carried size, so it is seen from
+  // afar; in the hand neither. Added before the rest, so a drop has it at full size before it is
+  // settled onto the floor.
+  auto* spin = weapon->AddComponent<Engine::Animator>();
+  spin->SetController(LyingSpinController());
+  spin->SetEnabled(!carried);
+  weapon->AddComponent<Gunward::WeaponPickUpAdditional>();
+  if (!carried) weapon->GetTransform().SetLocalScale(Engine::Vec3(2, 2, 2));
   weapon->AddComponent<WeaponRest>();
   return w;
 }
