@@ -128,6 +128,8 @@ void Player(Build& b) {
   GameObject* player = BuildPlayerCharacter({0, 1, 2, 3, 4, 5, 6, 7, 8}, l.spawn, l.spawnYaw);
   b.player = player;
   GameObject* rig = AddCameraRig(player);
+  // The rig's heading is the view's and the player turns with it: it starts facing the spawn's way.
+  rig->GetTransform().SetEulerAngles({0, l.spawnYaw, 0});
   if (auto* camera = rig->GetComponentInChildren<Engine::Camera>(true)) camera->farClipPlane = 450;
   AddPlayerControls(Gunward::InputMode::IsTouch());
   AddVehicleDetectionPanel(Gunward::InputMode::IsTouch() ? 0 : Engine::KeyCode::F);
