@@ -8,6 +8,7 @@
 #include "platform/core/time.h"
 #include "platform/physics/physics.h"
 #include "platform/render/camera.h"
+#include "platform/render/mesh_renderer.h"
 #include "platform/tween/tween.h"
 #include "player/custom_extensions.h"
 #include "player/player_behaviour.h"
@@ -16,6 +17,23 @@
 #include <cmath>
 
 namespace Gunward {
+
+namespace {
+// The drawn weapon of the scene's player, or null.
+PlayerWeapon* DrawnWeapon() {
+  PlayerBehaviour* player = PlayerBehaviour::instance.Get();
+  return player ? player->CurrentWeaponBehaviour() : nullptr;
+}
+// The scope's camera placement of the drawn weapon, or null.
+Engine::GameObject* ScopeCameraPosition() {
+  PlayerWeapon* weapon = DrawnWeapon();
+  return weapon ? weapon->ScopeSettings.CameraPosition.Get() : nullptr;
+}
+bool IsFirstPersonScope() {
+  PlayerWeapon* weapon = DrawnWeapon();
+  return weapon && weapon->ScopeSettings.IsFPS;
+}
+}  // namespace
 
 using Engine::Vec3;
 using Engine::Math::Clamp;
@@ -76,6 +94,27 @@ void TPSCamera::OnDestroy() {
 void TPSCamera::LateUpdate() {
   if (!pivot || !cameraContainer) return;
   if (currentState) currentState->OnUpdate();
+  UpdateCharacterFade();
+}
+
+void TPSCamera::UpdateCharacterFade() {
+  float fade = 1.0f;
+  const bool onFoot = currentState == playerState.get() || currentState == playerAimingState.get();
+  // A first-person scope puts the eye in the head on purpose: no fading there.
+  const bool firstPerson = currentState == playerAimingState.get() && IsFirstPersonScope();
+  if (onFoot && !firstPerson && cameraTransform) {
+    const float d =
+        Engine::Math::Distance(cameraTransform->GetTransform().Position(), pivot->GetTransform().Position());
+    fade = Clamp((d - FadeNear) / (FadeFar - FadeNear), 0.0f, 1.0f);
+    fade = FadeFaintest + (1.0f - FadeFaintest) * fade;
+  }
+  if (std::abs(fade - characterFade_) < 0.005f) return;
+  characterFade_ = fade;
+  Engine::GameObject* t = Target();
+  if (!t) return;
+  fadedParts_.clear();
+  t->GetComponentsInChildren(fadedParts_, true);
+  for (Engine::MeshRenderer* r : fadedParts_) r->fade = fade;
 }
 
 void TPSCamera::ChangeState(CameraState* state) {
@@ -240,15 +279,6 @@ void TPSCamera::CameraPlayerState::RotatePlayerPivot(float delta) {
 }
 
 // --- Aiming ----------------------------------------------------------------------------------
-
-namespace {
-// The scope's camera placement of the drawn weapon, or null.
-Engine::GameObject* ScopeCameraPosition() {
-  PlayerBehaviour* player = PlayerBehaviour::instance.Get();
-  PlayerWeapon* weapon = player ? player->CurrentWeaponBehaviour() : nullptr;
-  return weapon ? weapon->ScopeSettings.CameraPosition.Get() : nullptr;
-}
-}  // namespace
 
 void TPSCamera::CameraPlayerAimingState::OnEnter() {
   if (tpsCamera->pivot) pivotCurrentLocalRotation = WrappedLocalEuler(tpsCamera->pivot->GetTransform());

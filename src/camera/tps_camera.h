@@ -14,10 +14,12 @@
 #include "platform/core/object.h"
 
 #include <memory>
+#include <vector>
 
 namespace Engine {
 class Camera;
-}
+class MeshRenderer;
+}  // namespace Engine
 
 namespace Gunward {
 
@@ -146,6 +148,13 @@ class TPSCamera : public Norvik::Core::Base {
   void FireCameraShake(const PlayerWeapon& weapon);
   void FireCameraDeviation(const PlayerWeapon& weapon);
 
+  // How opaque the followed character is drawn: 1 normally, less as a wall pushes the camera in
+  // close to the character's back, so it never fills the screen.
+  float CharacterFade() const { return characterFade_; }
+  // Camera distances from the look-at point over which the character fades (fully opaque beyond
+  // fadeFar, at its faintest at fadeNear and closer).
+  static constexpr float FadeNear = 0.5f, FadeFar = 1.2f, FadeFaintest = 0.15f;
+
   CameraState* CurrentState() const { return currentState; }
   CameraPlayerState* PlayerState() const { return playerState.get(); }
   CameraPlayerAimingState* PlayerAimingState() const { return playerAimingState.get(); }
@@ -164,7 +173,12 @@ class TPSCamera : public Norvik::Core::Base {
   void UpdateFOV(float fieldOfView, float speed);
   Engine::GameObject* Target() const;
 
+  // Fades the followed character by the camera's distance from the pivot.
+  void UpdateCharacterFade();
+
   Engine::Handle<Engine::Camera> _camera;
+  float characterFade_ = 1.0f;
+  std::vector<Engine::MeshRenderer*> fadedParts_;
   Engine::Vec3 cachedPivotLocalPos{0, 0, 0};
   std::unique_ptr<CameraPlayerState> playerState;
   std::unique_ptr<CameraPlayerAimingState> playerAimingState;

@@ -1,5 +1,6 @@
 // The camera rig on a real physics world: pitch limits under input and fire kicks, the wall
-// pull-in and its return, the driving state's signed pitch, and the final dead state.
+// pull-in and its return, the character fading when the camera is pushed close, the driving state's signed
+// pitch, and the final dead state.
 #include "camera/tps_camera.h"
 #include "core/auto_loader.h"
 #include "core/events.h"
@@ -7,6 +8,7 @@
 #include "platform/core/game_object.h"
 #include "platform/core/random.h"
 #include "platform/render/camera.h"
+#include "platform/render/mesh_renderer.h"
 #include "platform/tween/tween.h"
 #include "player/custom_extensions.h"
 #include "player/player_weapon.h"
@@ -115,6 +117,30 @@ TEST_F(CameraRig, WallPullsTheCameraInAndItReturnsOnceTheWallIsGone) {
   world.Step(2);
   EXPECT_NEAR(ContainerDistance(), 3.0f, 1e-3f);
   EXPECT_NEAR(container->GetTransform().LocalPosition().z, -3.0f, 1e-3f);
+}
+
+TEST_F(CameraRig, TheCharacterFadesAsAWallPushesTheCameraCloseAndComesBackWhenItIsGone) {
+  auto* body = GameObject::Create("Body");
+  body->GetTransform().SetParent(&player->GetTransform(), false);
+  auto* part = body->AddComponent<Engine::MeshRenderer>();
+  world.Step();
+  EXPECT_EQ(rig->CharacterFade(), 1.0f);
+  EXPECT_EQ(part->fade, 1.0f);
+  // A wall half a metre behind the pivot: the camera comes to 0.3 m from it and the body fades.
+  GameObject* wall = world.Box("Wall", {0, 1.6f, -0.5f}, {10, 10, 0.2f});
+  world.Step();
+  EXPECT_LT(ContainerDistance(), TPSCamera::FadeNear);
+  EXPECT_NEAR(rig->CharacterFade(), TPSCamera::FadeFaintest, 1e-4f);
+  EXPECT_NEAR(part->fade, TPSCamera::FadeFaintest, 1e-4f);
+  // Between the fade distances the body is partly seen.
+  wall->SetActive(false);
+  GameObject* farther = world.Box("FartherWall", {0, 1.6f, -1.0f}, {10, 10, 0.2f});
+  world.Step(2);
+  EXPECT_GT(part->fade, TPSCamera::FadeFaintest);
+  EXPECT_LT(part->fade, 1.0f);
+  farther->SetActive(false);
+  world.Step(2);
+  EXPECT_EQ(part->fade, 1.0f);
 }
 
 TEST_F(CameraRig, DrivingKeepsALookUpwardsSignedInsteadOfJumpingToTheLowestView) {

@@ -214,7 +214,9 @@ GameObject* BuildPlayerCharacter(std::initializer_list<int> carriedWeapons, Vec3
   GameObject* scopeView = Node(eyes ? *eyes : body, PlayerNodes::ScopeView, {0, 0, 0});
   GameObject* hands = BuildHands(scopeView->GetTransform());
   // Where the camera goes while aiming: over the right shoulder, or at the eye behind a scope.
-  GameObject* aimCamera = Node(body, PlayerNodes::AimCamera, {0.45f, 0.0f, -1.3f});
+  // Aiming pulls in over the shoulder, far enough that the head and the weapon stay small beside
+  // the crosshair and the target keeps the middle of the screen.
+  GameObject* aimCamera = Node(body, PlayerNodes::AimCamera, {0.6f, 0.05f, -1.65f});
   GameObject* scopeCamera = Node(body, PlayerNodes::ScopeCamera, {0.0f, 0.05f, 0.25f});
 
   auto* p = root->AddComponent<PlayerBehaviour>();

@@ -1,12 +1,15 @@
-// The low-poly looks of the humanoid rig: boxes, capsules and spheres hung on the bones, coloured
-// per look (player soldier, enemy soldier, zombie). Parts are leaves under the bones, so they move
+// The low-poly looks of the humanoid rig: rounded shapes hung on the bones (a head with a face,
+// torso, limbs, hands and boots) and the gear that sits on them (helmet or cap, vest with pouches,
+// backpack, belt, knee pads), coloured per look. Parts are leaves under the bones, so they move
 // with the animation and never change a bone's path.
 #include "content/rig/rig_visuals.h"
 
+#include "platform/render/contact_shadow.h"
 #include "platform/render/material.h"
 #include "platform/render/mesh.h"
 #include "platform/render/mesh_renderer.h"
 
+#include <cmath>
 #include <map>
 #include <tuple>
 
@@ -14,62 +17,151 @@ namespace Content {
 
 using B = Engine::HumanBodyBones;
 using Engine::Color;
-using Engine::PrimitiveType;
+using Engine::MeshPtr;
 using Engine::Vec3;
 
 namespace {
 
 struct Palette {
-  Color skin, shirt, trousers, vest, boots, hat;
-  bool helmet, cap;
+  Color skin, shirt, sleeve, trousers, vest, pouch, boots, hat, pack, belt, eyes, lips;
+  bool helmet, cap, vest_, pack_;
 };
 
 Palette PaletteOf(RigLook look) {
   switch (look) {
     case RigLook::PlayerSoldier:
-      return {{0.80f, 0.62f, 0.48f},
-              {0.33f, 0.38f, 0.22f},
-              {0.30f, 0.34f, 0.20f},
-              {0.55f, 0.48f, 0.32f},
-              {0.16f, 0.13f, 0.10f},
-              {0.30f, 0.35f, 0.21f},
+      return {{0.86f, 0.66f, 0.52f},
+              {0.40f, 0.45f, 0.28f},
+              {0.40f, 0.45f, 0.28f},
+              {0.36f, 0.40f, 0.25f},
+              {0.64f, 0.56f, 0.38f},
+              {0.52f, 0.46f, 0.30f},
+              {0.20f, 0.16f, 0.12f},
+              {0.36f, 0.42f, 0.26f},
+              {0.30f, 0.34f, 0.22f},
+              {0.18f, 0.15f, 0.11f},
+              {0.28f, 0.20f, 0.12f},
+              {0.62f, 0.40f, 0.36f},
+              true,
+              false,
+              true,
+              true};
+    case RigLook::EnemySoldier:
+      return {{0.74f, 0.56f, 0.43f},
+              {0.42f, 0.46f, 0.54f},
+              {0.42f, 0.46f, 0.54f},
+              {0.30f, 0.33f, 0.40f},
+              {0.17f, 0.18f, 0.20f},
+              {0.24f, 0.25f, 0.27f},
+              {0.10f, 0.10f, 0.11f},
+              {0.22f, 0.24f, 0.30f},
+              {0.20f, 0.21f, 0.24f},
+              {0.10f, 0.10f, 0.10f},
+              {0.20f, 0.14f, 0.10f},
+              {0.55f, 0.36f, 0.32f},
+              false,
+              true,
               true,
               false};
-    case RigLook::EnemySoldier:
-      return {{0.72f, 0.55f, 0.42f},
-              {0.30f, 0.35f, 0.44f},
-              {0.24f, 0.27f, 0.34f},
-              {0.14f, 0.15f, 0.17f},
-              {0.08f, 0.08f, 0.09f},
-              {0.20f, 0.22f, 0.28f},
-              false,
-              true};
     case RigLook::Zombie:
-      return {{0.50f, 0.60f, 0.45f},
-              {0.45f, 0.38f, 0.33f},
-              {0.25f, 0.24f, 0.30f},
-              {0.40f, 0.15f, 0.12f},
-              {0.22f, 0.20f, 0.18f},
+      return {{0.70f, 0.74f, 0.64f},
+              {0.50f, 0.44f, 0.38f},
+              {0.70f, 0.74f, 0.64f},
+              {0.28f, 0.28f, 0.34f},
               {0.0f, 0.0f, 0.0f},
+              {0.42f, 0.10f, 0.08f},
+              {0.24f, 0.21f, 0.18f},
+              {0.0f, 0.0f, 0.0f},
+              {0.0f, 0.0f, 0.0f},
+              {0.20f, 0.16f, 0.12f},
+              {0.85f, 0.80f, 0.35f},
+              {0.35f, 0.12f, 0.12f},
+              false,
+              false,
               false,
               false};
   }
   return {};
 }
 
-Engine::MaterialPtr MaterialFor(Color c) {
-  // One material per colour, shared by every character that wears it.
-  static std::map<std::tuple<float, float, float>, Engine::MaterialPtr> cache;
-  auto& m = cache[{c.r, c.g, c.b}];
+Engine::MaterialPtr MaterialFor(Color c, float specular = 0.08f) {
+  // One material per colour, shared by every character that wears it (so all characters' parts
+  // of one colour and shape draw together).
+  static std::map<std::tuple<float, float, float, float>, Engine::MaterialPtr> cache;
+  auto& m = cache[{c.r, c.g, c.b, specular}];
   if (!m) {
     m = std::make_shared<Engine::Material>(c);
-    m->specular = 0.08f;
+    m->specular = specular;
+    m->smoothness = 0.35f;
   }
   return m;
 }
 
-void Part(Engine::Transform* bone, const char* name, PrimitiveType type, Vec3 centre, Vec3 size, Color color,
-          Vec3 euler = {0, 0, 0}) {
+// A rounded box 1 m across: the unit sphere pushed out toward the cube (exponent 1 a sphere,
+// smaller values squarer), with normals from the surface's gradient so the shading stays smooth.
+// Shapes with a cut (domes) keep only the part above `cutY` (-0.5 keeps everything).
+MeshPtr Rounded(float exponent, float cutY = -0.5f) {
+  static std::map<std::pair<float, float>, MeshPtr> cache;
+  MeshPtr& slot = cache[{exponent, cutY}];
+  if (slot) return slot;
+  auto m = std::make_shared<Engine::Mesh>(*Engine::Meshes::Sphere(0.5f, 18, 12));
+  const float p = 2.0f / exponent;
+  for (size_t i = 0; i < m->positions.size(); ++i) {
+    const Vec3 d = glm::normalize(m->positions[i]);
+    const float f = std::pow(std::fabs(d.x), p) + std::pow(std::fabs(d.y), p) + std::pow(std::fabs(d.z), p);
+    const Vec3 s = d * (0.5f / std::pow(std::max(f, 1e-6f), 1.0f / p));
+    m->positions[i] = s;
+    auto g = [p](float v) { return std::copysign(std::pow(std::fabs(v) * 2.0f, p - 1.0f), v); };
+    const Vec3 n(g(s.x), g(s.y), g(s.z));
+    m->normals[i] = glm::length(n) > 1e-6f ? glm::normalize(n) : d;
+  }
+  if (cutY > -0.5f) {
+    std::vector<uint32_t> kept;
+    for (size_t i = 0; i + 2 < m->indices.size(); i += 3) {
+      const uint32_t a = m->indices[i], b = m->indices[i + 1], c = m->indices[i + 2];
+      if (m->positions[a].y >= cutY - 1e-4f && m->positions[b].y >= cutY - 1e-4f &&
+          m->positions[c].y >= cutY - 1e-4f)
+        kept.insert(kept.end(), {a, b, c});
+    }
+    // Keep only the vertices the kept triangles use, so the bounds are those of the dome.
+    std::vector<int> remap(m->positions.size(), -1);
+    Engine::Mesh dome;
+    for (uint32_t& i : kept) {
+      if (remap[i] < 0) {
+        remap[i] = static_cast<int>(dome.positions.size());
+        dome.positions.push_back(m->positions[i]);
+        dome.normals.push_back(m->normals[i]);
+        dome.uvs.push_back(i < m->uvs.size() ? m->uvs[i] : Engine::Vec2(0));
+      }
+      i = static_cast<uint32_t>(remap[i]);
+    }
+    m->positions = std::move(dome.positions);
+    m->normals = std::move(dome.normals);
+    m->uvs = std::move(dome.uvs);
+    m->colors.clear();
+    m->indices = std::move(kept);
+  }
+  m->Changed();
+  slot = m;
+  return slot;
+}
+
+MeshPtr Ball() {
+  return Rounded(1.0f);
+}
+MeshPtr Block() {
+  return Rounded(0.35f);
+}
+MeshPtr Slab() {
+  return Rounded(0.2f);
+}
+MeshPtr Tube() {
+  static const MeshPtr tube = Engine::Meshes::Capsule(0.5f, 2.0f, 14, 5);
+  return tube;
+}
+
+void Part(Engine::Transform* bone, const char* name, const MeshPtr& mesh, Vec3 centre, Vec3 size, Color color,
+          Vec3 euler = {0, 0, 0}, float specular = 0.08f, bool castShadows = true) {
   if (!bone) return;
   Engine::GameObject* o = Engine::GameObject::Create(name);
   o->SetLayer(bone->GetGameObject().Layer());
@@ -77,9 +169,35 @@ void Part(Engine::Transform* bone, const char* name, PrimitiveType type, Vec3 ce
   t.SetParent(bone, false);
   t.SetLocalPosition(centre);
   t.SetLocalRotation(Engine::AnimEuler(euler));
-  // The unit primitives: cube 1 m, sphere 1 m across, capsule 2 m tall and 1 m across.
-  t.SetLocalScale(type == PrimitiveType::Capsule ? Vec3(size.x, size.y * 0.5f, size.z) : size);
-  o->AddComponent<Engine::MeshRenderer>(Engine::Meshes::Primitive(type), MaterialFor(color));
+  // The tube is 2 m tall and 1 m across; the other shapes are 1 m.
+  t.SetLocalScale(mesh == Tube() ? Vec3(size.x, size.y * 0.5f, size.z) : size);
+  auto* r = o->AddComponent<Engine::MeshRenderer>(mesh, MaterialFor(color, specular));
+  r->castShadows = castShadows;
+}
+
+Color Darker(Color c, float k) {
+  return {c.r * k, c.g * k, c.b * k, 1};
+}
+
+// The face: eyes with dark irises, brows, nose, lips and ears, on the head bone (face along +z).
+void Face(Engine::Transform* head, const Palette& p, bool zombie) {
+  const Color white = zombie ? Color{0.80f, 0.78f, 0.55f} : Color{0.95f, 0.94f, 0.90f};
+  const Color brow = zombie ? Darker(p.skin, 0.55f) : Color{0.22f, 0.16f, 0.10f};
+  for (float side : {-1.0f, 1.0f}) {
+    Part(head, "Eye", Ball(), {side * 0.036f, 0.125f, 0.088f}, {0.034f, 0.03f, 0.02f}, white, {}, 0.4f,
+         false);
+    Part(head, "Iris", Ball(), {side * 0.036f, 0.125f, 0.097f}, {0.017f, 0.019f, 0.008f}, p.eyes, {}, 0.6f,
+         false);
+    Part(head, "Brow", Block(), {side * 0.038f, 0.152f, 0.096f}, {0.042f, 0.011f, 0.014f}, brow,
+         {0, 0, side * (zombie ? 14.0f : -6.0f)}, 0.02f, false);
+    Part(head, "Ear", Ball(), {side * 0.097f, 0.11f, -0.005f}, {0.025f, 0.05f, 0.034f}, p.skin, {}, 0.08f,
+         false);
+  }
+  Part(head, "Nose", Ball(), {0, 0.098f, 0.1f}, {0.026f, 0.045f, 0.035f}, Darker(p.skin, 0.96f), {-10, 0, 0},
+       0.1f, false);
+  Part(head, "Mouth", Block(), {0, 0.058f, 0.096f}, {0.05f, zombie ? 0.022f : 0.011f, 0.012f}, p.lips, {},
+       0.05f, false);
+  Part(head, "Chin", Ball(), {0, 0.035f, 0.06f}, {0.075f, 0.06f, 0.07f}, p.skin, {}, 0.08f, false);
 }
 
 }  // namespace
@@ -89,45 +207,114 @@ void DressHumanoid(const std::array<Engine::Transform*, size_t(Engine::HumanBody
   const Palette p = PaletteOf(look);
   auto b = [&](B id) { return bone[size_t(id)]; };
   const bool zombie = look == RigLook::Zombie;
-  Part(b(B::Hips), "Pelvis", PrimitiveType::Cube, {0, 0, 0}, {0.32f, 0.18f, 0.2f}, p.trousers);
-  Part(b(B::Spine), "Belly", PrimitiveType::Cube, {0, 0.09f, 0}, {0.3f, 0.2f, 0.18f}, p.shirt);
-  Part(b(B::Chest), "Torso", PrimitiveType::Cube, {0, 0.12f, 0}, {0.38f, 0.28f, 0.22f}, p.shirt);
-  if (!zombie) {
-    Part(b(B::Chest), "Vest", PrimitiveType::Cube, {0, 0.1f, 0.005f}, {0.36f, 0.24f, 0.25f}, p.vest);
-    Part(b(B::Spine), "Belt", PrimitiveType::Cube, {0, 0.0f, 0}, {0.31f, 0.05f, 0.19f}, p.boots);
+
+  // Torso: pelvis, belly and chest as rounded blocks that overlap, so bending never opens a gap.
+  Part(b(B::Hips), "Pelvis", Block(), {0, -0.01f, 0}, {0.33f, 0.2f, 0.21f}, p.trousers);
+  Part(b(B::Spine), "Belly", Block(), {0, 0.08f, 0}, {0.31f, 0.22f, 0.19f}, p.shirt);
+  Part(b(B::Chest), "Torso", Block(), {0, 0.11f, 0}, {0.38f, 0.3f, 0.22f}, p.shirt);
+  Part(b(B::Chest), "Shoulders", Tube(), {0, 0.2f, 0}, {0.12f, 0.42f, 0.14f}, p.shirt, {0, 0, 90});
+  Part(b(B::Spine), "Belt", Block(), {0, -0.02f, 0}, {0.325f, 0.05f, 0.205f}, p.belt, {}, 0.2f);
+  Part(b(B::Spine), "Buckle", Block(), {0, -0.02f, 0.103f}, {0.05f, 0.035f, 0.012f}, {0.62f, 0.58f, 0.45f},
+       {}, 0.7f, false);
+  if (p.vest_) {
+    // Vest over the chest with magazine pouches in front and a collar.
+    Part(b(B::Chest), "Vest", Slab(), {0, 0.08f, 0.004f}, {0.4f, 0.3f, 0.25f}, p.vest);
+    for (float x : {-0.1f, 0.0f, 0.1f})
+      Part(b(B::Chest), "Pouch", Slab(), {x, 0.02f, 0.135f}, {0.08f, 0.1f, 0.045f}, p.pouch);
+    Part(b(B::Chest), "Radio", Slab(), {-0.13f, 0.17f, 0.125f}, {0.05f, 0.08f, 0.04f}, Darker(p.pouch, 0.7f));
+    Part(b(B::Spine), "HipPouch", Slab(), {0.17f, -0.03f, -0.02f}, {0.05f, 0.09f, 0.11f}, p.pouch);
+  }
+  if (p.pack_) {
+    // Backpack with volume: body, lid, side pockets and a rolled mat on top.
+    Part(b(B::Chest), "Backpack", Block(), {0, 0.07f, -0.19f}, {0.3f, 0.36f, 0.16f}, p.pack);
+    Part(b(B::Chest), "PackLid", Block(), {0, 0.24f, -0.18f}, {0.28f, 0.07f, 0.17f}, Darker(p.pack, 0.85f));
+    for (float x : {-0.16f, 0.16f})
+      Part(b(B::Chest), "PackPocket", Block(), {x, 0.02f, -0.19f}, {0.05f, 0.18f, 0.11f},
+           Darker(p.pack, 0.9f));
+    Part(b(B::Chest), "Bedroll", Tube(), {0, -0.13f, -0.2f}, {0.09f, 0.32f, 0.09f}, {0.42f, 0.36f, 0.26f},
+         {0, 0, 90});
+  }
+  if (zombie) {
+    // A torn shirt: a flap hanging loose, rips with the skin showing and a bloody wound.
+    Part(b(B::Chest), "Rag", Slab(), {0.09f, -0.06f, 0.105f}, {0.13f, 0.16f, 0.02f}, p.shirt, {0, 0, 16});
+    Part(b(B::Chest), "Rip", Ball(), {-0.06f, 0.03f, 0.108f}, {0.09f, 0.06f, 0.02f}, p.skin);
+    Part(b(B::Spine), "RipBelly", Ball(), {0.05f, 0.1f, 0.092f}, {0.1f, 0.05f, 0.02f}, p.skin);
+    Part(b(B::Chest), "Wound", Ball(), {-0.09f, 0.16f, 0.105f}, {0.07f, 0.05f, 0.02f}, p.pouch);
+    Part(b(B::Chest), "BackRip", Ball(), {0.05f, 0.1f, -0.108f}, {0.12f, 0.08f, 0.02f}, p.skin);
+  }
+
+  // Neck and head with a face.
+  Part(b(B::Neck), "NeckPart", Tube(), {0, 0.03f, 0}, {0.1f, 0.12f, 0.1f}, p.skin);
+  Part(b(B::Head), "HeadPart", Ball(), {0, 0.11f, 0.0f}, {0.19f, 0.235f, 0.215f}, p.skin);
+  Part(b(B::Head), "Jaw", Ball(), {0, 0.055f, 0.02f}, {0.15f, 0.1f, 0.13f}, p.skin);
+  Face(b(B::Head), p, zombie);
+  if (p.helmet) {
+    // A dome that sits over the skull down to the brows, with a rim and a chin strap.
+    Part(b(B::Head), "Helmet", Rounded(0.85f, 0.0f), {0, 0.152f, -0.012f}, {0.245f, 0.25f, 0.265f}, p.hat, {},
+         0.15f);
+    Part(b(B::Head), "HelmetRim", Tube(), {0, 0.157f, -0.012f}, {0.25f, 0.018f, 0.27f}, Darker(p.hat, 0.85f));
+    for (float side : {-1.0f, 1.0f})
+      Part(b(B::Head), "Strap", Block(), {side * 0.098f, 0.085f, 0.02f}, {0.01f, 0.13f, 0.016f}, p.belt,
+           {0, 0, side * -8.0f}, 0.05f, false);
+  } else if (p.cap) {
+    Part(b(B::Head), "Cap", Rounded(0.8f, 0.0f), {0, 0.158f, -0.005f}, {0.215f, 0.19f, 0.235f}, p.hat);
+    Part(b(B::Head), "Peak", Slab(), {0, 0.162f, 0.12f}, {0.17f, 0.014f, 0.08f}, Darker(p.hat, 0.85f),
+         {-8, 0, 0});
   } else {
-    // A torn flap of shirt and a wound.
-    Part(b(B::Chest), "Rag", PrimitiveType::Cube, {0.08f, -0.02f, 0.1f}, {0.14f, 0.18f, 0.03f}, p.shirt,
-         {0, 0, 18});
-    Part(b(B::Chest), "Wound", PrimitiveType::Cube, {-0.08f, 0.16f, 0.11f}, {0.08f, 0.06f, 0.02f}, p.vest);
+    // Zombies: thin, matted hair.
+    Part(b(B::Head), "Hair", Rounded(0.9f, 0.05f), {0, 0.12f, -0.012f}, {0.2f, 0.245f, 0.22f},
+         {0.26f, 0.24f, 0.2f});
   }
-  Part(b(B::Neck), "NeckPart", PrimitiveType::Capsule, {0, 0.03f, 0}, {0.09f, 0.1f, 0.09f}, p.skin);
-  Part(b(B::Head), "HeadPart", PrimitiveType::Cube, {0, 0.11f, 0.01f}, {0.19f, 0.23f, 0.21f}, p.skin);
-  Part(b(B::Head), "Nose", PrimitiveType::Cube, {0, 0.1f, 0.115f}, {0.035f, 0.05f, 0.03f}, p.skin);
-  if (p.helmet) Part(b(B::Head), "Helmet", PrimitiveType::Sphere, {0, 0.2f, 0}, {0.25f, 0.16f, 0.27f}, p.hat);
-  if (p.cap) {
-    Part(b(B::Head), "Cap", PrimitiveType::Cube, {0, 0.22f, 0}, {0.2f, 0.06f, 0.22f}, p.hat);
-    Part(b(B::Head), "Peak", PrimitiveType::Cube, {0, 0.2f, 0.14f}, {0.18f, 0.015f, 0.08f}, p.hat);
-  }
-  if (zombie)
-    Part(b(B::Head), "Jaw", PrimitiveType::Cube, {0, 0.0f, 0.06f}, {0.15f, 0.05f, 0.1f}, p.skin, {15, 0, 0});
+
   for (int side = 0; side < 2; ++side) {
     const bool left = side == 0;
+    const float s = left ? -1.0f : 1.0f;
     const B upperArm = left ? B::LeftUpperArm : B::RightUpperArm;
     const B lowerArm = left ? B::LeftLowerArm : B::RightLowerArm;
     const B hand = left ? B::LeftHand : B::RightHand;
     const B upperLeg = left ? B::LeftUpperLeg : B::RightUpperLeg;
     const B lowerLeg = left ? B::LeftLowerLeg : B::RightLowerLeg;
     const B foot = left ? B::LeftFoot : B::RightFoot;
-    Part(b(upperArm), "UpperArmPart", PrimitiveType::Capsule, {0, -0.135f, 0}, {0.1f, 0.3f, 0.1f}, p.shirt);
-    Part(b(lowerArm), "LowerArmPart", PrimitiveType::Capsule, {0, -0.125f, 0}, {0.085f, 0.27f, 0.085f},
-         zombie ? p.skin : p.shirt);
-    Part(b(hand), "HandPart", PrimitiveType::Cube, {0, -0.05f, 0}, {0.045f, 0.1f, 0.085f}, p.skin);
-    Part(b(upperLeg), "UpperLegPart", PrimitiveType::Capsule, {0, -0.215f, 0}, {0.15f, 0.46f, 0.15f},
-         p.trousers);
-    Part(b(lowerLeg), "LowerLegPart", PrimitiveType::Capsule, {0, -0.21f, 0}, {0.12f, 0.44f, 0.12f},
-         p.trousers);
-    Part(b(foot), "FootPart", PrimitiveType::Cube, {0, -0.03f, 0.05f}, {0.1f, 0.07f, 0.25f}, p.boots);
+    // A zombie's left sleeve is torn off above the elbow.
+    const Color upperSleeve = p.shirt;
+    const Color forearm = zombie ? p.skin : p.sleeve;
+    Part(b(upperArm), "UpperArmPart", Tube(), {0, -0.13f, 0}, {0.105f, 0.33f, 0.105f}, upperSleeve);
+    Part(b(upperArm), "Elbow", Ball(), {0, -0.27f, 0}, {0.09f, 0.09f, 0.09f},
+         zombie && left ? p.skin : upperSleeve);
+    Part(b(lowerArm), "LowerArmPart", Tube(), {0, -0.12f, 0}, {0.088f, 0.28f, 0.088f}, forearm);
+    if (!zombie)
+      Part(b(lowerArm), "Cuff", Tube(), {0, -0.225f, 0}, {0.094f, 0.05f, 0.094f}, Darker(p.sleeve, 0.8f));
+    // Hand: palm, a thumb toward the body's front and the fingers curled forward.
+    Part(b(hand), "HandPart", Block(), {0, -0.045f, 0.005f}, {0.05f, 0.09f, 0.085f}, p.skin);
+    Part(b(hand), "Fingers", Block(), {0, -0.1f, 0.02f}, {0.045f, 0.05f, 0.075f}, Darker(p.skin, 0.95f),
+         {25, 0, 0});
+    Part(b(hand), "Thumb", Tube(), {-s * 0.012f, -0.05f, 0.05f}, {0.022f, 0.06f, 0.022f}, p.skin,
+         {-35, 0, 0});
+    Part(b(upperLeg), "UpperLegPart", Tube(), {0, -0.21f, 0}, {0.16f, 0.5f, 0.16f}, p.trousers);
+    Part(b(upperLeg), "Knee", Ball(), {0, -0.42f, 0.01f}, {0.125f, 0.12f, 0.125f}, p.trousers);
+    if (!zombie) {
+      Part(b(upperLeg), "KneePad", Block(), {0, -0.425f, 0.06f}, {0.11f, 0.12f, 0.05f}, Darker(p.vest, 0.75f),
+           {}, 0.2f);
+      Part(b(upperLeg), "ThighPocket", Slab(), {s * 0.08f, -0.2f, 0.0f}, {0.035f, 0.12f, 0.1f},
+           Darker(p.trousers, 0.9f));
+    } else if (!left) {
+      Part(b(upperLeg), "TornKnee", Ball(), {0, -0.42f, 0.055f}, {0.08f, 0.07f, 0.03f}, p.skin);
+    }
+    Part(b(lowerLeg), "LowerLegPart", Tube(), {0, -0.2f, 0}, {0.125f, 0.44f, 0.125f}, p.trousers);
+    // Boots: ankle shaft, foot with a rounded toe and a sole.
+    Part(b(lowerLeg), "BootTop", Tube(), {0, -0.36f, 0}, {0.13f, 0.13f, 0.13f}, p.boots, {}, 0.15f);
+    Part(b(foot), "FootPart", Block(), {0, -0.035f, 0.045f}, {0.11f, 0.085f, 0.25f}, p.boots, {}, 0.15f);
+    Part(b(foot), "Sole", Slab(), {0, -0.075f, 0.045f}, {0.115f, 0.022f, 0.26f}, Darker(p.boots, 0.6f), {},
+         0.05f, false);
+  }
+
+  // A soft shadow on the ground under the body.
+  if (Engine::Transform* hips = b(B::Hips)) {
+    if (Engine::Transform* root = hips->Parent()) {
+      auto* blob = root->GetGameObject().AddComponent<Engine::ContactShadow>();
+      blob->radius = 0.5f;
+      blob->strength = 0.5f;
+    }
   }
 }
 

@@ -107,7 +107,7 @@ class ShowcaseWalker : public Component {
 
 }  // namespace
 
-GameObject* BuildShowcaseWalker(Vec3 centre, float radius) {
+GameObject* BuildShowcaseWalker(Vec3 centre, float radius, bool plainRifle) {
   GameObject* soldier = GameObject::Create("Walker");
   soldier->GetTransform().SetPosition(centre + Vec3(0, 0, radius));
   BuildPlayerRig(*soldier);
@@ -122,7 +122,7 @@ GameObject* BuildShowcaseWalker(Vec3 centre, float radius) {
     o->GetTransform().SetLocalScale(size);
     o->AddComponent<MeshRenderer>(Meshes::Primitive(PrimitiveType::Cube), material);
   };
-  if (holder) {
+  if (holder && plainRifle) {
     part("RifleBody", {0, 0.03f, 0.12f}, {0.05f, 0.08f, 0.42f}, metal);
     part("RifleBarrel", {0, 0.05f, 0.45f}, {0.025f, 0.025f, 0.3f}, metal);
     part("RifleStock", {0, 0.0f, -0.18f}, {0.045f, 0.1f, 0.22f}, furniture);

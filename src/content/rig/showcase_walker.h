@@ -10,7 +10,9 @@ class GameObject;
 
 namespace Content {
 
-// Creates the walking soldier; call from a scene build step. Centre is on the ground.
-Engine::GameObject* BuildShowcaseWalker(Engine::Vec3 centre = {-0.5f, 0.1f, -1.5f}, float radius = 1.8f);
+// Creates the walking soldier; call from a scene build step. Centre is on the ground. Without
+// plainRifle its hand is left empty for the caller's weapon.
+Engine::GameObject* BuildShowcaseWalker(Engine::Vec3 centre = {-0.5f, 0.1f, -1.5f}, float radius = 1.8f,
+                                        bool plainRifle = true);
 
 }  // namespace Content

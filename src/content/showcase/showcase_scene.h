@@ -1,6 +1,6 @@
-// The showcase scene: a small training yard that shows what the engine draws (textured ground,
-// crates and walls with shadows, smoke and fire, decals, a grenade arc, a health bar) under a
-// slowly circling camera.
+// The showcase scene, the game's look in one yard: the player, soldiers and a zombie up close and
+// far off, the nine weapons on a stand, the level materials, cover in the noon sun, a fire and a
+// grenade blast, under a camera that cuts between fixed shots every four seconds.
 #pragma once
 
 namespace Engine {

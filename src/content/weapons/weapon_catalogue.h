@@ -51,6 +51,23 @@ uint32_t ShotLayers();
 // bullets.
 std::shared_ptr<const Gunward::BulletDecals> ImpactDecals();
 
+// The optics on a weapon: iron sights, a red dot, a holographic sight or a magnifying scope.
+enum class WeaponScope { Default, Iron, RedDot, Holo, Scope4x, Scope8x };
+// The optics a weapon comes with (the rifles' sights; the snipers' scopes).
+WeaponScope DefaultScope(int catalogueIndex);
+
+// How one weapon looks: its optics and the colour of its skin (alpha 0 keeps the factory finish).
+// The skin colours the furniture (stock, handguard, receiver shell) and leaves the steel alone.
+struct WeaponLook {
+  WeaponScope scope = WeaponScope::Default;
+  Engine::Color skin{0, 0, 0, 0};
+};
+
+// The model of a catalogue weapon alone (no behaviour, sounds or pick-up), barrel along +z with the
+// grip at the origin: for stands, the shop and the look scene. Null for an unknown index.
+Engine::GameObject* BuildWeaponModel(int catalogueIndex, Engine::Transform* parent,
+                                     const WeaponLook& look = {});
+
 // A weapon object of the catalogue under parent (or at the root), its barrel along +z, with its
 // pick-up. A carried weapon has its pick-up trigger switched off and hangs on parent; a lying one
 // has it on, and the scene names the bone it will hang on (WeaponPickUp::parentBone).

@@ -1,6 +1,7 @@
 // Registration of the render components, the lighting environment and material identity.
 #include "platform/core/game_object.h"
 #include "platform/render/camera.h"
+#include "platform/render/contact_shadow.h"
 #include "platform/render/light.h"
 #include "platform/render/line_renderer.h"
 #include "platform/render/material.h"
@@ -37,6 +38,10 @@ Registry<LineRenderer>& LineRenderers() {
 }
 Registry<WorldBar>& WorldBars() {
   static Registry<WorldBar> r;
+  return r;
+}
+Registry<ContactShadow>& ContactShadows() {
+  static Registry<ContactShadow> r;
   return r;
 }
 std::vector<Light*>& Lights() {
@@ -101,6 +106,16 @@ void WorldBar::OnDisable() {
 }
 void WorldBar::OnDestroy() {
   WorldBars().Remove(&slot_);
+}
+
+void ContactShadow::OnEnable() {
+  ContactShadows().Add(this, &slot_);
+}
+void ContactShadow::OnDisable() {
+  ContactShadows().Remove(&slot_);
+}
+void ContactShadow::OnDestroy() {
+  ContactShadows().Remove(&slot_);
 }
 
 void Light::OnEnable() {

@@ -107,6 +107,18 @@ TexturePtr DecalAtlas() {
   return atlas;
 }
 
+TexturePtr BlobTexture() {
+  static TexturePtr blob = TextureGen::FromFunction(
+      64, 64,
+      [](float u, float v) {
+        const float x = u * 2.0f - 1.0f, y = v * 2.0f - 1.0f;
+        const float fall = Clamp01(1.0f - (x * x + y * y));
+        return Color{0, 0, 0, fall * fall};
+      },
+      true, false);
+  return blob;
+}
+
 Vec4 ParticleCell(ParticleLook look) {
   return Cell(static_cast<int>(look));
 }

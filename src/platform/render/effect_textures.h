@@ -9,6 +9,8 @@ namespace Engine::RenderInternal {
 
 TexturePtr ParticleAtlas();  // cells: soft dot, smoke puff, spark, flash
 TexturePtr DecalAtlas();     // cells: bullet hole, blood, scorch, dirt
+// A soft round shadow: black, alpha falling smoothly from the centre to the rim.
+TexturePtr BlobTexture();
 // uv rectangle (u0, v0, u1, v1) of a cell.
 Vec4 ParticleCell(ParticleLook look);
 Vec4 DecalCell(DecalKind kind);

@@ -3,6 +3,7 @@
 #include "platform/core/game_object.h"
 #include "platform/core/time.h"
 #include "platform/render/camera.h"
+#include "platform/render/contact_shadow.h"
 #include "platform/render/decal_store.h"
 #include "platform/render/effect_textures.h"
 #include "platform/render/line_renderer.h"
@@ -41,12 +42,48 @@ Color Mix(Color a, Color b, float t) {
 }  // namespace
 
 void Renderer::DrawDecals(const Camera& camera) {
-  const auto& list = RenderInternal::DecalList();
-  if (list.empty()) return;
-  decalVerts_.clear();
-  const float now = Time::GameTime();
   const Vec3 eye = camera.GetTransform().Position();
   const float farSq = camera.farClipPlane * camera.farClipPlane;
+  bool begun = false;
+  auto begin = [&] {
+    if (begun) return;
+    begun = true;
+    ClearInstanceAttributes();
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(-1.0f, -4.0f);
+  };
+
+  // Contact shadows first, so marks on the ground stay readable over them.
+  blobVerts_.clear();
+  auto& blobs = RenderInternal::ContactShadows();
+  for (size_t i = 0; i < blobs.Size(); ++i) {
+    const ContactShadow* blob = blobs.At(i);
+    const Vec3 p = blob->GetTransform().Position() + Vec3(0, blob->height + 0.02f, 0);
+    if (glm::dot(p - eye, p - eye) > farSq) continue;
+    const float r = std::max(blob->radius, 0.01f);
+    const Vec3 quad[4] = {p + Vec3(-r, 0, r), p + Vec3(r, 0, r), p + Vec3(r, 0, -r), p + Vec3(-r, 0, -r)};
+    PushQuad(blobVerts_, quad, {0, 0, 1, 1}, {1, 1, 1, std::clamp(blob->strength, 0.0f, 1.0f)}, {0, 1, 0});
+  }
+  if (!blobVerts_.empty()) {
+    begin();
+    decalStream_.Upload(blobVerts_);
+    static Material blobMaterial;
+    blobMaterial.texture = RenderInternal::BlobTexture();
+    blobMaterial.lit = false;
+    blobMaterial.doubleSided = true;
+    BindMaterial(&blobMaterial, false);
+    decalStream_.Bind();
+    boundVao_ = 0;
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(blobVerts_.size()));
+    ++stats.drawCalls;
+  }
+
+  const auto& list = RenderInternal::DecalList();
+  decalVerts_.clear();
+  const float now = Time::GameTime();
   for (const auto& d : list) {
     if (d.expiry <= now) continue;
     if (glm::dot(d.position - eye, d.position - eye) > farSq) continue;
@@ -61,26 +98,20 @@ void Renderer::DrawDecals(const Camera& camera) {
     tint.a *= fade;
     PushQuad(decalVerts_, quad, RenderInternal::DecalCell(d.kind), tint, d.normal);
   }
-  if (decalVerts_.empty()) return;
-  decalStream_.Upload(decalVerts_);
-  static Material decalMaterial;
-  decalMaterial.texture = RenderInternal::DecalAtlas();
-  decalMaterial.specular = 0.05f;
-  decalMaterial.doubleSided = true;
-  BindMaterial(&decalMaterial, true);
-  const Mat4 identity(1.0f);
-  const Mat3 normal(1.0f);
-  glUniformMatrix4fv(lit_.uModel, 1, GL_FALSE, glm::value_ptr(identity));
-  glUniformMatrix3fv(lit_.uNormalMatrix, 1, GL_FALSE, glm::value_ptr(normal));
-  glEnable(GL_BLEND);
-  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  glDepthMask(GL_FALSE);
-  glEnable(GL_POLYGON_OFFSET_FILL);
-  glPolygonOffset(-1.0f, -4.0f);
-  decalStream_.Bind();
-  boundVao_ = 0;
-  glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(decalVerts_.size()));
-  ++stats.drawCalls;
+  if (!decalVerts_.empty()) {
+    begin();
+    decalStream_.Upload(decalVerts_);
+    static Material decalMaterial;
+    decalMaterial.texture = RenderInternal::DecalAtlas();
+    decalMaterial.specular = 0.05f;
+    decalMaterial.doubleSided = true;
+    BindMaterial(&decalMaterial, true);
+    decalStream_.Bind();
+    boundVao_ = 0;
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(decalVerts_.size()));
+    ++stats.drawCalls;
+  }
+  if (!begun) return;
   glDisable(GL_POLYGON_OFFSET_FILL);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);

@@ -99,6 +99,7 @@ Program CompileProgram(const char* name, const char* vertexSource, const char* f
   glBindAttribLocation(program, 1, "aNormal");
   glBindAttribLocation(program, 2, "aUv");
   glBindAttribLocation(program, 3, "aColor");
+  glBindAttribLocation(program, 4, "aModel");  // 4..6, per instance
   glLinkProgram(program);
   glDeleteShader(vs);
   glDeleteShader(fs);

@@ -33,16 +33,18 @@ enum class FogMode { Linear, Exponential, ExponentialSquared };
 // The lighting environment shared by every camera; scenes set it when they are built. Colours are
 // display colours, as everywhere in the renderer.
 struct RenderSettings {
-  // Hemisphere ambient: surfaces facing up get the sky colour, facing down the ground colour.
-  Color ambientSky{0.42f, 0.48f, 0.58f, 1};
-  Color ambientGround{0.20f, 0.18f, 0.15f, 1};
+  // Hemisphere ambient: surfaces facing up get the sky colour, facing down the ground colour (the
+  // sun's light bounced off the ground). Bright enough that a side turned from the sun keeps about
+  // a third of its lit value at noon.
+  Color ambientSky{0.62f, 0.68f, 0.78f, 1};
+  Color ambientGround{0.46f, 0.42f, 0.36f, 1};
   float ambientIntensity = 1.0f;
 
   bool fog = true;
   FogMode fogMode = FogMode::ExponentialSquared;
-  Color fogColor{0.62f, 0.70f, 0.80f, 1};
-  float fogDensity = 0.006f;  // exponential modes, per metre
-  float fogStart = 30.0f;     // linear mode, metres
+  Color fogColor{0.62f, 0.72f, 0.84f, 1};  // the sky's horizon, which also melts into it
+  float fogDensity = 0.006f;               // exponential modes, per metre
+  float fogStart = 30.0f;                  // linear mode, metres
   float fogEnd = 300.0f;
 
   // The gradient sky drawn by cameras that clear to the sky.
@@ -51,9 +53,10 @@ struct RenderSettings {
   Color skyGround{0.30f, 0.29f, 0.27f, 1};
   float sunDiscSize = 1.0f;  // 0 hides the sun disc
 
-  // Shadows are drawn up to this distance from the camera, in metres.
+  // Shadows are drawn up to this distance from the camera, in metres, in two cascades: a sharp
+  // one near the camera and one to the distance.
   float shadowDistance = 60.0f;
-  int shadowMapSize = 2048;  // texels per side
+  int shadowMapSize = 2048;  // texels across the atlas (each cascade is half of it, square)
 
   // Linear colour multiplier before tone mapping.
   float exposure = 1.0f;

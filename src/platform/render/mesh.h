@@ -34,6 +34,11 @@ class Mesh {
   std::vector<Color> colors;
   std::vector<uint32_t> indices;  // three per triangle, counter-clockwise seen from the front
 
+  // A version with fewer triangles drawn (and cast into shadows) once the mesh is farther than
+  // simplerBeyond metres from the camera; it may have its own simpler version.
+  std::shared_ptr<Mesh> simpler;
+  float simplerBeyond = 0;
+
   void Changed();
   // Smooth normals from the triangles (area weighted).
   void RecalculateNormals();

@@ -16,6 +16,9 @@ class MeshRenderer : public Component {
   MaterialPtr material;  // shared; null draws a plain white lit surface
   bool castShadows = true;
   bool receiveShadows = true;
+  // Opacity multiplier of this renderer alone (1 opaque): below 1 it draws blended with the
+  // transparent objects, casting no shadow (a character fading as the camera comes close).
+  float fade = 1.0f;
 
   // World-space bounds of the mesh at the object's current placement.
   Bounds WorldBounds() const;

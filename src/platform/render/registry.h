@@ -12,6 +12,7 @@ class Light;
 class ParticleSystem;
 class LineRenderer;
 class WorldBar;
+class ContactShadow;
 
 namespace RenderInternal {
 
@@ -48,6 +49,7 @@ Registry<MeshRenderer>& MeshRenderers();
 Registry<ParticleSystem>& ParticleSystems();
 Registry<LineRenderer>& LineRenderers();
 Registry<WorldBar>& WorldBars();
+Registry<ContactShadow>& ContactShadows();
 // Lights in the order they were enabled (the first is the sun).
 std::vector<Light*>& Lights();
 

@@ -7,6 +7,8 @@
 #include "platform/core/log.h"
 #include "platform/core/time.h"
 #include "platform/render/camera.h"
+#include "platform/render/contact_shadow.h"
+#include "platform/render/effect_textures.h"
 #include "platform/render/light.h"
 #include "platform/render/material.h"
 #include "platform/render/mesh_renderer.h"
@@ -23,6 +25,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 
 namespace Engine {
 namespace {
@@ -43,11 +46,25 @@ bool SphereVisible(const Planes& planes, Vec3 c, float r) {
   return true;
 }
 
-// Colours are authored as display values; lighting works on linear light. The shaders encode with
-// gamma 2 (a square root), so the decode here squares to match.
+// Colours are authored as display (sRGB) values; lighting works on linear light.
+float LinearComponent(float c) {
+  c = std::max(c, 0.0f);
+  return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
+}
 Vec3 Linear(Color c) {
-  const Vec3 v = glm::max(Vec3(c.r, c.g, c.b), Vec3(0.0f));
-  return v * v;
+  return {LinearComponent(c.r), LinearComponent(c.g), LinearComponent(c.b)};
+}
+
+float MaxScale(const Mat4& m) {
+  return std::max({glm::length(Vec3(m[0])), glm::length(Vec3(m[1])), glm::length(Vec3(m[2]))});
+}
+
+// The mesh to draw at a distance: the simpler version once past its distance.
+const Mesh* MeshAt(const Mesh* mesh, float distance) {
+  while (mesh->simpler && mesh->simplerBeyond > 0 && distance > mesh->simplerBeyond &&
+         !mesh->simpler->indices.empty())
+    mesh = mesh->simpler.get();
+  return mesh;
 }
 
 void ContextListener(bool lost) {
@@ -78,9 +95,11 @@ void Renderer::ReleaseGl() {
   captureColor_.Reset();
   shadowFbo_.Reset();
   shadowDepth_.Reset();
+  instanceBuffer_.Reset();
+  instanceCapacity_ = 0;
   effectStream_ = RenderInternal::DynamicStream{};
   decalStream_ = RenderInternal::DynamicStream{};
-  sceneW_ = sceneH_ = captureW_ = captureH_ = shadowSize_ = 0;
+  sceneW_ = sceneH_ = captureW_ = captureH_ = shadowSize_ = cascadeSize_ = 0;
   RenderInternal::Release2D();
   RenderInternal::DestroyGpu();
   glReady_ = false;
@@ -101,19 +120,19 @@ bool Renderer::EnsurePrograms() {
   }
   const GLuint p = lit_.program.Id();
   auto loc = [p](const char* name) { return glGetUniformLocation(p, name); };
-  lit_.uModel = loc("uModel");
-  lit_.uNormalMatrix = loc("uNormalMatrix");
   lit_.uViewProj = loc("uViewProj");
   lit_.uUvTransform = loc("uUvTransform");
   lit_.uTexture = loc("uTexture");
   lit_.uShadowMap = loc("uShadowMap");
-  lit_.uLightViewProj = loc("uLightViewProj");
+  lit_.uLightViewProj = loc("uLightViewProj[0]");
   lit_.uColor = loc("uColor");
   lit_.uEmission = loc("uEmission");
   lit_.uLit = loc("uLit");
   lit_.uShadowMode = loc("uShadowMode");
   lit_.uShadowStrength = loc("uShadowStrength");
   lit_.uShadowTexel = loc("uShadowTexel");
+  lit_.uCascadeSplit = loc("uCascadeSplit");
+  lit_.uCameraForward = loc("uCameraForward");
   lit_.uSunDir = loc("uSunDir");
   lit_.uSunColor = loc("uSunColor");
   lit_.uAmbientSky = loc("uAmbientSky");
@@ -125,7 +144,7 @@ bool Renderer::EnsurePrograms() {
   lit_.uExposure = loc("uExposure");
   lit_.uShadowFade = loc("uShadowFade");
   lit_.uShadowDistance = loc("uShadowDistance");
-  depthModel_ = glGetUniformLocation(depth_.Id(), "uModel");
+  lit_.uTextured = loc("uTextured");
   depthViewProj_ = glGetUniformLocation(depth_.Id(), "uViewProj");
   const GLuint s = sky_.Id();
   skyInvViewProj_ = glGetUniformLocation(s, "uInvViewProj");
@@ -137,9 +156,11 @@ bool Renderer::EnsurePrograms() {
   skySunColor_ = glGetUniformLocation(s, "uSunColor");
   skySunSize_ = glGetUniformLocation(s, "uSunSize");
   skyExposure_ = glGetUniformLocation(s, "uExposure");
+  skyFogHorizon_ = glGetUniformLocation(s, "uFogHorizon");
   effectViewProj_ = glGetUniformLocation(effect_.Id(), "uViewProj");
   effectTexture_ = glGetUniformLocation(effect_.Id(), "uTexture");
   emptyVao_ = Gl::MakeVertexArray();
+  instanceBuffer_ = Gl::MakeBuffer();
   glReady_ = true;
   return true;
 }
@@ -181,22 +202,22 @@ void Renderer::Collect(const Camera& camera, const Mat4& viewProj) {
     const Mat4 model = r->GetTransform().LocalToWorld();
     const Bounds& b = r->mesh->GetBounds();
     const Vec3 c = Vec3(model * Vec4(b.center, 1.0f));
-    const float scale =
-        std::max({glm::length(Vec3(model[0])), glm::length(Vec3(model[1])), glm::length(Vec3(model[2]))});
-    const float radius = glm::length(b.extents) * scale;
+    const float radius = glm::length(b.extents) * MaxScale(model);
     if (!SphereVisible(planes, c, radius)) {
       ++stats.objectsCulled;
       continue;
     }
     const Material* m = r->material.get();
     const float dist = glm::length(c - eye);
-    if (m && (m->transparent || m->color.a < 1.0f)) {
-      transparent_.push_back({0, dist, r, model});
+    const Mesh* mesh = MeshAt(r->mesh.get(), dist);
+    if ((m && (m->transparent || m->color.a < 1.0f)) || r->fade < 1.0f) {
+      if (r->fade <= 0.0f) continue;
+      transparent_.push_back({0, dist, r, mesh, model});
     } else {
       const uint64_t tex = m && m->texture ? m->texture->Serial() : 0;
       const uint64_t key = (static_cast<uint64_t>(m && m->doubleSided) << 63) | ((tex & 0xFFFFF) << 40) |
-                           (((m ? m->Serial() : 0) & 0xFFFFF) << 20) | (r->mesh->Serial() & 0xFFFFF);
-      opaque_.push_back({key, dist, r, model});
+                           (((m ? m->Serial() : 0) & 0xFFFFF) << 20) | (mesh->Serial() & 0xFFFFF);
+      opaque_.push_back({key, dist, r, mesh, model});
     }
   }
   std::sort(opaque_.begin(), opaque_.end(),
@@ -210,13 +231,15 @@ void Renderer::ShadowPass(const Camera& camera) {
   Light* sun = Light::Sun();
   const RenderSettings& rs = RenderSettings::Current();
   if (!sun || sun->shadows == LightShadows::None || rs.shadowDistance <= 0) return;
+  // Two square cascades side by side: the near one sharp around the player, the far one to the
+  // shadow distance.
   const int size = std::clamp(rs.shadowMapSize, 256, 4096);
   if (!shadowFbo_ || shadowSize_ != size) {
     shadowFbo_ = Gl::MakeFramebuffer();
     shadowDepth_ = Gl::MakeTexture();
     glBindTexture(GL_TEXTURE_2D, shadowDepth_.Id());
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
-                 nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, size, size / 2, 0, GL_DEPTH_COMPONENT,
+                 GL_UNSIGNED_SHORT, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -234,54 +257,18 @@ void Renderer::ShadowPass(const Camera& camera) {
       return;
     }
     shadowSize_ = size;
+    cascadeSize_ = size / 2;
   }
 
-  // A sphere around the part of the view that gets shadows, so the map does not swim as the
-  // camera turns; its centre snaps to whole texels so edges do not crawl as it moves.
-  const Transform& ct = camera.GetTransform();
   const float nearD = std::max(camera.nearClipPlane, 0.01f);
   const float farD = std::min(rs.shadowDistance, camera.farClipPlane);
-  const float tanV = std::tan(glm::radians(camera.fieldOfView) * 0.5f);
-  const float tanH = tanV * camera.Aspect();
-  const float k = tanH * tanH + tanV * tanV;
-  // The centre along the view axis that minimises the sphere through both slice ends.
-  float centreD = std::min(farD, 0.5f * (nearD + farD) * (1.0f + k));
-  const float radius = std::sqrt(std::max((farD - centreD) * (farD - centreD) + farD * farD * k,
-                                          (centreD - nearD) * (centreD - nearD) + nearD * nearD * k));
-  Vec3 centre = ct.Position() + ct.Forward() * centreD;
+  // The near cascade covers about the first quarter, at most 20 m (the fight around the player).
+  cascadeSplit_ = std::clamp(farD * 0.25f, std::min(farD, 4.0f), 20.0f);
   const Vec3 lightDir = glm::normalize(sun->GetTransform().Forward());
-  const Vec3 up = std::fabs(lightDir.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
-  const float back = radius + 80.0f;  // casters up to 80 m beyond the sphere toward the sun
-  Mat4 view = glm::lookAt(centre - lightDir * back, centre, up);
-  const float texel = 2.0f * radius / static_cast<float>(shadowSize_);
-  Vec4 lc = view * Vec4(centre, 1.0f);
-  const Vec2 snapped = glm::floor(Vec2(lc) / texel) * texel;
-  view = glm::translate(Mat4(1.0f), Vec3(snapped.x - lc.x, snapped.y - lc.y, 0.0f)) * view;
-  const Mat4 proj = glm::ortho(-radius, radius, -radius, radius, 0.1f, back + radius);
-  lightViewProj_ = proj * view;
-  shadowTexelWorld_ = texel;
 
-  casters_.clear();
-  const Planes planes = FrustumPlanes(lightViewProj_);
-  auto& list = RenderInternal::MeshRenderers();
-  for (size_t i = 0; i < list.Size(); ++i) {
-    MeshRenderer* r = list.At(i);
-    if (!r->castShadows || !r->mesh || r->mesh->indices.empty()) continue;
-    if (r->material && (r->material->transparent || r->material->color.a < 0.5f)) continue;
-    const Mat4 model = r->GetTransform().LocalToWorld();
-    const Bounds& b = r->mesh->GetBounds();
-    const Vec3 c = Vec3(model * Vec4(b.center, 1.0f));
-    const float scale =
-        std::max({glm::length(Vec3(model[0])), glm::length(Vec3(model[1])), glm::length(Vec3(model[2]))});
-    if (!SphereVisible(planes, c, glm::length(b.extents) * scale)) continue;
-    casters_.push_back({r->mesh->Serial(), 0, r, model});
-  }
-  std::sort(casters_.begin(), casters_.end(),
-            [](const DrawItem& a, const DrawItem& b) { return a.key < b.key; });
-  stats.shadowCasters = static_cast<int>(casters_.size());
-
+  stats.shadowCasters = 0;
   glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_.Id());
-  glViewport(0, 0, shadowSize_, shadowSize_);
+  glViewport(0, 0, shadowSize_, shadowSize_ / 2);
   glDepthMask(GL_TRUE);
   glClear(GL_DEPTH_BUFFER_BIT);
   glEnable(GL_DEPTH_TEST);
@@ -290,20 +277,107 @@ void Renderer::ShadowPass(const Camera& camera) {
   glEnable(GL_POLYGON_OFFSET_FILL);
   glPolygonOffset(1.5f, 2.0f);
   glUseProgram(depth_.Id());
-  glUniformMatrix4fv(depthViewProj_, 1, GL_FALSE, glm::value_ptr(lightViewProj_));
-  GLuint vao = 0;
-  for (const DrawItem& item : casters_) {
-    const auto& g = RenderInternal::Gpu()->Mesh(*item.renderer->mesh);
-    if (g.vao.Id() != vao) {
-      vao = g.vao.Id();
-      glBindVertexArray(vao);
-    }
-    glUniformMatrix4fv(depthModel_, 1, GL_FALSE, glm::value_ptr(item.model));
-    glDrawElements(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr);
-    ++stats.drawCalls;
-  }
+  DrawCascade(0, camera, nearD, cascadeSplit_, lightDir);
+  DrawCascade(1, camera, cascadeSplit_, farD, lightDir);
   glDisable(GL_POLYGON_OFFSET_FILL);
   shadowsOn_ = true;
+}
+
+void Renderer::DrawCascade(int cascade, const Camera& camera, float nearD, float farD, const Vec3& lightDir) {
+  // A sphere around the slice of the view, so the map does not swim as the camera turns; its
+  // centre snaps to whole texels so edges do not crawl as it moves.
+  const Transform& ct = camera.GetTransform();
+  const float tanV = std::tan(glm::radians(camera.fieldOfView) * 0.5f);
+  const float tanH = tanV * camera.Aspect();
+  const float k = tanH * tanH + tanV * tanV;
+  // The centre along the view axis that minimises the sphere through both slice ends.
+  const float centreD = std::min(farD, 0.5f * (nearD + farD) * (1.0f + k));
+  const float radius = std::sqrt(std::max((farD - centreD) * (farD - centreD) + farD * farD * k,
+                                          (centreD - nearD) * (centreD - nearD) + nearD * nearD * k));
+  const Vec3 centre = ct.Position() + ct.Forward() * centreD;
+  const Vec3 up = std::fabs(lightDir.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
+  const float back = radius + 80.0f;  // casters up to 80 m beyond the sphere toward the sun
+  Mat4 view = glm::lookAt(centre - lightDir * back, centre, up);
+  const float texel = 2.0f * radius / static_cast<float>(cascadeSize_);
+  const Vec4 lc = view * Vec4(centre, 1.0f);
+  const Vec2 snapped = glm::floor(Vec2(lc) / texel) * texel;
+  view = glm::translate(Mat4(1.0f), Vec3(snapped.x - lc.x, snapped.y - lc.y, 0.0f)) * view;
+  const Mat4 proj = glm::ortho(-radius, radius, -radius, radius, 0.1f, back + radius);
+  const Mat4 viewProj = proj * view;
+  lightViewProj_[cascade] = viewProj;
+  shadowTexelWorld_[cascade] = texel;
+
+  casters_.clear();
+  const Vec3 eye = ct.Position();
+  const Planes planes = FrustumPlanes(viewProj);
+  auto& list = RenderInternal::MeshRenderers();
+  for (size_t i = 0; i < list.Size(); ++i) {
+    MeshRenderer* r = list.At(i);
+    if (!r->castShadows || !r->mesh || r->mesh->indices.empty()) continue;
+    if (r->material && (r->material->transparent || r->material->color.a < 0.5f)) continue;
+    if (r->fade < 1.0f) continue;
+    const Mat4 model = r->GetTransform().LocalToWorld();
+    const Bounds& b = r->mesh->GetBounds();
+    const Vec3 c = Vec3(model * Vec4(b.center, 1.0f));
+    if (!SphereVisible(planes, c, glm::length(b.extents) * MaxScale(model))) continue;
+    const Mesh* mesh = MeshAt(r->mesh.get(), glm::length(c - eye));
+    casters_.push_back({mesh->Serial(), 0, r, mesh, model});
+  }
+  if (casters_.empty()) return;
+  std::sort(casters_.begin(), casters_.end(),
+            [](const DrawItem& a, const DrawItem& b) { return a.key < b.key; });
+  stats.shadowCasters += static_cast<int>(casters_.size());
+
+  glViewport(cascade * cascadeSize_, 0, cascadeSize_, cascadeSize_);
+  glUniformMatrix4fv(depthViewProj_, 1, GL_FALSE, glm::value_ptr(viewProj));
+  UploadInstances(casters_);
+  for (size_t i = 0; i < casters_.size();) {
+    const Mesh* mesh = casters_[i].mesh;
+    size_t j = i + 1;
+    while (j < casters_.size() && casters_[j].mesh == mesh) ++j;
+    const auto& g = RenderInternal::Gpu()->Mesh(*mesh);
+    glBindVertexArray(g.vao.Id());
+    BindInstances(i);
+    glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr,
+                            static_cast<GLsizei>(j - i));
+    ++stats.drawCalls;
+    stats.triangles += static_cast<uint64_t>(g.indexCount / 3) * (j - i);
+    i = j;
+  }
+}
+
+void Renderer::UploadInstances(const std::vector<DrawItem>& items) {
+  instances_.resize(items.size());
+  for (size_t i = 0; i < items.size(); ++i) {
+    // The placement's three rows (the last row of an affine matrix is always 0 0 0 1).
+    const Mat4& m = items[i].model;
+    float* row = instances_[i].rows;
+    for (int r = 0; r < 3; ++r)
+      for (int c = 0; c < 4; ++c) row[r * 4 + c] = m[c][r];
+  }
+  glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_.Id());
+  const size_t bytes = instances_.size() * sizeof(Instance);
+  if (bytes > instanceCapacity_) instanceCapacity_ = std::max(bytes, instanceCapacity_ * 2);
+  // A fresh store each time: the draws of the previous upload may still be reading the old one.
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity_), nullptr, GL_STREAM_DRAW);
+  if (bytes) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), instances_.data());
+}
+
+void Renderer::BindInstances(size_t first) {
+  glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_.Id());
+  const auto stride = static_cast<GLsizei>(sizeof(Instance));
+  const size_t base = first * sizeof(Instance);
+  for (GLuint r = 0; r < 3; ++r) {
+    glEnableVertexAttribArray(4 + r);
+    glVertexAttribPointer(4 + r, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(base + r * 4 * sizeof(float)));
+    glVertexAttribDivisor(4 + r, 1);
+  }
+}
+
+void Renderer::ClearInstanceAttributes() {
+  for (GLuint r = 0; r < 3; ++r)
+    glVertexAttrib4f(4 + r, r == 0 ? 1.0f : 0.0f, r == 1 ? 1.0f : 0.0f, r == 2 ? 1.0f : 0.0f, 0.0f);
 }
 
 void Renderer::DrawSky(const Camera& camera, const Mat4& viewProj) {
@@ -323,6 +397,8 @@ void Renderer::DrawSky(const Camera& camera, const Mat4& viewProj) {
   glUniform3fv(skySunColor_, 1, glm::value_ptr(sunColor));
   glUniform1f(skySunSize_, sun ? rs.sunDiscSize : 0.0f);
   glUniform1f(skyExposure_, rs.exposure);
+  const Vec3 fog = Linear(rs.fogColor);
+  glUniform4f(skyFogHorizon_, fog.r, fog.g, fog.b, rs.fog ? 1.0f : 0.0f);
   glDisable(GL_CULL_FACE);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
@@ -339,7 +415,7 @@ void Renderer::SetFrameUniforms(const Camera& camera, const Mat4& viewProj) {
   Light* sun = Light::Sun();
   glUseProgram(lit_.program.Id());
   glUniformMatrix4fv(lit_.uViewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
-  glUniformMatrix4fv(lit_.uLightViewProj, 1, GL_FALSE, glm::value_ptr(lightViewProj_));
+  glUniformMatrix4fv(lit_.uLightViewProj, 2, GL_FALSE, glm::value_ptr(lightViewProj_[0]));
   glUniform1i(lit_.uTexture, 0);
   glUniform1i(lit_.uShadowMap, 1);
   const Vec3 toSun = sun ? -glm::normalize(sun->GetTransform().Forward()) : Vec3(0, 1, 0);
@@ -357,7 +433,10 @@ void Renderer::SetFrameUniforms(const Camera& camera, const Mat4& viewProj) {
   glUniform3fv(lit_.uFogColor, 1, glm::value_ptr(Linear(rs.fogColor)));
   glUniform1f(lit_.uExposure, rs.exposure);
   glUniform1f(lit_.uShadowStrength, sun ? std::clamp(sun->shadowStrength, 0.0f, 1.0f) : 0.0f);
-  glUniform1f(lit_.uShadowTexel, shadowTexelWorld_);
+  glUniform2f(lit_.uShadowTexel, shadowTexelWorld_[0], shadowTexelWorld_[1]);
+  glUniform1f(lit_.uCascadeSplit, cascadeSplit_);
+  const Vec3 forward = camera.GetTransform().Forward();
+  glUniform3fv(lit_.uCameraForward, 1, glm::value_ptr(forward));
   glUniform1f(lit_.uShadowDistance, rs.shadowDistance);
   glUniform1f(lit_.uShadowFade, std::max(1.0f, rs.shadowDistance * 0.15f));
   glActiveTexture(GL_TEXTURE1);
@@ -388,6 +467,7 @@ void Renderer::BindMaterial(const Material* m, bool receiveShadows) {
   glUniform4f(lit_.uUvTransform, m->textureScale.x, m->textureScale.y, m->textureOffset.x,
               m->textureOffset.y);
   glUniform2f(lit_.uSpecular, std::clamp(m->specular, 0.0f, 1.0f), std::clamp(m->smoothness, 0.0f, 1.0f));
+  glUniform1i(lit_.uTextured, m->texture ? 1 : 0);
   const GLuint tex = RenderInternal::Gpu()->Texture(m->texture.get());
   if (tex != boundTexture_) {
     glBindTexture(GL_TEXTURE_2D, tex);
@@ -401,26 +481,41 @@ void Renderer::BindMaterial(const Material* m, bool receiveShadows) {
 }
 
 void Renderer::DrawItems(std::vector<DrawItem>& items, bool transparent) {
+  if (items.empty()) return;
   if (transparent) {
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
   }
-  for (const DrawItem& item : items) {
-    MeshRenderer* r = item.renderer;
+  UploadInstances(items);
+  for (size_t i = 0; i < items.size();) {
+    MeshRenderer* r = items[i].renderer;
+    // Opaque items come sorted by material and mesh: a run of one pair is one instanced draw.
+    // Transparent ones keep their far-to-near order and draw one by one.
+    size_t j = i + 1;
+    if (!transparent)
+      while (j < items.size() && items[j].mesh == items[i].mesh &&
+             items[j].renderer->material == r->material &&
+             items[j].renderer->receiveShadows == r->receiveShadows)
+        ++j;
     BindMaterial(r->material.get(), r->receiveShadows);
-    const auto& g = RenderInternal::Gpu()->Mesh(*r->mesh);
-    if (g.vao.Id() != boundVao_) {
-      boundVao_ = g.vao.Id();
-      glBindVertexArray(boundVao_);
+    if (r->fade < 1.0f) {
+      // The material's colour with this renderer's opacity; the next item binds its own again.
+      const Material* m = r->material.get();
+      const Vec3 c = m ? Linear(m->color) : Vec3(1);
+      glUniform4f(lit_.uColor, c.r, c.g, c.b, (m ? m->color.a : 1.0f) * std::max(r->fade, 0.0f));
+      boundMaterial_ = nullptr;
     }
-    const Mat3 normal = glm::inverseTranspose(Mat3(item.model));
-    glUniformMatrix4fv(lit_.uModel, 1, GL_FALSE, glm::value_ptr(item.model));
-    glUniformMatrix3fv(lit_.uNormalMatrix, 1, GL_FALSE, glm::value_ptr(normal));
-    glDrawElements(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr);
+    const auto& g = RenderInternal::Gpu()->Mesh(*items[i].mesh);
+    glBindVertexArray(g.vao.Id());
+    boundVao_ = g.vao.Id();
+    BindInstances(i);
+    const auto count = static_cast<GLsizei>(j - i);
+    glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr, count);
     ++stats.drawCalls;
-    ++stats.objectsDrawn;
-    stats.triangles += static_cast<uint64_t>(g.indexCount / 3);
+    stats.objectsDrawn += count;
+    stats.triangles += static_cast<uint64_t>(g.indexCount / 3) * static_cast<uint64_t>(count);
+    i = j;
   }
   if (transparent) {
     glDisable(GL_BLEND);

@@ -16,6 +16,7 @@ class Camera;
 class Light;
 class Material;
 class MeshRenderer;
+class Mesh;
 
 class Renderer final : public Subsystem {
  public:
@@ -41,14 +42,20 @@ class Renderer final : public Subsystem {
  private:
   struct LitProgram {
     Gl::Program program;
-    GLint uModel, uNormalMatrix, uViewProj, uUvTransform, uTexture, uShadowMap, uLightViewProj, uColor,
-        uEmission, uLit, uShadowMode, uShadowStrength, uShadowTexel, uSunDir, uSunColor, uAmbientSky,
-        uAmbientGround, uCameraPos, uFog, uFogColor, uSpecular, uExposure, uShadowFade, uShadowDistance;
+    GLint uViewProj, uUvTransform, uTexture, uShadowMap, uLightViewProj, uColor, uEmission, uLit, uShadowMode,
+        uShadowStrength, uShadowTexel, uCascadeSplit, uCameraForward, uSunDir, uSunColor, uAmbientSky,
+        uAmbientGround, uCameraPos, uFog, uFogColor, uSpecular, uExposure, uShadowFade, uShadowDistance,
+        uTextured;
+  };
+  // The per-instance attribute of a drawn mesh: the three rows of its placement.
+  struct Instance {
+    float rows[12];
   };
   struct DrawItem {
     uint64_t key;
     float distance;
     MeshRenderer* renderer;
+    const Mesh* mesh;  // the renderer's mesh, or its simpler version at a distance
     Mat4 model;
   };
 
@@ -56,6 +63,14 @@ class Renderer final : public Subsystem {
   bool EnsureTargets(int width, int height);
   void Collect(const Camera& camera, const Mat4& viewProj);
   void ShadowPass(const Camera& camera);
+  // Culls and draws the casters of one cascade into its half of the atlas.
+  void DrawCascade(int cascade, const Camera& camera, float nearD, float farD, const Vec3& lightDir);
+  // Uploads the placements of items in order into the instance buffer.
+  void UploadInstances(const std::vector<DrawItem>& items);
+  // Points the bound vertex array's instance attributes at the uploaded instance `first`.
+  void BindInstances(size_t first);
+  // Constant placement for streams drawn with the lit program (decals): identity matrices.
+  void ClearInstanceAttributes();
   void DrawSky(const Camera& camera, const Mat4& viewProj);
   void SetFrameUniforms(const Camera& camera, const Mat4& viewProj);
   void DrawItems(std::vector<DrawItem>& items, bool transparent);
@@ -67,10 +82,10 @@ class Renderer final : public Subsystem {
   bool programsFailed_ = false;
   LitProgram lit_{};
   Gl::Program depth_;
-  GLint depthModel_ = -1, depthViewProj_ = -1;
+  GLint depthViewProj_ = -1;
   Gl::Program sky_;
   GLint skyInvViewProj_ = -1, skyCameraPos_ = -1, skyTop_ = -1, skyHorizon_ = -1, skyGround_ = -1,
-        skySunDir_ = -1, skySunColor_ = -1, skySunSize_ = -1, skyExposure_ = -1;
+        skySunDir_ = -1, skySunColor_ = -1, skySunSize_ = -1, skyExposure_ = -1, skyFogHorizon_ = -1;
   Gl::Program effect_;
   GLint effectViewProj_ = -1, effectTexture_ = -1;
   Gl::VertexArray emptyVao_;
@@ -87,8 +102,15 @@ class Renderer final : public Subsystem {
   Gl::TextureObj shadowDepth_;
   int shadowSize_ = 0;
   bool shadowsOn_ = false;
-  Mat4 lightViewProj_{1.0f};
-  float shadowTexelWorld_ = 0.05f;
+  int cascadeSize_ = 0;
+  Mat4 lightViewProj_[2]{Mat4(1.0f), Mat4(1.0f)};
+  float shadowTexelWorld_[2]{0.05f, 0.05f};
+  float cascadeSplit_ = 0;
+
+  Gl::Buffer instanceBuffer_;
+  size_t instanceCapacity_ = 0;
+  std::vector<Instance> instances_;
+  std::vector<RenderInternal::Vertex> blobVerts_;
 
   std::vector<DrawItem> opaque_;
   std::vector<DrawItem> transparent_;

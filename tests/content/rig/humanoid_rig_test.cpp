@@ -1,13 +1,17 @@
 // The humanoid rig: its clips raise the events the game waits on, its motion reads as a person,
-// and its controllers carry the game's parameters and keep actions from being cut short.
+// its controllers carry the game's parameters and keep actions from being cut short, and every
+// look has a face and gear that fits.
 #include "content/rig/humanoid_rig.h"
 #include "content/rig/humanoid_clips.h"
 #include "platform/animation/animation_system.h"
+#include "platform/render/contact_shadow.h"
+#include "platform/render/mesh_renderer.h"
 #include "testkit/headless_world.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -269,3 +273,51 @@ TEST_F(RigTest, SoldierRunsForwardAtForwardOneAndFallsOnDie) {
   EXPECT_TRUE(a->GetCurrentAnimatorStateInfo(0).IsName("Die"));
   EXPECT_LT(a->GetBoneTransform(B::Head)->Position().y, 0.6f);
 }
+
+namespace {
+
+// The world bounds of the first part of that name below the character, or none.
+std::optional<Engine::Bounds> PartBounds(GameObject& character, const char* name) {
+  Transform* t = character.GetTransform().FindDeep(name);
+  if (!t) return std::nullopt;
+  auto* r = t->GetGameObject().GetComponent<MeshRenderer>();
+  if (!r) return std::nullopt;
+  return r->WorldBounds();
+}
+
+TEST_F(RigTest, EveryLookHasAFaceGearThatCoversTheHeadAndAContactShadow) {
+  struct Case {
+    Content::RigLook look;
+    const char* headGear;  // null: bare-headed
+    bool vest;
+  };
+  const Case cases[] = {{Content::RigLook::PlayerSoldier, "Helmet", true},
+                        {Content::RigLook::EnemySoldier, "Cap", true},
+                        {Content::RigLook::Zombie, nullptr, false}};
+  for (const Case& c : cases) {
+    GameObject* o = GameObject::Create("Character");
+    Content::BuildHumanoidSkeleton(*o, c.look);
+    const auto head = PartBounds(*o, "HeadPart");
+    ASSERT_TRUE(head) << int(c.look);
+    // The face sits on the front of the head (+z), the eyes above the nose above the mouth.
+    for (const char* feature : {"Eye", "Iris", "Brow", "Nose", "Mouth", "Ear"})
+      EXPECT_TRUE(PartBounds(*o, feature)) << feature << " " << int(c.look);
+    const auto eye = PartBounds(*o, "Eye"), nose = PartBounds(*o, "Nose"), mouth = PartBounds(*o, "Mouth");
+    ASSERT_TRUE(eye && nose && mouth);
+    EXPECT_GT(eye->center.y, nose->center.y);
+    EXPECT_GT(nose->center.y, mouth->center.y);
+    EXPECT_GT(eye->Max().z, head->Max().z - 0.03f) << "eyes on the face, not inside the head";
+    if (c.headGear) {
+      const auto gear = PartBounds(*o, c.headGear);
+      ASSERT_TRUE(gear) << c.headGear;
+      // Wider than the skull and over its top, and clear of the eyes.
+      EXPECT_GT(gear->Max().y, head->Max().y) << c.headGear;
+      EXPECT_GT(gear->Size().x, head->Size().x) << c.headGear;
+      EXPECT_GT(gear->Min().y, eye->Min().y) << c.headGear << " covers the eyes";
+    }
+    EXPECT_EQ(PartBounds(*o, "Vest").has_value(), c.vest) << int(c.look);
+    EXPECT_NE(o->GetComponent<Engine::ContactShadow>(), nullptr) << int(c.look);
+  }
+}
+
+}  // namespace

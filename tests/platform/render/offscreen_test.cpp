@@ -3,6 +3,7 @@
 #include "platform/render/camera.h"
 #include "platform/render/light.h"
 #include "platform/render/material.h"
+#include "platform/render/mesh.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/render.h"
 #include "platform/render/render2d.h"
@@ -15,6 +16,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -93,6 +95,71 @@ TEST_F(OffscreenTest, SkyAtTheTopLitBoxBrighterThanTheGroundInItsShadow) {
   sunLight->shadows = LightShadows::None;
   ASSERT_TRUE(Render::ReadFrame(px, w, h, &error)) << error;
   EXPECT_GT(Brightness(px, shadowed), inShadow + 25);
+}
+
+TEST_F(OffscreenTest, TheSideTurnedFromTheSunStaysReadable) {
+  // The camera sees the box's top in the sun and its front, which faces away from the sun.
+  std::vector<uint8_t> px;
+  int w = 0, h = 0;
+  ASSERT_TRUE(Render::ReadFrame(px, w, h));
+  const float top = Brightness(px, {0, 1.0f, 0.1f});
+  const float front = Brightness(px, {0, 0.55f, -0.5f});
+  EXPECT_GT(top, front + 20) << "the sun still shapes the box";
+  EXPECT_GT(front, 0.3f * top) << "no near-black shaded faces";
+}
+
+TEST_F(OffscreenTest, RunsOfOneMeshAndMaterialDrawInOneCallAndFarMeshesUseTheirSimplerVersion) {
+  std::vector<uint8_t> px;
+  int w = 0, h = 0;
+  ASSERT_TRUE(Render::ReadFrame(px, w, h));
+  const int before = Render::Stats().drawCalls;
+  // Forty small crates of one material in view and in the sun: one more draw in the view; the
+  // shadow casters share the box's mesh, so their runs stay as they were.
+  auto material = std::make_shared<Material>(Color{0.3f, 0.6f, 0.3f});
+  for (int i = 0; i < 40; ++i) {
+    GameObject* crate = GameObject::Create("Crate");
+    crate->GetTransform().SetPosition({-3.0f + 0.15f * static_cast<float>(i), 0.05f, 1.5f});
+    crate->GetTransform().SetLocalScale(Vec3(0.1f));
+    crate->AddComponent<MeshRenderer>(Meshes::Primitive(PrimitiveType::Cube), material);
+  }
+  ASSERT_TRUE(Render::ReadFrame(px, w, h));
+  EXPECT_EQ(Render::Stats().drawCalls, before + 1);
+  EXPECT_EQ(Render::Stats().objectsDrawn, 42);
+
+  // A ball about 6.5 m from the camera, with a cheaper version past 20 m, then past 5 m.
+  auto ball = std::make_shared<Mesh>(*Meshes::Sphere(0.5f, 32, 24));
+  ball->simpler = Meshes::Sphere(0.5f, 8, 6);
+  ball->simplerBeyond = 20;
+  ball->Changed();
+  GameObject* ballObject = GameObject::Create("Ball");
+  ballObject->GetTransform().SetPosition({2, 0.5f, 0});
+  ballObject->AddComponent<MeshRenderer>(ball, material);
+  ASSERT_TRUE(Render::ReadFrame(px, w, h));
+  const uint64_t near = Render::Stats().triangles;
+  ball->simplerBeyond = 5;
+  ASSERT_TRUE(Render::ReadFrame(px, w, h));
+  const uint64_t far = Render::Stats().triangles;
+  // Drawn (and cast into the shadow map) with the simpler mesh in every pass.
+  ASSERT_LT(far, near);
+  EXPECT_GE(near - far, ball->TriangleCount() - ball->simpler->TriangleCount());
+}
+
+TEST_F(OffscreenTest, AFadedRendererBlendsWithWhatIsBehindIt) {
+  std::vector<uint8_t> px;
+  int w = 0, h = 0;
+  const Vec3 face{0, 0.55f, -0.5f};
+  ASSERT_TRUE(Render::ReadFrame(px, w, h));
+  const float solid = Brightness(px, face);
+  auto* r = box->GetComponent<MeshRenderer>();
+  r->fade = 0.0f;
+  ASSERT_TRUE(Render::ReadFrame(px, w, h));
+  const float gone = Brightness(px, face);
+  r->fade = 0.5f;
+  ASSERT_TRUE(Render::ReadFrame(px, w, h));
+  const float half = Brightness(px, face);
+  EXPECT_GT(std::fabs(solid - gone), 10.0f);
+  EXPECT_GT(half, std::min(solid, gone) + 2);
+  EXPECT_LT(half, std::max(solid, gone) - 2);
 }
 
 TEST_F(OffscreenTest, FramesAreIdenticalAndScreenshotsAreWrittenAtTheLogicalSize) {
