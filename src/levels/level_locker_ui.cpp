@@ -16,8 +16,13 @@ void LevelLocker_UI::Update() {
 
 void LevelLocker_UI::CheckLocks() {
   for (int i = 1; i <= 19; ++i) {
-    if (StoredKeys::LEVEL(i).Get() != 1) continue;
     const size_t slot = static_cast<size_t>(i - 1);
+    if (!Available[slot + 1]) {
+      if (Engine::Image* lock = Story1Chapter1LockImages[slot].Get()) lock->SetEnabled(true);
+      if (Engine::Button* button = Story1Chapter1Buttons[slot].Get()) button->SetInteractable(false);
+      continue;
+    }
+    if (StoredKeys::LEVEL(i).Get() != 1) continue;
     if (Engine::Image* lock = Story1Chapter1LockImages[slot].Get()) lock->SetEnabled(false);
     if (Engine::Button* button = Story1Chapter1Buttons[slot].Get()) button->SetInteractable(true);
   }
@@ -26,6 +31,10 @@ void LevelLocker_UI::CheckLocks() {
 void LevelLocker_UI::SelectLevel(int level) {
   if (level < 1 || level > 20) {
     Engine::Log::Errorf("LevelLocker_UI: there is no level {} to select.", level);
+    return;
+  }
+  if (!Available[static_cast<size_t>(level - 1)]) {
+    Engine::Log::Warningf("LevelLocker_UI: level {} is not available; nothing is selected.", level);
     return;
   }
   if (level == 1) {

@@ -21,10 +21,15 @@ class LevelLocker_UI : public Engine::Component {
   // [i] belongs to level i + 2.
   std::array<Engine::Handle<Engine::Image>, 19> Story1Chapter1LockImages;
   std::array<Engine::Handle<Engine::Button>, 19> Story1Chapter1Buttons;
+  // Whether each level ([level - 1]) can be played: a level whose data was rejected stays locked
+  // with its lock shown, whatever the store says, and cannot be selected. Set by the menu.
+  std::array<bool, 20> Available = {true, true, true, true, true, true, true, true, true, true,
+                                    true, true, true, true, true, true, true, true, true, true};
 
   void Start() override;   // CheckLocks
   void Update() override;  // CheckLocks
-  // Opens the button of level i + 1 (and hides its lock) for every stored "LEVELii" = 1, ii 01..19.
+  // Opens the button of level i + 1 (and hides its lock) for every stored "LEVELii" = 1, ii 01..19,
+  // when that level is available; an unavailable level's button is kept locked.
   void CheckLocks();
 
   // One per level button.
@@ -48,6 +53,7 @@ class LevelLocker_UI : public Engine::Component {
   void SelectLevel18();
   void SelectLevel19();
   void SelectLevel20();
-  // SelectLevel01 … SelectLevel20 by number; other numbers log and store nothing.
+  // SelectLevel01 … SelectLevel20 by number; other numbers and unavailable levels log and store
+  // nothing.
   void SelectLevel(int level);
 };

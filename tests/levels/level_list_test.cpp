@@ -103,6 +103,21 @@ TEST_F(LevelList, AFreshStoreOpensOnlyLevelOneAndAWinOpensTheNextOnTheListsNextF
   EXPECT_TRUE(Open(2));
 }
 
+TEST_F(LevelList, AnUnavailableLevelStaysLockedAndCannotBeSelected) {
+  LevelLocker_UI* list = BuildList();
+  list->Available[4] = false;  // level 5's data was rejected
+  Keys::LEVEL(4).Set(1);
+  Keys::LEVEL(5).Set(1);
+  Step();
+  EXPECT_FALSE(Open(5));
+  EXPECT_TRUE(Open(6));
+  Keys::spanwer.Set(3);
+  Engine::LogCapture log;
+  list->SelectLevel05();
+  EXPECT_EQ(Keys::spanwer.Get(), 3);
+  EXPECT_TRUE(log.Contains(Engine::LogLevel::Warning, "level 5 is not available"));
+}
+
 TEST_F(LevelList, SelectingALevelStoresItsSpawnNumberAndItsLevelNumber) {
   LevelLocker_UI* list = BuildList();
   Step();
