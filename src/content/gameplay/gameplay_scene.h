@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/core/scene.h"
+#include "platform/navigation/nav_mesh.h"
 
 #include <filesystem>
 
@@ -18,6 +19,8 @@ int LevelToSetUp();
 // (no cache) when no store is open. Tests may point it elsewhere.
 std::filesystem::path NavigationCacheFolder();
 void SetNavigationCacheFolder(std::filesystem::path folder);
+// The settings every story map's surface is baked with (part of the cache key).
+Engine::NavMeshBuildSettings SurfaceSettings();
 }  // namespace Gameplay
 
 void BuildGameplayScene(Engine::SceneBuild& build);

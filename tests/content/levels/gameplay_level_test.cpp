@@ -28,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <vector>
 
 namespace {
@@ -116,6 +117,10 @@ TEST_P(StoryLevel, TheCheckerCountsEverySoldierThatCanDieAndTheZombiesAreThere) 
   SpawnController* controller = SpawnController::instance1.Get();
   ASSERT_NE(controller, nullptr);
   EXPECT_EQ(controller->CurrentLevel(), level);
+  // The data's spawn is the controller's.
+  const SpawnController::LevelSetup& setup = SpawnController::LevelSetups[static_cast<size_t>(level)];
+  EXPECT_EQ(data->spawn, setup.position);
+  EXPECT_EQ(data->spawnYaw, setup.yaw);
   EXPECT_EQ(data->SoldierTotal(), PlannedSoldiers[level - 1]);
   Gunward::EnemyCheck* checker = Gunward::EnemyCheck::instance.Get();
   ASSERT_NE(checker, nullptr);
@@ -229,6 +234,32 @@ TEST_P(StoryLevel, KillingEverySoldierWinsTheLevelAndPaysItsRewardOnce) {
   EXPECT_EQ(Engine::Store::GetInt("cash"), cash + Cash[level - 1] + paid);
   EXPECT_EQ(Engine::Store::GetInt("energy"), energy + 5);
   EXPECT_EQ(Engine::Store::GetInt("playerlevels"), playerLevels + (level >= 16 && level <= 19 ? 0 : 1));
+}
+
+// A level whose file was rejected is not played: the scene says so and goes back to the menu.
+TEST(StoryLevelUnavailable, TheGameplaySceneGoesBackToTheMenu) {
+  Testkit::TempDir dir, data;
+  std::filesystem::copy(GUNWARD_TEST_DATA_DIR, data.Path(), std::filesystem::copy_options::recursive);
+  std::ofstream(data.Path() / Story::LevelFile(7)) << "{ broken";
+  Testkit::HeadlessWorld world;
+  Engine::Store::Open(dir.Path());
+  Story::SetDataFolder(data.Path());
+  Engine::Store::SetInt("spanwer", 7);
+  Engine::SceneManager::SetBuildList({{"MainMenu_UI", {}}, {"Gameplay", Content::BuildGameplayScene}});
+  Engine::LogCapture log;
+  Engine::SceneManager::LoadSceneAsync(1);
+  EXPECT_TRUE(world.StepUntil(
+      [] {
+        Engine::Scene* s = Engine::SceneManager::GetActiveScene();
+        return s && s->BuildIndex() == 0;
+      },
+      600));
+  EXPECT_FALSE(Story::LevelAvailable(7));
+  EXPECT_TRUE(Story::LevelAvailable(8));
+  EXPECT_TRUE(log.Contains(Engine::LogLevel::Error, "levels/level07.json: not valid JSON"));
+  EXPECT_TRUE(log.Contains(Engine::LogLevel::Error, "level 7 is not available"));
+  Story::SetDataFolder(GUNWARD_TEST_DATA_DIR);
+  Engine::Store::Close();
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, StoryLevel, ::testing::Range(1, 21),
