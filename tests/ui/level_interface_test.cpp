@@ -110,15 +110,33 @@ class LevelInterfaceTest : public Testkit::HeadlessTest {
   Testkit::TempDir dir;
 };
 
-TEST_F(LevelInterfaceTest, TheHudShowsTheCrosshairTheAmmunitionReserveFirstAndHealthAfterAHit) {
+TEST_F(LevelInterfaceTest, TheHudShowsTheCrosshairAmmunitionAfterFiringAndReloadingAndHealthAfterAHit) {
   PlayerBehaviour* p = PlayerBehaviour::GetInstance();
   ASSERT_NE(p, nullptr);
-  ASSERT_TRUE(p->IsAlive()) << p->GetCurrentHP();
+  // Nobody comes for the player on hearing the shots.
+  for (GameObject* root : Engine::SceneManager::GetActiveScene()->Roots())
+    if (root->GetComponentInChildren<Gunward::EnemyBehaviour>(true) ||
+        root->GetComponent<Gunward::ZombieBehaviour>())
+      root->SetActive(false);
   EXPECT_TRUE(Active("LevelInterface/PlayerCrosshair/Peaceful"));
   Gunward::PlayerWeapon* w = p->CurrentWeaponBehaviour();
   ASSERT_NE(w, nullptr);
-  auto ammo = [w] { return std::to_string(w->BulletsAmount) + "/" + std::to_string(w->BulletsInMag); };
-  EXPECT_EQ(Drive("text LevelInterface/PlayerBulletsCount/Count"), ammo());
+  const int reserve = w->BulletsAmount, magazine = w->BulletsInMag;
+  EXPECT_EQ(Drive("text LevelInterface/PlayerBulletsCount/Count"),
+            std::to_string(reserve) + "/" + std::to_string(magazine));  // reserve first
+  for (int shot = 0; shot < 3; ++shot) {
+    Events::FireRequested.Call();
+    world.Step(20);
+  }
+  ASSERT_EQ(w->BulletsInMag, magazine - 3);
+  EXPECT_EQ(Drive("text LevelInterface/PlayerBulletsCount/Count"),
+            std::to_string(reserve) + "/" + std::to_string(magazine - 3));
+  Events::ReloadRequested.Call();
+  ASSERT_TRUE(p->IsReloading());
+  ASSERT_TRUE(world.StepUntil([p] { return !p->IsReloading(); }, 400));
+  EXPECT_EQ(Drive("text LevelInterface/PlayerBulletsCount/Count"),
+            std::to_string(reserve - 3) + "/" + std::to_string(magazine));
+
   p->DecreaseHP(35);
   ASSERT_FLOAT_EQ(p->GetCurrentHP(), 65);
   auto* bar = At("LevelInterface/PlayerHP/Bar/Fill")->GetComponent<Engine::Image>();
@@ -238,12 +256,15 @@ TEST_F(LevelInterfaceTest, ReplayFromThePausePanelReloadsTheFight) {
   EXPECT_EQ(Engine::Time::TimeScale(), 1);
 }
 
-TEST_F(LevelInterfaceTest, TheCompletionPanelPaysTheStarsCashOnceHoweverOftenTheyAreChecked) {
+TEST_F(LevelInterfaceTest, TheCompletionPanelShowsTheStarsAndPaysTheirCashOnceHoweverOftenTheyAreChecked) {
   Engine::Store::SetInt("cash", 1000);
   Events::GameCompletd.Call();
   world.Step(2);
   ASSERT_TRUE(Active("LevelPanels/Completed"));
   EXPECT_EQ(Engine::Store::GetInt("cash"), 1150);  // full health: three stars, 150
+  EXPECT_TRUE(Active("LevelPanels/Completed/Frame/Star3"));
+  EXPECT_TRUE(Active("LevelPanels/Completed/Frame/Reward3"));
+  EXPECT_FALSE(Active("LevelPanels/Completed/Frame/Reward2"));
   auto* completed = At("LevelPanels/Completed")->GetComponent<Gunward::UI::Completed>();
   completed->CheckStars();  // bound to a button, pressed again
   Events::GameCompletd.Call();

@@ -71,10 +71,16 @@ void SpawnYard(GameObject& level) {
   Wall(level, "BackCoverRight", {12, 0.6f, -38.8f}, {3, 1.2f, 0.5f});
 }
 
-void Managers() {
+// The level's managers, kept for the interface built after the player.
+struct LevelManagers {
+  Engine::Handle<SpawnController> spawn;
+  Engine::Handle<Gunward::EnemyCheck> check;
+};
+
+void Managers(LevelManagers& m) {
   AddPlayServices();
-  GameObject::Create("SpawnController")->AddComponent<SpawnController>();
-  GameObject::Create("EnemyCheck")->AddComponent<Gunward::EnemyCheck>();
+  m.spawn = GameObject::Create("SpawnController")->AddComponent<SpawnController>();
+  m.check = GameObject::Create("EnemyCheck")->AddComponent<Gunward::EnemyCheck>();
 }
 
 void Group(GameObject* soldier, GameObject& group) {
@@ -163,14 +169,12 @@ void BuildFightScene(Engine::SceneBuild& build) {
     PlaceCar(CarNames::Saloon, {-38, 0, 10}, 0);
     PlaceCar(CarNames::Pickup, {38, 0, -10}, 180);
   });
-  build.Do(Managers);
+  auto managers = std::make_shared<LevelManagers>();
+  build.Do([managers] { Managers(*managers); });
   build.Do(BuildArenaPlayer);
-  build.Do([] {
+  build.Do([managers] {
     const LevelInterface ui = BuildLevelInterface(Gunward::InputMode::IsTouch());
-    GameObject* spawn = GameObject::Find("SpawnController");
-    GameObject* check = GameObject::Find("EnemyCheck");
-    ConnectLevelInterface(ui, spawn ? spawn->GetComponent<SpawnController>() : nullptr,
-                          check ? check->GetComponent<Gunward::EnemyCheck>() : nullptr, false);
+    ConnectLevelInterface(ui, managers->spawn.Get(), managers->check.Get(), nullptr);
   });
   build.Do(Soldiers);
   build.Do(Waves);

@@ -99,6 +99,7 @@ struct Build {
   Engine::Handle<GameObject> player;
   std::array<Engine::Handle<GameObject>, Story::LevelCount> groups{};
   LevelInterface ui;
+  Engine::Handle<GameObject> controls;
   Engine::Handle<Gunward::EnemyCheck> checker;  // the played level's objective counter
 };
 
@@ -131,7 +132,7 @@ void Player(Build& b) {
   // The rig's heading is the view's and the player turns with it: it starts facing the spawn's way.
   rig->GetTransform().SetEulerAngles({0, l.spawnYaw, 0});
   if (auto* camera = rig->GetComponentInChildren<Engine::Camera>(true)) camera->farClipPlane = 450;
-  AddPlayerControls(Gunward::InputMode::IsTouch());
+  b.controls = AddPlayerControls(Gunward::InputMode::IsTouch());
   AddVehicleDetectionPanel(Gunward::InputMode::IsTouch() ? 0 : Engine::KeyCode::F);
   b.ui = BuildLevelInterface(Gunward::InputMode::IsTouch());
   BuildGrenadeArc();
@@ -246,7 +247,7 @@ void Managers(Build& b) {
   for (size_t i = 0; i < b.groups.size(); ++i) controller->EnemyBundle[i] = b.groups[i];
   controller->StartCutscene.push_back(b.maps[0].cutscene);
   controller->Cameras = {b.maps[0].endCamera, b.maps[1].endCamera};
-  ConnectLevelInterface(b.ui, controller, b.checker.Get(), true);
+  ConnectLevelInterface(b.ui, controller, b.checker.Get(), b.controls.Get());
   for (size_t k = 0; k < 4; ++k) {
     controller->EnterButton[k] = enter[k];
     if (GameObject* trigger = b.maps[k].endTrigger)

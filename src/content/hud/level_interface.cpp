@@ -194,13 +194,13 @@ void BuildHeadshot(GameObject& hud) {
   plate->preserveAspect = false;
   GameObject* left = Rect("Skull", *panel, {0, 0.5f}, {62, 0}, {76, 76});
   AddImage(*left, Art::Skull, Palette::Text, false);
-  Engine::Text* title = Label(*panel, "Title", Centre, {10, 6}, {300, 70}, FontSize::Heading,
-                              TextAnchor::MiddleCenter, Palette::Text);
+  Engine::Text* title =
+      Label(*panel, "Title", {0, 0.5f}, {240, 6}, {260, 70}, 46, TextAnchor::MiddleCenter, Palette::Text);
   title->SetText("HEADSHOT");
-  Engine::Text* plus = Label(*panel, "Bonus", {1, 0.5f}, {-50, 6}, {80, 70}, FontSize::Heading,
-                             TextAnchor::MiddleCenter, Palette::Gold);
+  Engine::Text* plus =
+      Label(*panel, "Bonus", {1, 0.5f}, {-46, 6}, {72, 70}, 46, TextAnchor::MiddleCenter, Palette::Gold);
   plus->SetText("+1");
-  GameObject* line = Rect("Underline", *panel, {0.5f, 0}, {10, 16}, {300, 6});
+  GameObject* line = Rect("Underline", *panel, {0, 0}, {240, 16}, {260, 5});
   AddImage(*line, "white", Palette::Accent, false)->preserveAspect = false;
   banner->info = {part(*strip), part(*left), part(title->GetGameObject()), part(plus->GetGameObject()),
                   part(*line)};
@@ -310,12 +310,12 @@ void BuildPause(GameObject& canvas, LevelInterface& ui, bool keys) {
   ui.cashPause = money.cash;
   ui.energyPause = money.energy;
   // The level controller's purchases: two kits or two grenades for 300 cash.
-  auto* kits = TextButton(*frame, "BuyKits", Top, {-235, -330}, {440, MinTouch}, "2 KITS  300", Art::Medkit,
+  auto* kits = TextButton(*frame, "BuyKits", Top, {-240, -330}, {460, MinTouch}, "2 KITS  300", Art::Medkit,
                           ButtonStyle::Secondary);
   kits->onClick.AddListener([] {
     if (SpawnController* spawn = SpawnController::instance1.Get()) spawn->BuyKitPause();
   });
-  auto* grenades = TextButton(*frame, "BuyGrenades", Top, {235, -330}, {440, MinTouch}, "2 GRENADES  300",
+  auto* grenades = TextButton(*frame, "BuyGrenades", Top, {240, -330}, {460, MinTouch}, "2 GRENADES  300",
                               Art::Grenade, ButtonStyle::Secondary);
   grenades->onClick.AddListener([] {
     if (SpawnController* spawn = SpawnController::instance1.Get()) spawn->BuyGrenadePause();
@@ -387,15 +387,15 @@ void BuildCompleted(GameObject& canvas, LevelInterface& ui, bool keys) {
   const Money money = MoneyRow(*frame, -580);
   ui.cashCompleted = money.cash;
   ui.energyCompleted = money.energy;
-  auto* home = TextButton(*frame, "Home", Top, {-345, -730}, {320, MinTouch}, "HOME", Art::Home,
+  auto* home = TextButton(*frame, "Home", Top, {-360, -730}, {340, MinTouch}, "HOME", Art::Home,
                           ButtonStyle::Secondary, keys ? "H" : "");
   Bind(home, static_cast<Gunward::UI::LevelPanel*>(completed), &Gunward::UI::LevelPanel::OnLoadHome);
   AddKey(home, Engine::KeyCode::H);
-  auto* replay = TextButton(*frame, "Replay", Top, {0, -730}, {320, MinTouch}, "REPLAY", Art::Replay,
+  auto* replay = TextButton(*frame, "Replay", Top, {0, -730}, {340, MinTouch}, "REPLAY", Art::Replay,
                             ButtonStyle::Secondary, keys ? "R" : "");
   Bind(replay, static_cast<Gunward::UI::LevelPanel*>(completed), &Gunward::UI::LevelPanel::OnReplay);
   AddKey(replay, Engine::KeyCode::R);
-  auto* next = TextButton(*frame, "Next", Top, {345, -730}, {320, MinTouch}, "NEXT", Art::Next,
+  auto* next = TextButton(*frame, "Next", Top, {360, -730}, {340, MinTouch}, "NEXT", Art::Next,
                           ButtonStyle::Primary, keys ? "Enter" : "");
   Bind(next, completed, &Gunward::UI::Completed::OnNext);
   AddKey(next, Engine::KeyCode::Return);
@@ -450,8 +450,8 @@ void RegisterInterfaceTemplates() {
     Engine::Templates::Register(N::HitArrowTemplate, [] {
       GameObject* g = GameObject::Create("HitArrow", true);
       g->SetLayer(Engine::LayerMask::UI);
-      g->GetRectTransform()->SetSizeDelta({440, 440});
-      AddImage(*g, Art::HitArrow, Palette::Danger, false);
+      g->GetRectTransform()->SetSizeDelta({360, 360});
+      AddImage(*g, Art::HitArrow, {Palette::Danger.r, Palette::Danger.g, Palette::Danger.b, 0.9f}, false);
       g->AddComponent<Gunward::UI::HitMarkerFade>();
       return g;
     });
@@ -475,7 +475,7 @@ LevelInterface BuildLevelInterface(bool touch) {
 }
 
 void ConnectLevelInterface(const LevelInterface& ui, SpawnController* spawn, Gunward::EnemyCheck* check,
-                           bool withGroups) {
+                           GameObject* controlsRoot) {
   if (check) check->TotalEnemyLeft = ui.enemiesLeft;
   if (!spawn) return;
   spawn->LevelCompletePanel = ui.completedPanel;
@@ -495,11 +495,11 @@ void ConnectLevelInterface(const LevelInterface& ui, SpawnController* spawn, Gun
   spawn->GameplayPlyerName = ui.playerName;
   spawn->HeadShotCounter = ui.headShots;
   spawn->Damage = ui.damage;
-  if (!withGroups) return;
+  if (!controlsRoot) return;
   size_t n = 0;
   for (const auto& g : ui.groups)
     if (g.Get() && n < spawn->UI_Component.size()) spawn->UI_Component[n++] = g;
-  if (GameObject* controls = GameObject::Find(ControlNames::Canvas))
+  if (GameObject* controls = controlsRoot)
     if (n < spawn->UI_Component.size()) spawn->UI_Component[n++] = controls;
 }
 

@@ -70,10 +70,10 @@ struct LevelInterface {
 LevelInterface BuildLevelInterface(bool touch);
 
 // Hands the interface's texts, stars, overlay and groups to the level controller and the objective
-// counter (either may be null). withGroups: the controller may hide the HUD groups and the controls
-// for a cutscene (only a story level has one).
+// counter (either may be null). With the controls' root (only a story level, which has cutscenes),
+// the controller also gets the HUD groups and the controls to hide while a cutscene plays.
 void ConnectLevelInterface(const LevelInterface& ui, SpawnController* spawn, Gunward::EnemyCheck* check,
-                           bool withGroups);
+                           Engine::GameObject* controlsRoot);
 
 // Registers the radar icons and the hit arrow (once per process).
 void RegisterInterfaceTemplates();

@@ -264,7 +264,7 @@ void RegisterSprites() {
     });
     Add(Art::HitArrow, [] {
       const Sdf arc =
-          Union({Arc(0.84f, 0.075f, 62, 118), Polygon({{0, 1.0f}, {0.17f, 0.78f}, {-0.17f, 0.78f}})});
+          Union({Arc(0.86f, 0.045f, 66, 114), Polygon({{0, 1.0f}, {0.12f, 0.84f}, {-0.12f, 0.84f}})});
       return Mask(Art::HitArrow, arc, 256, 256);
     });
     Add(Art::Crosshair, [] {

@@ -27,7 +27,7 @@ namespace Content::Interface {
 // Colours: dark blue-grey glass frames, a warm amber accent for the main action, white text.
 namespace Palette {
 inline constexpr Engine::Color Shade{0.02f, 0.03f, 0.05f, 0.72f};      // backdrop behind a panel
-inline constexpr Engine::Color Frame{0.07f, 0.09f, 0.12f, 0.94f};      // panel body
+inline constexpr Engine::Color Frame{0.07f, 0.09f, 0.12f, 0.98f};      // panel body
 inline constexpr Engine::Color FrameEdge{0.55f, 0.62f, 0.70f, 0.85f};  // panel rim
 inline constexpr Engine::Color Header{0.13f, 0.16f, 0.21f, 1.0f};      // title strip
 inline constexpr Engine::Color Glass{0.04f, 0.05f, 0.07f, 0.55f};      // HUD chips over the game
