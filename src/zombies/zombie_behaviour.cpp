@@ -16,6 +16,8 @@
 #include <algorithm>
 #include <limits>
 
+#include <cmath>
+
 namespace Gunward {
 
 using Engine::Vec3;
@@ -143,16 +145,34 @@ void ZombieBehaviour::UpdateGravity() {
   cc->Move(Vec3(0, v * dt, 0));
 }
 
+namespace {
+// Heading and pitch of a direction, degrees (positive pitch looks down).
+void HeadingPitch(Vec3 forward, float& heading, float& pitch) {
+  heading = std::atan2(forward.x, forward.z) * Engine::Math::Rad2Deg;
+  pitch = -std::asin(Engine::Math::Clamp(forward.y, -1.0f, 1.0f)) * Engine::Math::Rad2Deg;
+}
+}  // namespace
+
+Engine::Quat ZombieBehaviour::Look() const {
+  float heading, pitch;
+  HeadingPitch(GetTransform().Forward(), heading, pitch);
+  return Engine::Math::Euler(lookPitch_, heading, 0);
+}
+
 void ZombieBehaviour::LookAtLerp(Vec3 lookAt, float lerp) {
   Engine::Transform& t = GetTransform();
-  Vec3 to = lookAt - t.Position();
-  // Turning about the vertical only: the capsule stays upright, and so do the body, its view cone
-  // and its strike sphere when the path runs up or down a slope.
-  to.y = 0;
+  const Vec3 to = lookAt - t.Position();
   if (Engine::Math::SqrMagnitude(to) < 1e-8f) return;
-  const Engine::Quat from = t.Rotation();
-  const Engine::Quat look = Engine::Math::LookRotation(to);
-  t.SetRotation(Engine::Math::Lerp(from, look, Engine::Time::DeltaTime() * lerp));
+  // The look turns as the soldier's whole body does; the body takes only its heading, so the
+  // capsule, the body and its strike sphere stay upright on slopes.
+  const Engine::Quat look =
+      Engine::Math::Lerp(Look(), Engine::Math::LookRotation(to), Engine::Time::DeltaTime() * lerp);
+  const Vec3 forward = Engine::Math::Rotate(look, Vec3(0, 0, 1));
+  float heading, pitch;
+  HeadingPitch(forward, heading, pitch);
+  lookPitch_ = pitch;
+  if (forward.x * forward.x + forward.z * forward.z > 1e-8f)
+    t.SetRotation(Engine::Math::Euler(0, heading, 0));
 }
 
 void ZombieBehaviour::SetAnimatorBool(int32_t id, bool value) {
@@ -248,7 +268,8 @@ bool ZombieBehaviour::IsPlayerInFieldOfView() {
   cachedIsPlayerInFOV = false;
   if (!Player()) return false;
   const Engine::Transform& t = GetTransform();
-  cachedIsPlayerInFOV = Engine::Math::Angle(PlayerPosition() - t.Position(), t.Forward()) <= fov;
+  const Vec3 looking = Engine::Math::Rotate(Look(), Vec3(0, 0, 1));
+  cachedIsPlayerInFOV = Engine::Math::Angle(PlayerPosition() - t.Position(), looking) <= fov;
   return cachedIsPlayerInFOV;
 }
 

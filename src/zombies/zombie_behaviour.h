@@ -125,6 +125,10 @@ class ZombieBehaviour : public Norvik::Core::Base {
   class AttackState;
   class DeathState;
   class PlayerDiedState;
+  // Where the zombie looks: turned as a soldier turns (toward the point, up and down included),
+  // while the body keeps only the heading of it and stays upright. Its forward is the view cone's.
+  Engine::Quat Look() const;
+
   ZombieBehaviourState* CurrentState() const { return currentState; }
   ZombieBehaviourState* GetIdleState() const;
   ZombieBehaviourState* GetPatrolState() const;
@@ -143,6 +147,7 @@ class ZombieBehaviour : public Norvik::Core::Base {
   void InitializeStartState();
   // Turns the body toward a point (about the vertical axis), blending by frame time × lerp.
   void LookAtLerp(Engine::Vec3 lookAt, float lerp);
+  float lookPitch_ = 0;  // degrees, positive looking down; the heading is the body's
   void SetAnimatorBool(int32_t id, bool value);
   void StopNavAgent();
   void ResumeNavAgent();

@@ -2,10 +2,18 @@
 // giving up a search, patrol, falling, and freezing when the player dies.
 #include "zombie_fixture.h"
 
+#include "platform/navigation/nav_mesh.h"
 #include "platform/navigation/nav_mesh_agent.h"
+#include "platform/navigation/nav_mesh_physics.h"
+#include "platform/navigation/navigation.h"
 #include "platform/physics/character_controller.h"
+#include "platform/physics/collider.h"
+#include "testkit/navigation_worlds.h"
 #include "zombies/zombie_behaviour.h"
 #include "zombies/zombie_states.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace ZombieTests {
 namespace {
@@ -145,6 +153,54 @@ TEST_F(ZombieTest, PatrolWalksTheRouteAndWaitsAtEachStop) {
   ASSERT_TRUE(StepUntil(
       [&] { return Engine::Math::Distance(z->GetTransform().Position(), Vec3(-15, 0, -5)) < 1.05f; },
       60 * 10));
+}
+
+TEST_F(ZombieTest, WalkingUpARampTheZombieLooksUpTheSlopeWhileItsBodyStaysUpright) {
+  // A 14 degree ramp up to a platform 2.5 m high, with the navigation surface baked over it.
+  RemoveNavigationSurface();
+  Engine::GameObject* level = Engine::GameObject::Create("Level");
+  auto add = [level](const char* name, Vec3 centre, Vec3 size, Vec3 euler) {
+    Engine::GameObject* g = Engine::GameObject::Create(name);
+    g->GetTransform().SetParent(&level->GetTransform(), false);
+    g->GetTransform().SetPosition(centre);
+    g->GetTransform().SetEulerAngles(euler);
+    g->AddComponent<Engine::BoxCollider>()->SetSize(size);
+  };
+  const float slope = std::atan(2.5f / 10) * Engine::Math::Rad2Deg;
+  add("Ramp", {-15, 1.153f, 10.02f}, {4, 0.2f, 10.31f}, {-slope, 0, 0});
+  add("Platform", {-15, 1.25f, 18}, {4, 2.5f, 6}, {0, 0, 0});
+  Engine::NavMeshGeometry geometry;
+  TestKit::AppendFloor(geometry.vertices, geometry.indices, 40);
+  Engine::Physics::CollectStaticGeometry(*level, geometry.vertices, geometry.indices,
+                                         Engine::LayerMask::AllLayers);
+  Engine::NavMeshBuildSettings settings;
+  settings.agentRadius = 0.35f;
+  settings.agentHeight = 1.8f;
+  std::shared_ptr<const Engine::NavMesh> mesh(Engine::NavMesh::Bake(geometry, settings));
+  ASSERT_TRUE(mesh);
+  Engine::Navigation::Get()->AddSurface(mesh);
+
+  Engine::GameObject* top = Engine::GameObject::Create("Top");
+  top->GetTransform().SetPosition({-15, 2.5f, 18});
+  Engine::GameObject* foot = Engine::GameObject::Create("Foot");
+  foot->GetTransform().SetPosition({-15, 0, 0});
+  auto* z = MakeZombie({-15, 0, 0}, 0, {{foot, 0}, {top, 5}});
+  float rampPitch = 0, tilt = 0;
+  auto pitchOf = [](Engine::Quat q) {
+    return -std::asin(Engine::Math::Rotate(q, Vec3(0, 0, 1)).y) * Engine::Math::Rad2Deg;
+  };
+  ASSERT_TRUE(StepUntil(
+      [&] {
+        const Vec3 at = z->GetTransform().Position();
+        if (at.z > 7 && at.z < 13) rampPitch = std::min(rampPitch, pitchOf(z->Look()));
+        tilt = std::max(tilt,
+                        Engine::Math::Angle(Engine::Math::Rotate(z->GetTransform().Rotation(), Vec3(0, 1, 0)),
+                                            Vec3(0, 1, 0)));
+        return at.y > 2.3f && at.z > 16;
+      },
+      60 * 20));
+  EXPECT_LT(rampPitch, -0.6f * slope) << "on the ramp it looks up the slope";
+  EXPECT_LT(tilt, 0.01f) << "the body stays upright";
 }
 
 TEST_F(ZombieTest, OneStopPatrolStandsAtItsStop) {
