@@ -72,8 +72,9 @@ void SetNavigationCacheFolder(std::filesystem::path folder) {
   CacheOverride() = std::move(folder);
 }
 
-// The surface the soldiers and zombies walk: their capsule with some room, stairs up to 28
-// degrees and steps of a kerb.
+// The surface the soldiers and zombies walk: their capsule's radius (a fence's 1.2 m gap stays open
+// on the surface), ramps up to 38 degrees, kerb-high steps, and cells 5 cm high so that feet stand
+// on the ground rather than a cell above it.
 Engine::NavMeshBuildSettings SurfaceSettings() {
   Engine::NavMeshBuildSettings s;
   s.agentRadius = 0.35f;
@@ -81,7 +82,7 @@ Engine::NavMeshBuildSettings SurfaceSettings() {
   s.agentMaxClimb = 0.45f;
   s.agentMaxSlope = 40;
   s.cellSize = 0.2f;
-  s.cellHeight = 0.1f;
+  s.cellHeight = 0.05f;
   s.tileSize = 128;
   return s;
 }
