@@ -5,6 +5,7 @@
 #include "drive_session.h"
 #include "input/input_mode.h"
 #include "options.h"
+#include "platform/clock/clock.h"
 #include "platform/core/log.h"
 #include "platform/core/runtime.h"
 #include "platform/core/scene.h"
@@ -115,6 +116,8 @@ int main(int argc, char** argv) {
   // Not built yet: kept out of the listing, and refused below.
   cli.add_flag("--autopilot", opt.autopilot, "Let a bot play through the player's input")->group("");
   cli.add_flag("--offline", opt.offline, "Act as if the internet were unreachable (links, sharing, videos)");
+  cli.add_option("--clock", opt.clock,
+                 "Stop the game's clock at an ISO-8601 date-time (timers, daily rewards)");
   cli.add_option("--frames", opt.frames, "Run this many frames, then exit")->check(CLI::NonNegativeNumber);
   cli.add_option("--frame-time", opt.frameTime, "Seconds per frame when headless (default 1/60)")
       ->check(CLI::PositiveNumber);
@@ -138,6 +141,12 @@ int main(int argc, char** argv) {
         throw CLI::ValidationError("--size", "expected WxH with each side 64..16384, got '" + size + "'");
       opt.width = w;
       opt.height = h;
+    }
+    if (!opt.clock.empty()) {
+      int64_t moment = 0;
+      if (!Engine::Clock::ParseIso8601(opt.clock, moment))
+        throw CLI::ValidationError("--clock", "expected an ISO-8601 date-time, got '" + opt.clock + "'");
+      Engine::Clock::Set(moment);
     }
   } catch (const CLI::ParseError& e) {
     return cli.exit(e);

@@ -11,7 +11,9 @@ struct Options {
   bool drive = false;
   bool touch = false;
   bool autopilot = false;
-  bool offline = false;   // the no-internet path, whatever the network says
+  bool offline = false;
+  std::string clock;  // ISO-8601: the game's clock stopped at this moment (tests)   // the no-internet path,
+                      // whatever the network says
   long long frames = -1;  // -1: run until quit
   float frameTime = 1.0f / 60.0f;
   int width = 1920;

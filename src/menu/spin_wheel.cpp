@@ -35,19 +35,16 @@ void SpinWheel::Awake() {
     return;
   }
   Instance = this;
-}
-
-void SpinWheel::OnDestroy() {
-  if (Instance.Get() == this) Instance.Reset();
-}
-
-void SpinWheel::Start() {
-  if (duplicate_) return;
+  // The wheel's own start work runs as soon as it is live, so a press in its first frame spins.
   SetClaimerInteractable(true);
   spinning = false;
   anglePerItem = prize.empty() ? 0.0f : static_cast<float>(360 / static_cast<int>(prize.size()));
   if (StoredKeys::roze.Get() != -1)
     Economy::Deal().Set(StoredKeys::spin, 1).Set(StoredKeys::roze, -1).Commit();
+}
+
+void SpinWheel::OnDestroy() {
+  if (Instance.Get() == this) Instance.Reset();
 }
 
 std::string SpinWheel::Countdown(int64_t elapsed) {

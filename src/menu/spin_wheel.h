@@ -62,7 +62,6 @@ class SpinWheel : public Engine::Component {
   static std::string Countdown(int64_t elapsedSeconds);
 
   void Awake() override;
-  void Start() override;
   void Update() override;
   void OnDestroy() override;
 

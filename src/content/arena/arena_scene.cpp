@@ -5,6 +5,7 @@
 #include "content/camera/camera_rig.h"
 #include "content/controls/player_controls.h"
 #include "content/hud/level_interface.h"
+#include "content/loadout/level_loadout.h"
 #include "content/play/play_services.h"
 #include "input/input_mode.h"
 
@@ -189,6 +190,7 @@ GameObject* PlayerAndCamera(Vec3 feet, float yaw) {
   GameObject* player =
       std::apply([feet, yaw](auto... carried) { return BuildPlayerCharacter({carried...}, feet, yaw); },
                  Arena::CarriedWeapons);
+  AddLevelLoadout(*player);  // the shop's scopes and skins on the carried weapons
   GameObject* rigObject = GameObject::Create("CameraRig");
   rigObject->SetActive(false);
   rigObject->GetTransform().SetPosition(feet);

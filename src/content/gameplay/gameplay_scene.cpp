@@ -10,6 +10,7 @@
 #include "content/levels/level_builder.h"
 #include "content/levels/map_builder.h"
 #include "content/levels/story_loader.h"
+#include "content/loadout/level_loadout.h"
 #include "content/play/play_services.h"
 #include "content/player/player_template.h"
 #include "content/rig/humanoid_rig.h"
@@ -129,6 +130,7 @@ void Player(Build& b) {
   const Story::LevelData& l = *b.data;
   GameObject* player = BuildPlayerCharacter({0, 1, 2, 3, 4, 5, 6, 7, 8}, l.spawn, l.spawnYaw);
   b.player = player;
+  AddLevelLoadout(*player);  // the shop's scopes and skins on the player's weapons
   GameObject* rig = AddCameraRig(player);
   // The rig's heading is the view's and the player turns with it: it starts facing the spawn's way.
   rig->GetTransform().SetEulerAngles({0, l.spawnYaw, 0});

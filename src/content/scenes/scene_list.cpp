@@ -1,8 +1,8 @@
-// The build list: the menu scene (filled in by the menu code as it is built; until then only its
-// root) and the gameplay scene of the story.
+// The build list: the menu scene and the gameplay scene of the story.
 #include "content/scenes/scene_list.h"
 
 #include "content/gameplay/gameplay_scene.h"
+#include "content/menu/menu_scene.h"
 #include "platform/core/game_object.h"
 
 #include <utility>
@@ -13,10 +13,6 @@ namespace {
 std::vector<std::pair<std::string, Engine::SceneBuilder>>& Named() {
   static std::vector<std::pair<std::string, Engine::SceneBuilder>> named;
   return named;
-}
-
-void BuildMainMenu(Engine::SceneBuild& build) {
-  build.Do([] { Engine::GameObject::Create("MainMenu"); });
 }
 
 }  // namespace
@@ -32,7 +28,7 @@ void RegisterNamedScene(std::string name, Engine::SceneBuilder builder) {
 }
 
 void InstallBuildList() {
-  std::vector<std::pair<std::string, Engine::SceneBuilder>> list = {{"MainMenu_UI", BuildMainMenu},
+  std::vector<std::pair<std::string, Engine::SceneBuilder>> list = {{"MainMenu_UI", BuildMainMenuScene},
                                                                     {"Gameplay", BuildGameplayScene}};
   for (auto& entry : Named()) list.push_back(entry);
   Engine::SceneManager::SetBuildList(std::move(list));

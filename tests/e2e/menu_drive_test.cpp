@@ -1,0 +1,236 @@
+// The menu played through the drive protocol of the real program from a fresh store: the starting
+// figures, the welcome gift and the name, every purchase at its price minus one and at its price,
+// the calendar and the free spin with the clock set and moved, the paid spin, and the mission
+// panel after a level.
+#include "program.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A script and its replies, read back in order.
+class Script {
+ public:
+  Script& operator<<(const std::string& line) {
+    text_ += line + "\n";
+    return *this;
+  }
+  const std::string& Text() const { return text_; }
+
+ private:
+  std::string text_;
+};
+
+class Replies {
+ public:
+  explicit Replies(const std::string& out) : lines_(E2E::Lines(out)) {}
+  std::string Next() {
+    if (at_ >= lines_.size()) {
+      ADD_FAILURE() << "the program answered only " << lines_.size() << " commands";
+      return {};
+    }
+    const std::string& line = lines_[at_++];
+    EXPECT_EQ(line.rfind("ok", 0), 0u) << "reply " << at_ << ": " << line;
+    return line.size() > 3 ? line.substr(3) : std::string();
+  }
+  void Skip(int n) {
+    for (int i = 0; i < n; ++i) Next();
+  }
+
+ private:
+  std::vector<std::string> lines_;
+  size_t at_ = 0;
+};
+
+constexpr const char* Shortfall = "Canvas/ErrorPoints/Frame/Text";
+
+}  // namespace
+
+TEST(MenuDrive, AFreshPlayerBuysAtThePriceOnlyCollectsTheGiftOnceAndTheTimersFollowTheClock) {
+  E2E::TempDir dir;
+  Script s;
+  s << "step 3"                                     // 1
+    << "text Canvas/TopBar/Cash/Value"              // 2
+    << "text Canvas/TopBar/Gold/Value"              // 3
+    << "text Canvas/TopBar/Energy/Value"            // 4
+    << "text Canvas/TopBar/Profile/Name"            // 5
+    << "text Canvas/ProfilePanel/Frame/Stat/Value"  // 6 (the level row is first)
+    << "active Canvas/WelcomePanel"                 // 7
+    // The name, then the gift collected twice within its effect.
+    << "click Canvas/WelcomePanel/Frame/NamePanel/InputField"  // 8
+    << "type Zoë"                                              // 9
+    << "step 2"                                                // 10
+    << "click Canvas/WelcomePanel/Frame/NamePanel/Done"        // 11
+    << "step 2"                                                // 12
+    << "store get name text"                                   // 13
+    << "click Canvas/WelcomePanel/Frame/StartPanel/Collect"    // 14
+    << "step 30"                                               // 15
+    << "click Canvas/WelcomePanel/Frame/StartPanel/Collect"    // 16
+    << "step 240"                                              // 17
+    << "store get cash int"                                    // 18
+    << "store get gold int"                                    // 19
+    << "store get energy int"                                  // 20
+    << "active Canvas/WelcomePanel"                            // 21
+    // The store's energy for cash at 199 and at 200.
+    << "click Canvas/Menu/Shop"                              // 22
+    << "store set cash int 199"                              // 23
+    << "click Canvas/Store/Frame/BuyPage/EnergyForCash/Buy"  // 24
+    << "text " + std::string(Shortfall)                      // 25
+    << "store get energy int"                                // 26
+    << "click Canvas/ErrorPoints/Frame/Ok"                   // 27
+    << "store set cash int 200"                              // 28
+    << "click Canvas/Store/Frame/BuyPage/EnergyForCash/Buy"  // 29
+    << "store get cash int"                                  // 30
+    << "store get energy int"                                // 31
+    << "store set gold int 9"                                // 32
+    << "click Canvas/Store/Frame/BuyPage/EnergyForGold/Buy"  // 33
+    << "text " + std::string(Shortfall)                      // 34
+    << "click Canvas/ErrorPoints/Frame/Ok"                   // 35
+    << "click Canvas/Store/Frame/Close"                      // 36
+    // The weapon shop: the AK47 at 4999 and 5000, its skin and its scope.
+    << "click Canvas/Menu/Play"                      // 37
+    << "step 2"                                      // 38
+    << "click Canvas/WeaponChoose/AK47"              // 39
+    << "store get Weapon text"                       // 40
+    << "store set cash int 4999"                     // 41
+    << "click Canvas/WeaponChoose/Info_AK47/Buy"     // 42
+    << "text " + std::string(Shortfall)              // 43
+    << "store get buyak int"                         // 44
+    << "click Canvas/ErrorPoints/Frame/Ok"           // 45
+    << "store set cash int 5000"                     // 46
+    << "click Canvas/WeaponChoose/Info_AK47/Buy"     // 47
+    << "store get cash int"                          // 48
+    << "store get buyak int"                         // 49
+    << "store get Weapon text"                       // 50
+    << "store get totalweaponsbuy int"               // 51
+    << "store set cash int 1500"                     // 52
+    << "click Canvas/WeaponChoose/Info_AK47/Skin"    // 53
+    << "store get cash int"                          // 54
+    << "store get weaponskinsAk47 int"               // 55
+    << "click Canvas/WeaponChoose/Info_AK47/Scope1"  // 56
+    << "store get akscope int";                      // 57
+  auto run = E2E::Run({"--headless", "--drive", "--offline", "--clock", "2026-06-01T12:00:00+00:00",
+                       "--data-dir", dir.Path().string()},
+                      s.Text());
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  Replies r(run.out);
+  r.Next();
+  EXPECT_EQ(r.Next(), "0");
+  EXPECT_EQ(r.Next(), "0");
+  EXPECT_EQ(r.Next(), "0");
+  EXPECT_EQ(r.Next(), "none");
+  EXPECT_EQ(r.Next(), "0");
+  EXPECT_EQ(r.Next(), "true");
+  r.Skip(5);
+  EXPECT_EQ(r.Next(), "Zoë");
+  r.Skip(4);
+  EXPECT_EQ(r.Next(), "300");
+  EXPECT_EQ(r.Next(), "75");
+  EXPECT_EQ(r.Next(), "100");
+  EXPECT_EQ(r.Next(), "false");
+  r.Skip(3);
+  EXPECT_EQ(r.Next(), "opp's .! You need more cash");
+  EXPECT_EQ(r.Next(), "100");
+  r.Skip(3);
+  EXPECT_EQ(r.Next(), "0");
+  EXPECT_EQ(r.Next(), "200");
+  r.Skip(2);
+  EXPECT_EQ(r.Next(), "opp's .! You need more Gold");
+  r.Skip(5);
+  EXPECT_EQ(r.Next(), "MP5");  // an AK47 not owned is shown but not carried
+  r.Skip(2);
+  EXPECT_EQ(r.Next(), "opp's .! You need more cash");
+  EXPECT_EQ(r.Next(), "0");
+  r.Skip(3);
+  EXPECT_EQ(r.Next(), "0");
+  EXPECT_EQ(r.Next(), "1");
+  EXPECT_EQ(r.Next(), "AK47");
+  EXPECT_EQ(r.Next(), "2");
+  r.Skip(2);
+  EXPECT_EQ(r.Next(), "0");
+  EXPECT_EQ(r.Next(), "1");
+  r.Skip(1);
+  EXPECT_EQ(r.Next(), "1");
+
+  // A second session on the same store: the calendar day by day with the clock, the wheel's free
+  // spin and its wait, the paid spin, the gift not paid again, and the mission panel after a level.
+  Script t;
+  t << "step 3"                               // 1
+    << "store get DAY01 int"                  // 2
+    << "click Canvas/Menu/Daily"              // 3
+    << "click Canvas/Daily/Frame/Claim"       // 4
+    << "store get cash int"                   // 5
+    << "clock advance 86399"                  // 6
+    << "load 0"                               // 7
+    << "store get DAY02 int"                  // 8
+    << "clock advance 1"                      // 9
+    << "load 0"                               // 10
+    << "store get DAY02 int"                  // 11
+    << "clock advance -604800"                // 12
+    << "load 0"                               // 13
+    << "store get DAY03 int"                  // 14
+    << "click Canvas/Menu/Spin"               // 15
+    << "click Canvas/Spin/Frame/FreeSpin"     // 16
+    << "step 2"                               // 17
+    << "store get spin int"                   // 18
+    << "text Canvas/Spin/Frame/Countdown"     // 19
+    << "step 150"                             // 20
+    << "active Canvas/Spin/Frame/RewardMain"  // 21
+    << "clock advance 43199"                  // 22
+    << "step 2"                               // 23
+    << "store get spin int"                   // 24
+    << "clock advance 1"                      // 25
+    << "step 2"                               // 26
+    << "store get spin int"                   // 27
+    << "store set gold int 10"                // 28
+    << "click Canvas/Spin/Frame/GoldSpin"     // 29
+    << "click Canvas/Spin/Frame/GoldSpin"     // 30
+    << "store get gold int"                   // 31
+    << "store get welcomes int"               // 32
+    << "active Canvas/WelcomePanel"           // 33
+    << "store set InGame int 1"               // 34
+    << "load 0"                               // 35
+    << "active Canvas/LevelsPanel"            // 36
+    << "store get InGame int"                 // 37
+    << "load 0"                               // 38
+    << "active Canvas/LevelsPanel"            // 39
+    << "active Canvas/Menu";                  // 40
+  auto second = E2E::Run({"--headless", "--drive", "--offline", "--clock", "2026-06-01T12:00:00+00:00",
+                          "--data-dir", dir.Path().string()},
+                         t.Text());
+  ASSERT_EQ(second.exitCode, 0) << second.err;
+  Replies q(second.out);
+  q.Next();
+  EXPECT_EQ(q.Next(), "1");
+  q.Skip(2);
+  EXPECT_EQ(q.Next(), "200");
+  q.Skip(2);
+  EXPECT_EQ(q.Next(), "0");  // a second short of a day
+  q.Skip(2);
+  EXPECT_EQ(q.Next(), "1");  // a day after the first start
+  q.Skip(2);
+  EXPECT_EQ(q.Next(), "0");  // the clock a week back opens nothing
+  q.Skip(3);
+  EXPECT_EQ(q.Next(), "0");
+  EXPECT_EQ(q.Next(), "11:59:59");
+  q.Skip(1);
+  EXPECT_EQ(q.Next(), "true");
+  q.Skip(2);
+  EXPECT_EQ(q.Next(), "0");
+  q.Skip(2);
+  EXPECT_EQ(q.Next(), "1");
+  q.Skip(3);
+  EXPECT_EQ(q.Next(), "0");  // two presses inside the lock: one spin, 10 gold
+  EXPECT_EQ(q.Next(), "1");
+  EXPECT_EQ(q.Next(), "false");
+  q.Skip(2);
+  EXPECT_EQ(q.Next(), "true");
+  EXPECT_EQ(q.Next(), "0");
+  q.Skip(1);
+  EXPECT_EQ(q.Next(), "false");
+  EXPECT_EQ(q.Next(), "true");
+}
