@@ -6,6 +6,7 @@
 #include "menu/main_menu_manager.h"
 #include "menu/menu_util.h"
 #include "menu/shop_catalogue.h"
+#include "platform/core/transform.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/store/store.h"
 #include "progress/save_load.h"
@@ -20,10 +21,21 @@ MainMenuManager* MenuManager() {
   return MainMenuManager::Instance.Get();
 }
 
-void SetMaterial(const Engine::Handle<Engine::GameObject>& model, const Engine::MaterialPtr& material) {
-  Engine::GameObject* g = model.Get();
-  if (!g || !material) return;
-  if (auto* r = g->GetComponent<Engine::MeshRenderer>()) r->material = material;
+// Puts a finish on the model: every part under it that wears either of the weapon's two finishes
+// (the furniture) takes `to`; a model that is a single part takes it on its own renderer.
+void SetFinish(const Engine::Handle<Engine::GameObject>& model, const Engine::MaterialPtr& standard,
+               const Engine::MaterialPtr& skin, const Engine::MaterialPtr& to) {
+  Engine::GameObject* root = model.Get();
+  if (!root || !to) return;
+  std::vector<Engine::Transform*> stack{&root->GetTransform()};
+  while (!stack.empty()) {
+    Engine::Transform* t = stack.back();
+    stack.pop_back();
+    if (auto* r = t->GetGameObject().GetComponent<Engine::MeshRenderer>();
+        r && (t == &root->GetTransform() || r->material == standard || r->material == skin))
+      r->material = to;
+    for (int i = 0; i < t->ChildCount(); ++i) stack.push_back(t->Child(i));
+  }
 }
 
 }  // namespace
@@ -300,11 +312,11 @@ void WeaponSkinManager::Start() {
 void WeaponSkinManager::Update() {
   for (size_t i = 0; i < 9; ++i) {
     if (Applied[i] == 0) {
-      SetMaterial(Models[i], StandardMaterials[i]);
+      SetFinish(Models[i], StandardMaterials[i], SkinMaterials[i], StandardMaterials[i]);
       SetActive(SkinGlows[i][0], true);
       SetActive(SkinGlows[i][1], false);
     } else if (Applied[i] == 1) {
-      SetMaterial(Models[i], SkinMaterials[i]);
+      SetFinish(Models[i], StandardMaterials[i], SkinMaterials[i], SkinMaterials[i]);
       SetActive(SkinGlows[i][0], false);
       SetActive(SkinGlows[i][1], true);
     }
@@ -391,7 +403,7 @@ void GameplayWeaponManager::Start() {
   }
   for (size_t i = 0; i < 9; ++i) {
     const int skin = Shop::Weapons[i].skinAppliedKey->Get();
-    if (skin == 0) SetMaterial(Models[i], StandardMaterials[i]);
-    if (skin == 1) SetMaterial(Models[i], SkinMaterials[i]);
+    if (skin == 0) SetFinish(Models[i], StandardMaterials[i], SkinMaterials[i], StandardMaterials[i]);
+    if (skin == 1) SetFinish(Models[i], StandardMaterials[i], SkinMaterials[i], SkinMaterials[i]);
   }
 }

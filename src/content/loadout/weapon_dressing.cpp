@@ -1,76 +1,57 @@
-// Scope choices and finishes of the weapon models.
+// Scope choices and finishes of the weapon models: both optics of a weapon's choice are built with
+// the catalogue's own model builder and kept as two switchable groups; the skin is the furniture's
+// material in the skin's colour.
 #include "content/loadout/weapon_dressing.h"
 
+#include "content/weapons/weapon_catalogue.h"
 #include "menu/shop_catalogue.h"
 #include "platform/core/transform.h"
-#include "platform/render/mesh.h"
 #include "platform/render/mesh_renderer.h"
-#include "platform/render/texture.h"
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace Content {
 namespace {
 
-using Engine::Vec3;
-
-Engine::MaterialPtr Paint(Engine::Color color, float specular) {
-  auto m = std::make_shared<Engine::Material>(color);
-  m->specular = specular;
-  return m;
+// Parts of the model that are its optics (iron sights included), by name.
+bool IsSightPart(const std::string& name) {
+  for (const char* prefix : {"RearSight", "FrontSight", "SightMount", "RedDot", "Holo", "Scope"})
+    if (name.rfind(prefix, 0) == 0) return true;
+  return false;
 }
 
-// The skins: a desert camouflage for rifles and the MP5, a polished gold for the snipers.
-Engine::MaterialPtr SkinFor(int index) {
-  static const Engine::MaterialPtr camo = [] {
-    auto m = std::make_shared<Engine::Material>(
-        Engine::Color{0.78f, 0.64f, 0.42f}, Engine::TextureGen::Surface(Engine::SurfaceKind::Dirt, 64, 11));
-    m->specular = 0.25f;
-    return m;
-  }();
-  static const Engine::MaterialPtr gold = [] {
-    auto m = std::make_shared<Engine::Material>(
-        Engine::Color{0.95f, 0.72f, 0.22f}, Engine::TextureGen::Surface(Engine::SurfaceKind::Metal, 64, 13));
-    m->specular = 0.9f;
-    return m;
-  }();
-  return index >= 5 ? gold : camo;
+WeaponScope ScopeOf(const char* choice) {
+  if (std::strcmp(choice, "Red dot") == 0) return WeaponScope::RedDot;
+  if (std::strcmp(choice, "4x") == 0) return WeaponScope::Scope4x;
+  return WeaponScope::Scope8x;
 }
 
-Engine::GameObject* Part(Engine::GameObject& parent, const char* name, Engine::MeshPtr mesh,
-                         const Engine::MaterialPtr& material, Vec3 position, Vec3 euler = {0, 0, 0}) {
-  Engine::GameObject* part = Engine::GameObject::Create(name);
-  part->GetTransform().SetParent(&parent.GetTransform(), false);
-  part->GetTransform().SetLocalPosition(position);
-  part->GetTransform().SetLocalEulerAngles(euler);
-  part->AddComponent<Engine::MeshRenderer>(std::move(mesh), material);
-  return part;
+// The skins: a desert camouflage for the rifles and the MP5, gold for the snipers.
+Engine::Color SkinColour(int index) {
+  return index >= 5 ? Engine::Color{0.92f, 0.70f, 0.22f, 1} : Engine::Color{0.74f, 0.60f, 0.38f, 1};
 }
 
-// One scope choice on the receiver: a red dot (a small open frame with a red lens) or a tube whose
-// length and bell grow with the magnification.
-Engine::GameObject* Scope(Engine::GameObject& weapon, const char* name, const char* kind) {
-  using namespace Engine::Meshes;
-  static const Engine::MaterialPtr dark = Paint({0.08f, 0.08f, 0.09f}, 0.4f);
-  static const Engine::MaterialPtr lens = Paint({0.25f, 0.45f, 0.65f}, 0.95f);
-  static const Engine::MaterialPtr red = Paint({0.95f, 0.12f, 0.1f}, 0.9f);
-  Engine::GameObject* root = Engine::GameObject::Create(name);
-  root->GetTransform().SetParent(&weapon.GetTransform(), false);
-  root->GetTransform().SetLocalPosition({0, 0.1f, 0.12f});
-  if (std::strcmp(kind, "Red dot") == 0) {
-    Part(*root, "Base", Box({0.04f, 0.015f, 0.07f}), dark, {0, -0.012f, 0});
-    Part(*root, "Hood", Box({0.045f, 0.04f, 0.012f}), dark, {0, 0.012f, 0.03f});
-    Part(*root, "Lens", Box({0.032f, 0.028f, 0.004f}), red, {0, 0.012f, 0.024f});
-  } else {
-    const bool six = std::strcmp(kind, "6x") == 0;
-    const float length = six ? 0.36f : 0.26f;
-    Part(*root, "Tube", Cylinder(six ? 0.024f : 0.02f, length, 12), dark, {0, 0, 0}, {90, 0, 0});
-    Part(*root, "Bell", Cylinder(six ? 0.034f : 0.027f, 0.06f, 12), dark, {0, 0, length * 0.5f}, {90, 0, 0});
-    Part(*root, "Lens", Cylinder(six ? 0.031f : 0.025f, 0.008f, 12), lens, {0, 0, length * 0.5f + 0.031f},
-         {90, 0, 0});
-    Part(*root, "Mount", Box({0.03f, 0.03f, 0.05f}), dark, {0, -0.03f, 0});
-  }
-  return root;
+std::vector<Engine::GameObject*> Children(Engine::GameObject& g) {
+  std::vector<Engine::GameObject*> out;
+  Engine::Transform& t = g.GetTransform();
+  for (int i = 0; i < t.ChildCount(); ++i) out.push_back(&t.Child(i)->GetGameObject());
+  return out;
+}
+
+// A group under the weapon holding the optics a model of the given choice carries.
+Engine::GameObject* ScopeGroup(Engine::GameObject& weapon, int index, const char* name, WeaponScope scope) {
+  Engine::GameObject* group = Engine::GameObject::Create(name);
+  group->GetTransform().SetParent(&weapon.GetTransform(), false);
+  WeaponLook look;
+  look.scope = scope;
+  Engine::GameObject* donor = BuildWeaponModel(index, nullptr, look);
+  if (!donor) return group;
+  for (Engine::GameObject* part : Children(*donor))
+    if (IsSightPart(part->Name())) part->GetTransform().SetParent(&group->GetTransform(), false);
+  Engine::Destroy(donor);
+  return group;
 }
 
 }  // namespace
@@ -79,17 +60,33 @@ WeaponDressing DressWeapon(Engine::GameObject& weapon, int catalogueIndex) {
   WeaponDressing d;
   if (catalogueIndex < 0 || catalogueIndex >= Shop::WeaponCount) return d;
   const Shop::WeaponEntry& entry = Shop::Weapons[static_cast<size_t>(catalogueIndex)];
-  Engine::Transform& t = weapon.GetTransform();
-  if (Engine::Transform* receiver = t.Find("Receiver")) {
-    d.finishPart = &receiver->GetGameObject();
-    if (auto* r = receiver->GetGameObject().GetComponent<Engine::MeshRenderer>()) d.standard = r->material;
+  d.finishPart = &weapon;
+  // The furniture is what a skinned model paints: the parts whose colour follows the skin.
+  const Engine::Color marker{0.123f, 0.456f, 0.789f, 1};
+  WeaponLook marked;
+  marked.skin = marker;
+  if (Engine::GameObject* probe = BuildWeaponModel(catalogueIndex, nullptr, marked)) {
+    for (Engine::GameObject* part : Children(*probe)) {
+      auto* r = part->GetComponent<Engine::MeshRenderer>();
+      if (!r || !r->material || r->material->color.r != marker.r || r->material->color.b != marker.b)
+        continue;
+      if (Engine::Transform* own = weapon.GetTransform().Find(part->Name()))
+        if (auto* mine = own->GetGameObject().GetComponent<Engine::MeshRenderer>())
+          d.standard = mine->material;
+      if (d.standard) break;
+    }
+    Engine::Destroy(probe);
   }
-  d.skin = SkinFor(catalogueIndex);
+  if (d.standard) {
+    d.skin = std::make_shared<Engine::Material>(*d.standard);
+    const Engine::Color c = SkinColour(catalogueIndex);
+    d.skin->color = {c.r, c.g, c.b, 1};
+  }
   if (entry.scopeKey) {
-    for (const char* fixed : {"Scope", "ScopeLens", "Sight"})
-      if (Engine::Transform* part = t.Find(fixed)) part->GetGameObject().SetActive(false);
-    d.scopes[0] = Scope(weapon, "ScopeChoice0", entry.scope0);
-    d.scopes[1] = Scope(weapon, "ScopeChoice1", entry.scope1);
+    for (Engine::GameObject* part : Children(weapon))
+      if (IsSightPart(part->Name())) part->SetActive(false);
+    d.scopes[0] = ScopeGroup(weapon, catalogueIndex, "ScopeChoice0", ScopeOf(entry.scope0));
+    d.scopes[1] = ScopeGroup(weapon, catalogueIndex, "ScopeChoice1", ScopeOf(entry.scope1));
     d.scopes[1].Get()->SetActive(false);
   }
   return d;

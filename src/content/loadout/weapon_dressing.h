@@ -1,5 +1,5 @@
 // The parts of a weapon model the shop and the level dress: the two scope choices (red dot, 4x or 6x
-// by weapon) and the finish of its receiver, standard or skin.
+// by weapon) and the finish of its furniture, standard or skin.
 #pragma once
 
 #include "platform/core/game_object.h"
@@ -12,7 +12,7 @@ namespace Content {
 
 struct WeaponDressing {
   std::array<Engine::Handle<Engine::GameObject>, 2> scopes;  // empty for a weapon without a choice
-  Engine::Handle<Engine::GameObject> finishPart;             // the part whose material is the finish
+  Engine::Handle<Engine::GameObject> finishPart;             // the model whose furniture wears the finish
   Engine::MaterialPtr standard, skin;
 };
 

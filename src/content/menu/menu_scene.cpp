@@ -231,8 +231,8 @@ Stage BuildStage() {
   rotator->speed = 0.6f;
   rotator->direction = {0, 1, 0};
   for (int i = 0; i < Shop::WeaponCount; ++i) {
-    Gunward::PlayerWeapon* w = BuildWeapon(i, &s.turntable->GetTransform(), true);
-    GameObject& model = w->GetGameObject();
+    GameObject& model = *BuildWeaponModel(i, &s.turntable->GetTransform());
+    model.SetTag(Shop::Weapons[static_cast<size_t>(i)].tag);
     model.GetTransform().SetLocalEulerAngles({0, 90, 0});
     model.GetTransform().SetLocalPosition({0.1f, 0, 0});
     s.dressing[static_cast<size_t>(i)] = DressWeapon(model, i);
@@ -465,7 +465,7 @@ void BuildInterface(Stage& stage) {
          TextAnchor::MiddleCenter, false);
     // Scope choice.
     if (w.scopeKey) {
-      Text(*card, "ScopeLabel", {0.5f, 1}, {0, -150}, {480, 40}, FontSize::Small, "SCOPE", Palette::TextDim);
+      Text(*card, "ScopeLabel", {0.5f, 1}, {0, -142}, {480, 36}, FontSize::Small, "SCOPE", Palette::TextDim);
       std::array<Handle<GameObject>, 2> glows;
       for (int c = 0; c < 2; ++c) {
         Handle<WeaponManager> hm(weaponManager);
@@ -507,7 +507,7 @@ void BuildInterface(Stage& stage) {
            Palette::TextDim);
     }
     // Skin: standard or skin, with the skin's price until it is owned.
-    Text(*card, "SkinLabel", {0.5f, 1}, {0, -345}, {480, 40}, FontSize::Small, "FINISH", Palette::TextDim);
+    Text(*card, "SkinLabel", {0.5f, 1}, {0, -335}, {480, 36}, FontSize::Small, "FINISH", Palette::TextDim);
     Handle<WeaponSkinManager> hk(skins);
     BB* standard = Button(*card, "Standard", {0.5f, 1}, {-120, -425}, {220, MinTouch}, "BASIC", nullptr,
                           ButtonStyle::Secondary, [hk, i] {
