@@ -75,20 +75,28 @@ TEST(Program, TheMenuWeaponIsDrawnAtTheStartAndAnUncarriedOneChangesNothing) {
     const char* stored;  // the menu's weapon tag
     const char* drawn;   // what the player holds after the start
     bool logged;         // whether the start says the tag names no carried weapon
+    bool touch;          // on the phone's controls, whose fire panel shows with a drawn weapon
   };
-  for (const Case& c : {Case{"MP5", "MP5", false}, Case{"ScarL", "ScarL", false}, Case{"AK47", "MP5", true},
-                        Case{"", "MP5", false}}) {
+  for (const Case& c :
+       {Case{"MP5", "MP5", false, false}, Case{"ScarL", "ScarL", false, false},
+        Case{"AK47", "MP5", true, false}, Case{"", "MP5", false, false}, Case{"MP5", "MP5", false, true}}) {
     E2E::TempDir dir;
     const std::vector<std::string> args = {"--headless", "--drive", "--data-dir", dir.Path().string()};
     ASSERT_EQ(E2E::Run(args, std::string("store set Weapon text ") + c.stored + "\n").exitCode, 0);
     std::vector<std::string> arena = args;
     arena.insert(arena.end(), {"--scene", "arena"});
-    auto r = E2E::Run(arena, "step 200\nget player.CurrentWeapon\nlog\n");
+    if (c.touch) arena.push_back("--touch");
+    auto r = E2E::Run(arena,
+                      "step 200\nget player.CurrentWeapon\nlog\nactive "
+                      "PlayerControls/PlayerWeaponMobileInput/FireButton\n");
     ASSERT_EQ(r.exitCode, 0) << r.err;
     auto lines = Lines(r.out);
-    ASSERT_EQ(lines.size(), 3u) << r.out;
+    ASSERT_EQ(lines.size(), 4u) << r.out;
     EXPECT_EQ(lines[1], std::string("ok ") + c.drawn) << c.stored;
     EXPECT_EQ(lines[2].find("is not carried") != std::string::npos, c.logged) << c.stored << ": " << lines[2];
+    if (c.touch) {
+      EXPECT_EQ(lines[3], "ok true") << "the fire button shows";
+    }
   }
 }
 
