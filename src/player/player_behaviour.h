@@ -52,6 +52,8 @@ class PlayerBehaviour : public Norvik::Core::Base {
   bool IsJumping() const { return isJumping_; }
   bool IsGrounded() const { return isGrounded_; }
   bool IsAiming() const { return isAiming_; }
+  // Aiming through the drawn weapon's first-person scope (its model hidden, the view at the eye).
+  bool IsLookingThroughScope() const;
   bool IsThrowingGrenade() const { return isThrowingGrenade_; }
   bool IsFire() const { return isFire_; }
   bool IsReloading() const { return isReloading_; }

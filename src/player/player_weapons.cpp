@@ -178,6 +178,11 @@ void PlayerBehaviour::OnAimActivateRequested() {
     ActivateAiming();
 }
 
+bool PlayerBehaviour::IsLookingThroughScope() const {
+  const PlayerWeapon* weapon = CurrentWeaponBehaviour();
+  return isAiming_ && weapon && weapon->IsScoping();
+}
+
 void PlayerBehaviour::ActivateAiming() {
   isAiming_ = true;
   if (PlayerWeapon* weapon = CurrentWeaponBehaviour()) weapon->ScopeActive();

@@ -12,8 +12,7 @@ namespace {
 // The drawn weapon while its first-person scope is up, else null.
 PlayerWeapon* ScopedWeapon() {
   PlayerBehaviour* player = PlayerBehaviour::instance.Get();
-  PlayerWeapon* weapon = player ? player->CurrentWeaponBehaviour() : nullptr;
-  return weapon && weapon->IsScoping() ? weapon : nullptr;
+  return player && player->IsLookingThroughScope() ? player->CurrentWeaponBehaviour() : nullptr;
 }
 }  // namespace
 

@@ -4,7 +4,6 @@
 #include "input/input_controller.h"
 #include "platform/core/time.h"
 #include "player/player_behaviour.h"
-#include "player/player_weapon.h"
 
 #include <limits>
 
@@ -20,11 +19,8 @@ void WeaponSway::Start() {
 bool WeaponSway::Active() {
   // A view built before the player takes it once it exists.
   if (!_playerBehaviour) _playerBehaviour = PlayerBehaviour::instance;
-  PlayerBehaviour* player = _playerBehaviour.Get();
-  if (!player || !player->IsAiming()) return false;
-  if (!scopeViewOnly) return true;
-  const PlayerWeapon* weapon = player->CurrentWeaponBehaviour();
-  return weapon && weapon->IsScoping();
+  const PlayerBehaviour* player = _playerBehaviour.Get();
+  return player && (scopeViewOnly ? player->IsLookingThroughScope() : player->IsAiming());
 }
 
 void WeaponSway::LateUpdate() {
