@@ -147,8 +147,9 @@ GameObject* BuildEnemyGroup(const LevelData& level, bool withContents, Engine::T
     if (pickUp && hand) pickUp->parentBone = &hand->GetGameObject();
   }
   for (const Car& c : level.cars) {
-    Engine::Templates::Instantiate(c.carTemplate, c.at + Vec3{0, 0.3f, 0}, Engine::Math::Euler(0, c.yaw, 0),
-                                   t);
+    // Each car stands on its wheels at its own ride height above the point.
+    if (GameObject* car = PlaceCar(c.carTemplate.c_str(), c.at, c.yaw))
+      car->GetTransform().SetParent(t, true);
   }
   return group;
 }
