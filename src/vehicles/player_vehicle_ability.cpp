@@ -59,6 +59,15 @@ bool GroundUnder(Vec3 spot, float above, Vec3& ground) {
   return true;
 }
 
+// How high above the ground at a spot a leaving player can be let go: StandRaise where the space
+// above is clear (the player's capsule passes through everything for a moment after leaving, so it
+// must not start at the ground), less under a low ceiling.
+float Headroom(Vec3 ground) {
+  for (float raise : {StandRaise, StandRaise * 0.5f, 0.05f})
+    if (Fits(ground + Vec3(0, raise, 0)) && Fits(ground + Vec3(0, raise * 0.5f, 0))) return raise;
+  return 0.05f;
+}
+
 }  // namespace
 
 void PlayerVehicleAbility::Awake() {
@@ -205,9 +214,8 @@ Vec3 PlayerVehicleAbility::FindStandingPlace(const Vehicle& car, Vec3 standPoint
   float bestDistance = 0;
   for (const Engine::Vec2& o : Around) {
     const Vec3 spot = t.Position() + Engine::Math::Rotate(heading, Vec3(o.x, 0, o.y));
-    if (!GroundUnder(spot, 2.0f, ground)) continue;
-    const Vec3 feet = ground + Vec3(0, 0.05f, 0);
-    if (!Fits(feet)) continue;
+    if (!GroundUnder(spot, 2.0f, ground) || !Fits(ground + Vec3(0, 0.05f, 0))) continue;
+    const Vec3 feet = ground + Vec3(0, Headroom(ground), 0);
     const float d = Engine::Math::Distance(feet, standPoint);
     if (!found || d < bestDistance) {
       found = true;

@@ -29,7 +29,7 @@ class VehicleHP : public Norvik::Core::Base {
   // to bodies around (the engine's explosion force).
   float blastRadius = 6;
   float blastDamage = 100;
-  float blastForce = 1500;
+  float blastForce = 8000;
 
   bool WasExplode() const { return wasExplode_; }
   float GetHP() const { return hp_; }

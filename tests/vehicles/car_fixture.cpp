@@ -4,12 +4,14 @@
 #include "content/player/player_template.h"
 #include "content/vehicles/car_templates.h"
 #include "platform/animation/animation_system.h"
+#include "platform/audio/audio.h"
 #include "platform/core/time.h"
 #include "platform/input/input.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/render/camera.h"
+#include "platform/store/store.h"
 #include "platform/tween/tween.h"
 
 namespace CarTests {
@@ -17,6 +19,8 @@ namespace CarTests {
 using Engine::Vec3;
 
 CarTest::CarTest() {
+  Engine::Store::Open(dir.Path());
+  Engine::Audio::Install(world.Runtime(), true);
   Engine::Physics::Install(world.Runtime());
   Engine::Animation::Install(world.Runtime());
   Engine::Input::Install(world.Runtime());
@@ -28,6 +32,7 @@ CarTest::CarTest() {
 
 CarTest::~CarTest() {
   Gunward::InputController::Reset();
+  Engine::Store::Close();
   Engine::Time::SetTimeScale(1);
 }
 

@@ -1,5 +1,6 @@
 // A world for car tests: real physics on a flat 200 m ground on a fixed frame time of 1/60 s, the
-// car templates, and helpers to drive a car through the shared input, place the player and a camera.
+// store in a temporary folder, audio on the loopback device, the car templates, and helpers to drive a car
+// through the shared input, place the player and a camera.
 #pragma once
 
 #include "input/input_controller.h"
@@ -7,6 +8,7 @@
 #include "platform/core/math.h"
 #include "player/player_behaviour.h"
 #include "testkit/headless_world.h"
+#include "testkit/temp_dir.h"
 #include "vehicles/vehicle.h"
 #include "vehicles/vehicle_hp.h"
 #include "vehicles/wheel_drive.h"
@@ -44,6 +46,7 @@ class CarTest : public ::testing::Test {
     return world.StepUntil(condition, maxFrames);
   }
 
+  Testkit::TempDir dir;
   Testkit::HeadlessWorld world;
   Engine::Handle<Engine::GameObject> camera;
 };

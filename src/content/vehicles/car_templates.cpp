@@ -138,9 +138,20 @@ GameObject* Child(GameObject& parent, const char* name, Vec3 local, int layer) {
   return g;
 }
 
+// A part of the car's body that others run into, shoot at and look at. Tagged as the car, since
+// triggers read the tag of the collider that enters them.
 void SolidBox(GameObject& car, const char* name, Vec3 centre, Vec3 size) {
   GameObject* g = Child(car, name, centre, Gunward::Layers::VehicleLayer);
+  g->SetTag(Gunward::Vehicle::PlayerCarTag);
   g->AddComponent<Engine::BoxCollider>()->SetSize(size);
+}
+
+// The main body's box sits on the car's own object: a blast, a bullet or a look that meets it meets
+// the car's components there.
+void BodyBox(GameObject& car, Vec3 centre, Vec3 size) {
+  auto* box = car.AddComponent<Engine::BoxCollider>();
+  box->SetSize(size);
+  box->SetCenter(centre);
 }
 
 // The lamps and trim both cars share: headlights and grille at the nose, tail lights, bumpers,
@@ -191,7 +202,7 @@ void SaloonBody(GameObject& car, const CarSpec& s) {
   lamps.AddTo(car, "Headlights");
   tail.AddTo(car, "TailLights");
   // Colliders: the body clear of kerbs below, and the glass house above it.
-  SolidBox(car, "BodyCollider", {0, g + 0.67f, -0.02f}, {2 * w, 0.52f, 4.4f});
+  BodyBox(car, {0, g + 0.67f, -0.02f}, {2 * w, 0.52f, 4.4f});
   SolidBox(car, "CabinCollider", {0, g + 1.14f, -0.2f}, {1.58f, 0.48f, 2.1f});
 }
 
@@ -233,7 +244,7 @@ void PickupBody(GameObject& car, const CarSpec& s) {
   trim.AddTo(car, "Trim");
   lamps.AddTo(car, "Headlights");
   tail.AddTo(car, "TailLights");
-  SolidBox(car, "BodyCollider", {0, g + 0.84f, 0}, {2 * w, 0.6f, 4.4f});
+  BodyBox(car, {0, g + 0.84f, 0}, {2 * w, 0.6f, 4.4f});
   SolidBox(car, "CabinCollider", {0, g + 1.5f, 0.4f}, {1.8f, 0.68f, 1.3f});
   SolidBox(car, "BedLeft", {-0.92f, g + 1.3f, -1.2f}, {0.08f, 0.4f, 2.0f});
   SolidBox(car, "BedRight", {0.92f, g + 1.3f, -1.2f}, {0.08f, 0.4f, 2.0f});
