@@ -11,6 +11,7 @@
 #include "zombies/zombie_behaviour.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace Gunward {
 
@@ -78,29 +79,42 @@ void Vehicle::OnGameFinished() {
 
 // --- Contacts ---
 
+bool Vehicle::IsRunningInto(const Engine::GameObject& node) const {
+  const Engine::Rigidbody* body = _rigidbody.Get();
+  if (!body) return false;
+  Engine::Vec3 to = node.GetTransform().Position() - GetTransform().Position();
+  to.y = 0;
+  if (Engine::Math::SqrMagnitude(to) < 1e-6f) return true;
+  to = Engine::Math::Normalized(to);
+  if (Engine::Math::Dot(body->Velocity(), to) >= minKillSpeed) return true;
+  // Held against someone with the pedal down: the car pushes, however slowly it moves.
+  const WheelDrive* drive = _wheelDrive.Get();
+  if (!drive || drive->maxTorque <= 0 || std::fabs(drive->torque) < 0.1f * drive->maxTorque) return false;
+  const Engine::Vec3 pushed = GetTransform().Forward() * (drive->torque > 0 ? 1.0f : -1.0f);
+  return Engine::Math::Dot(pushed, to) > 0.5f;
+}
+
 bool Vehicle::HitCharacter(Engine::GameObject& node) {
   if (auto* enemy = node.GetComponentInParent<EnemyBehaviour>()) {
-    enemy->OnVehicleCollision();
+    if (enemy->IsAlive() && IsRunningInto(enemy->GetGameObject())) enemy->OnVehicleCollision();
     return true;
   }
   if (auto* zombie = node.GetComponentInParent<ZombieBehaviour>()) {
-    zombie->OnVehicleCollision();
+    if (zombie->IsAlive() && IsRunningInto(zombie->GetGameObject())) zombie->OnVehicleCollision();
     return true;
   }
   return false;
 }
 
 void Vehicle::OnCollisionEnter(const Engine::Collision& collision) {
-  if (Speed() < minKillSpeed || !collision.collider) return;
-  HitCharacter(collision.collider->GetGameObject());
+  if (collision.collider) HitCharacter(collision.collider->GetGameObject());
 }
 
 void Vehicle::OnTriggerEnter(Engine::Collider& other) {
   Engine::GameObject& node = other.GetGameObject();
-  if (!node.GetComponentInParent<EnemyBehaviour>() && !node.GetComponentInParent<ZombieBehaviour>()) return;
+  if (!HitCharacter(node)) return;
   const Engine::Handle<Engine::GameObject> h(&node);
   if (std::find(touching_.begin(), touching_.end(), h) == touching_.end()) touching_.push_back(h);
-  if (Speed() >= minKillSpeed) HitCharacter(node);
 }
 
 void Vehicle::OnTriggerExit(Engine::Collider& other) {
@@ -112,7 +126,6 @@ void Vehicle::FixedUpdate() {
   if (touching_.empty()) return;
   touching_.erase(std::remove_if(touching_.begin(), touching_.end(), [](const auto& h) { return !h.Get(); }),
                   touching_.end());
-  if (Speed() < minKillSpeed) return;
   // Handles are re-read each time: a death may remove or change what is listed.
   for (size_t i = 0; i < touching_.size(); ++i)
     if (Engine::GameObject* g = touching_[i].Get()) HitCharacter(*g);

@@ -29,8 +29,8 @@ class Vehicle : public Norvik::Core::Base {
   Engine::Handle<Engine::GameObject> playerStand;
   // The looping engine sound; may be empty.
   Engine::Handle<Engine::AudioSource> idleSound;
-  // Metres per second the car must be moving at for a contact to kill a soldier or zombie; a car
-  // creeping into someone only nudges them.
+  // Metres per second the car must be closing on a soldier or zombie at for a contact to kill them
+  // (or be pushed at them with the pedal down); a car rolling gently against someone stops there.
   float minKillSpeed = 2.0f;
 
   bool IsPlayerIn() const { return isPlayerIn_; }
@@ -54,8 +54,11 @@ class Vehicle : public Norvik::Core::Base {
 
  private:
   Engine::Routine EnginePitchRoutine();
-  // Calls OnVehicleCollision on the soldier or zombie that node belongs to; true when it was one.
+  // Calls OnVehicleCollision on the soldier or zombie that node belongs to when the car runs into
+  // them; true when it was one.
   bool HitCharacter(Engine::GameObject& node);
+  // Closing on the character at minKillSpeed or more, or pushed towards them by the motor.
+  bool IsRunningInto(const Engine::GameObject& character) const;
 
   Engine::Handle<Engine::Rigidbody> _rigidbody;
   Engine::Handle<WheelDrive> _wheelDrive;

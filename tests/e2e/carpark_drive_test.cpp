@@ -132,7 +132,7 @@ TEST(CarparkDrive, WalkUpGetInDriveBrakePauseRunOverASoldierAndAZombieBreakTheFe
   r.Skip(4);
   EXPECT_LT(r.NextFloat(), 0.05f) << "braked to a stop";
   const std::vector<float> stopped = r.NextVec();
-  EXPECT_LT(stopped[2], 68.0f) << "short of the soldier";
+  EXPECT_LT(stopped[2], 74.0f) << "short of the soldier";
   r.Skip(4);
   EXPECT_EQ(r.Next(), "false") << "the panel hides for the pause";
   r.Skip(2);

@@ -7,6 +7,7 @@
 #include "platform/audio/audio.h"
 #include "platform/core/time.h"
 #include "platform/input/input.h"
+#include "platform/navigation/navigation.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics.h"
 #include "platform/physics/rigidbody.h"
@@ -25,6 +26,7 @@ CarTest::CarTest() {
   Engine::Animation::Install(world.Runtime());
   Engine::Input::Install(world.Runtime());
   Engine::Tweens::Install(world.Runtime());
+  Engine::Navigation::Install(world.Runtime());
   Gunward::InputController::Reset();
   Content::RegisterCarTemplates();
   Box("Ground", {0, -0.5f, 0}, {200, 1, 200});

@@ -3,14 +3,19 @@
 // the game's pause, hit points, the explosion and the blast, and the burnt wreck.
 #include "car_fixture.h"
 
+#include "content/soldier/soldier_template.h"
 #include "content/vehicles/car_templates.h"
+#include "content/zombie/zombie_template.h"
 #include "core/events.h"
+#include "enemies/enemy_behaviour.h"
 #include "platform/audio/audio_source.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/physics/wheel_collider.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/particle_system.h"
+#include "platform/store/store.h"
+#include "zombies/zombie_behaviour.h"
 
 #include <string>
 #include <vector>
@@ -20,6 +25,7 @@ namespace {
 
 using Engine::Vec3;
 using Gunward::DriveType;
+using Gunward::PlayerBehaviour;
 
 // A bare car: a box body with wheels in pairs at z = +1.2, 0 and -1.2.
 Engine::GameObject* SixWheeler(DriveType type, std::vector<Engine::WheelCollider*>& wheels) {
@@ -181,6 +187,51 @@ TEST_F(CarTest, TheBlastHurtsThePlayerByDistancePushesBodiesAndSetsOffACarNearby
   EXPECT_FLOAT_EQ(HpOf(car)->BlastDamageAt(0), HpOf(car)->blastDamage);
   EXPECT_FLOAT_EQ(HpOf(car)->BlastDamageAt(HpOf(car)->blastRadius), 0.0f);
 }
+
+struct Contact {
+  const char* name;
+  bool playerDriving;  // the player sits in some car
+  float throttle;      // the pedal of this car (someone at its wheel when not 0)
+  float rollSpeed;     // metres per second given to the car towards them, pedal or not
+  float gap;           // metres between the car's nose and the two in its way
+  bool kills;
+};
+
+void PrintTo(const Contact& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class Contacts : public CarTest, public ::testing::WithParamInterface<Contact> {};
+
+TEST_P(Contacts, ASoldierOrZombieInTheWayDiesOnlyWhenThePlayersCarRunsIntoThem) {
+  const Contact& c = GetParam();
+  Content::RegisterSoldierTemplates();
+  Engine::GameObject* car = MakeCar(Content::CarNames::Saloon);
+  // Far off, so nobody hears or sees the player; only the flag says whether the player drives.
+  PlayerBehaviour* player = MakePlayer({60, 0.05f, -60});
+  const float nose = Content::CarLength * 0.5f;
+  auto* soldier =
+      Content::BuildSentry({-0.5f, 0, nose + c.gap + 0.4f}, 0)->GetComponent<Gunward::EnemyBehaviour>();
+  auto* zombie =
+      Content::BuildZombie({0.6f, 0, nose + c.gap + 0.4f}, 0)->GetComponent<Gunward::ZombieBehaviour>();
+  Step(5);
+  player->SetIsDrivingVehicle(c.playerDriving);
+  if (c.throttle != 0) Drive(car, c.throttle);
+  if (c.rollSpeed > 0) car->GetComponent<Engine::Rigidbody>()->SetVelocity({0, 0, c.rollSpeed});
+  Step(150);
+  EXPECT_EQ(!soldier->IsAlive(), c.kills);
+  EXPECT_EQ(!zombie->IsAlive(), c.kills);
+  EXPECT_EQ(Engine::Store::GetInt("totalenemykills", 0), c.kills ? 1 : 0)
+      << "the soldier counts, the zombie not";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cars, Contacts,
+    ::testing::Values(Contact{"DrivenAtSpeed", true, 1, 0, 8, true},
+                      Contact{"PushedWithThePedalFromAStandstill", true, 0.6f, 0, 0.3f, true},
+                      Contact{"RollingGentlyAgainstThem", true, 0, 1.0f, 0.3f, false},
+                      Contact{"RollingFastWithNobodyDriving", false, 0, 8, 6, false}),
+    [](const ::testing::TestParamInfo<Contact>& p) { return std::string(p.param.name); });
 
 }  // namespace
 }  // namespace CarTests

@@ -12,8 +12,8 @@ namespace Carpark {
 inline constexpr Engine::Vec3 Spawn{-1.8f, 0.05f, -7};  // the player's feet, facing +z
 inline constexpr Engine::Vec3 SaloonAt{0, 0, 0};        // facing +z, the player's way
 inline constexpr Engine::Vec3 PickupAt{8, 0, 0};        // facing +z
-inline constexpr Engine::Vec3 SoldierAt{0, 0, 70};      // standing in the lane, facing away
-inline constexpr Engine::Vec3 ZombieAt{2, 0, 90};       // further down, facing away
+inline constexpr Engine::Vec3 SoldierAt{0, 0, 80};      // standing in the lane, facing away
+inline constexpr Engine::Vec3 ZombieAt{2, 0, 96};       // further down, facing away
 inline constexpr float LaneHalfWidth = 6;               // kerbs run along x = ±LaneHalfWidth
 inline constexpr float KerbHeight = 0.15f;
 inline constexpr float SlopeDegrees = 10;
