@@ -31,7 +31,7 @@ class Replies {
     }
     const std::string& line = lines_[at_++];
     EXPECT_EQ(line.rfind("ok", 0), 0u) << "reply " << at_ << ": " << line;
-    return line.size() > 3 ? line.substr(3) : std::string();
+    return line.size() > 3 ? std::string(line, 3) : std::string();
   }
   void Skip(int n) {
     for (int i = 0; i < n; ++i) Next();
@@ -46,7 +46,13 @@ class Replies {
     }
     return v;
   }
-  float NextFloat() { return std::stof("0" + Next()); }
+  // The next reply as a number; anything else fails the test and reads 0.
+  float NextFloat() {
+    std::istringstream in(Next());
+    float v = 0;
+    if (!(in >> v)) ADD_FAILURE() << "reply " << at_ << " is not a number";
+    return v;
+  }
 
  private:
   std::vector<std::string> lines_;
