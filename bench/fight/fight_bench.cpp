@@ -3,11 +3,17 @@
 // apart those made by operator new and those made straight through the C allocator, as Bullet's
 // LinearMath and OpenAL do), and how the fight went while it was measured.
 //
+// With --render WxH the frames are also drawn offscreen at that size (each one finished before
+// the clock stops) and the busiest frame's draw calls and triangles are printed.
+//
 //   bench_fight [--frames N] [--warmup N] [--soldiers N] [--zombies N] [--seed N] [--no-shooting]
+//               [--render WxH]
 #include "common/alloc_hooks.h"
 #include "fight/fight_workload.h"
 #include "platform/core/log.h"
 #include "platform/core/runtime.h"
+#include "platform/render/render.h"
+#include "platform/window/window.h"
 
 #include <stdlib.h>
 
@@ -29,6 +35,7 @@ struct Args {
   int zombies = 20;
   uint64_t seed = 1;
   bool shooting = true;
+  int renderWidth = 0, renderHeight = 0;  // 0: headless, nothing drawn
 };
 
 Args Parse(int argc, char** argv) {
@@ -47,7 +54,14 @@ Args Parse(int argc, char** argv) {
       a.seed = std::strtoull(argv[++i], nullptr, 10);
     else if (!std::strcmp(argv[i], "--no-shooting"))
       a.shooting = false;
-    else
+    else if (!std::strcmp(argv[i], "--render") && hasValue) {
+      const char* size = argv[++i];
+      if (std::sscanf(size, "%dx%d", &a.renderWidth, &a.renderHeight) != 2 || a.renderWidth < 16 ||
+          a.renderHeight < 16 || a.renderWidth > 8192 || a.renderHeight > 8192) {
+        std::fprintf(stderr, "bench_fight: '%s' is not a size WxH; drawing nothing\n", size);
+        a.renderWidth = a.renderHeight = 0;
+      }
+    } else
       std::fprintf(stderr, "bench_fight: ignoring argument %s\n", argv[i]);
   }
   return a;
@@ -76,6 +90,19 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "bench_fight: cannot create a temporary store directory\n");
     return 1;
   }
+  const bool render = args.renderWidth > 0;
+  if (render) {
+    Engine::WindowConfig config;
+    config.mode = Engine::WindowMode::Offscreen;
+    config.width = args.renderWidth;
+    config.height = args.renderHeight;
+    config.vsync = false;
+    config.targetFrameRate = 0;
+    if (!Engine::Window::Open(config)) {
+      std::fprintf(stderr, "bench_fight: no offscreen GL context for --render\n");
+      return 1;
+    }
+  }
   FightWorkload::Setup setup;
   setup.soldiers = args.soldiers;
   setup.zombies = args.zombies;
@@ -98,17 +125,24 @@ int main(int argc, char** argv) {
   std::vector<double> ms;
   ms.reserve(static_cast<size_t>(args.frames));
   uint64_t allocs = 0, newAllocs = 0, allocatingFrames = 0;
+  int maxDrawCalls = 0;
+  uint64_t maxTriangles = 0;
   for (int i = 0; i < args.frames; ++i) {
     // The player's hand on the mouse is the bench's, not the game's: only the frame is timed.
     fight.GiveInput();
     const uint64_t before = Bench::Allocations(), newBefore = Bench::NewAllocations();
     const auto t0 = std::chrono::steady_clock::now();
     fight.Runtime().Step(FightWorkload::FrameTime);
+    if (render) Engine::Render::Finish();
     ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
     const uint64_t after = Bench::Allocations();
     allocs += after - before;
     newAllocs += Bench::NewAllocations() - newBefore;
     allocatingFrames += after != before;
+    if (render) {
+      maxDrawCalls = std::max(maxDrawCalls, Engine::Render::Stats().drawCalls);
+      maxTriangles = std::max(maxTriangles, Engine::Render::Stats().triangles);
+    }
   }
 
   std::vector<double> sorted = ms;
@@ -117,16 +151,17 @@ int main(int argc, char** argv) {
   for (double m : ms) mean += m;
   mean /= static_cast<double>(ms.size());
   const double frames = args.frames;
-  std::printf("fight soldiers=%d zombies=%d mean_ms=%.3f p95_ms=%.3f allocs_per_frame=%.2f new_per_frame=%.2f ",
-              soldiers, zombies, mean, sorted[sorted.size() * 95 / 100], static_cast<double>(allocs) / frames,
-              static_cast<double>(newAllocs) / frames);
+  std::printf(
+      "fight soldiers=%d zombies=%d mean_ms=%.3f p95_ms=%.3f allocs_per_frame=%.2f new_per_frame=%.2f ",
+      soldiers, zombies, mean, sorted[sorted.size() * 95 / 100], static_cast<double>(allocs) / frames,
+      static_cast<double>(newAllocs) / frames);
   // The sanitizer owns the C allocator: there only operator new is counted.
   if (Bench::CountsMalloc())
     std::printf("malloc_per_frame=%.2f\n", static_cast<double>(allocs - newAllocs) / frames);
   else
     std::printf("malloc_per_frame=n/a\n");
-  std::printf("  frames=%d warmup=%d load_ms=%.0f max_ms=%.3f median_ms=%.3f allocating_frames=%llu\n", args.frames,
-              args.warmup, loadMs, sorted.back(), sorted[sorted.size() / 2],
+  std::printf("  frames=%d warmup=%d load_ms=%.0f max_ms=%.3f median_ms=%.3f allocating_frames=%llu\n",
+              args.frames, args.warmup, loadMs, sorted.back(), sorted[sorted.size() / 2],
               static_cast<unsigned long long>(allocatingFrames));
   std::printf("  living at start: soldiers=%d zombies=%d; at end: soldiers=%d zombies=%d player_alive=%s\n",
               livingSoldiers, livingZombies, fight.LivingSoldiers(), fight.LivingZombies(),
@@ -134,5 +169,8 @@ int main(int argc, char** argv) {
   std::printf("  while measured: player shots=%d kills=%d damage_taken=%.0f (healed at every hit)\n",
               fight.PlayerShots() - shotsBefore, fight.Kills() - killsBefore,
               fight.PlayerDamageTaken() - damageBefore);
+  if (render)
+    std::printf("  drawn offscreen at %dx%d: busiest frame draw_calls=%d triangles=%llu\n", args.renderWidth,
+                args.renderHeight, maxDrawCalls, static_cast<unsigned long long>(maxTriangles));
   return 0;
 }

@@ -33,6 +33,7 @@ inline constexpr const char* LookAt = "LookAt";
 enum class RigLook {
   PlayerSoldier,  // olive fatigues, tan vest, helmet
   EnemySoldier,   // grey-blue uniform, dark vest, cap
+  EnemyMarksman,  // olive field dress, wide-brimmed hat, light chest rig (soldiers with scoped rifles)
   Zombie,         // torn clothes, grey-green skin, hunched
 };
 
@@ -48,7 +49,7 @@ Engine::Transform& BuildHumanoidSkeleton(Engine::GameObject& character, RigLook 
 // The rig with its animator on the character object itself (game code takes the animator from the
 // object that carries its behaviour). Each returns the animator.
 Engine::Animator* BuildPlayerRig(Engine::GameObject& character);
-Engine::Animator* BuildSoldierRig(Engine::GameObject& character);
+Engine::Animator* BuildSoldierRig(Engine::GameObject& character, RigLook look = RigLook::EnemySoldier);
 Engine::Animator* BuildZombieRig(Engine::GameObject& character);
 
 // The controllers, built once and shared by every character of a kind.

@@ -109,8 +109,8 @@ Engine::Animator* BuildPlayerRig(Engine::GameObject& character) {
   return Rig(character, RigLook::PlayerSoldier, MakePlayerController());
 }
 
-Engine::Animator* BuildSoldierRig(Engine::GameObject& character) {
-  return Rig(character, RigLook::EnemySoldier, MakeSoldierController());
+Engine::Animator* BuildSoldierRig(Engine::GameObject& character, RigLook look) {
+  return Rig(character, look, MakeSoldierController());
 }
 
 Engine::Animator* BuildZombieRig(Engine::GameObject& character) {

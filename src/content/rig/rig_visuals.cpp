@@ -9,8 +9,11 @@
 #include "platform/render/mesh.h"
 #include "platform/render/mesh_renderer.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
+#include <string_view>
 #include <tuple>
 
 namespace Content {
@@ -63,6 +66,23 @@ Palette PaletteOf(RigLook look) {
               true,
               true,
               false};
+    case RigLook::EnemyMarksman:
+      return {{0.70f, 0.54f, 0.42f},
+              {0.42f, 0.42f, 0.30f},
+              {0.42f, 0.42f, 0.30f},
+              {0.38f, 0.36f, 0.26f},
+              {0.30f, 0.30f, 0.22f},
+              {0.36f, 0.34f, 0.24f},
+              {0.22f, 0.18f, 0.13f},
+              {0.40f, 0.40f, 0.28f},
+              {0.0f, 0.0f, 0.0f},
+              {0.16f, 0.13f, 0.10f},
+              {0.22f, 0.16f, 0.10f},
+              {0.55f, 0.36f, 0.32f},
+              false,
+              true,
+              true,
+              false};
     case RigLook::Zombie:
       return {{0.70f, 0.74f, 0.64f},
               {0.50f, 0.44f, 0.38f},
@@ -84,27 +104,28 @@ Palette PaletteOf(RigLook look) {
   return {};
 }
 
-Engine::MaterialPtr MaterialFor(Color c, float specular = 0.08f) {
-  // One material per colour, shared by every character that wears it (so all characters' parts
-  // of one colour and shape draw together).
-  static std::map<std::tuple<float, float, float, float>, Engine::MaterialPtr> cache;
-  auto& m = cache[{c.r, c.g, c.b, specular}];
-  if (!m) {
-    m = std::make_shared<Engine::Material>(c);
-    m->specular = specular;
-    m->smoothness = 0.35f;
-  }
-  return m;
+// Three finishes shared by every character: matte cloth and skin, a little sheen (leather,
+// webbing, helmets) and glossy (eyes, metal). Each part's colour is its renderer's tint, so all
+// characters' parts of one shape and finish draw together.
+Engine::MaterialPtr FinishFor(float specular) {
+  static const std::array<Engine::MaterialPtr, 3> finishes = [] {
+    std::array<Engine::MaterialPtr, 3> f;
+    const float strength[3] = {0.06f, 0.18f, 0.55f};
+    for (size_t i = 0; i < 3; ++i) {
+      f[i] = std::make_shared<Engine::Material>(Color::White());
+      f[i]->specular = strength[i];
+      f[i]->smoothness = i == 2 ? 0.7f : 0.35f;
+    }
+    return f;
+  }();
+  return finishes[specular < 0.12f ? 0 : specular < 0.35f ? 1 : 2];
 }
 
 // A rounded box 1 m across: the unit sphere pushed out toward the cube (exponent 1 a sphere,
 // smaller values squarer), with normals from the surface's gradient so the shading stays smooth.
 // Shapes with a cut (domes) keep only the part above `cutY` (-0.5 keeps everything).
-MeshPtr Rounded(float exponent, float cutY = -0.5f) {
-  static std::map<std::pair<float, float>, MeshPtr> cache;
-  MeshPtr& slot = cache[{exponent, cutY}];
-  if (slot) return slot;
-  auto m = std::make_shared<Engine::Mesh>(*Engine::Meshes::Sphere(0.5f, 18, 12));
+MeshPtr RoundedMesh(float exponent, float cutY, int segments, int rings) {
+  auto m = std::make_shared<Engine::Mesh>(*Engine::Meshes::Sphere(0.5f, segments, rings));
   const float p = 2.0f / exponent;
   for (size_t i = 0; i < m->positions.size(); ++i) {
     const Vec3 d = glm::normalize(m->positions[i]);
@@ -142,27 +163,102 @@ MeshPtr Rounded(float exponent, float cutY = -0.5f) {
     m->indices = std::move(kept);
   }
   m->Changed();
-  slot = m;
+  return m;
+}
+
+// Distances where a character's parts get simpler: the fight keeps dozens of characters in view,
+// most of them far off.
+constexpr float NearDistance = 7.0f, FarDistance = 16.0f, DetailDistance = 12.0f;
+
+// How far a part is drawn: the body's main shapes always (ever simpler), the fine parts (pockets,
+// pads, hands, joints) out to FarDistance, the details (the face, buckles, straps) out to
+// DetailDistance.
+enum class Reach { Always, Far, Detail };
+
+// Chains a full mesh with its simpler versions, ending in nothing where the part's reach ends.
+MeshPtr Chain(MeshPtr full, MeshPtr mid, MeshPtr low, Reach reach) {
+  auto none = std::make_shared<Engine::Mesh>();
+  full->simplerBeyond = NearDistance;
+  if (reach == Reach::Detail) {
+    mid->simpler = none;
+    mid->simplerBeyond = DetailDistance;
+  } else {
+    mid->simpler = reach == Reach::Far ? none : std::move(low);
+    mid->simplerBeyond = FarDistance;
+  }
+  full->simpler = std::move(mid);
+  return full;
+}
+
+enum class Shape { Ball, Block, Slab, Tube };
+
+MeshPtr ShapeMesh(Shape shape, Reach reach) {
+  static std::map<std::pair<Shape, Reach>, MeshPtr> cache;
+  MeshPtr& slot = cache[{shape, reach}];
+  if (slot) return slot;
+  if (shape == Shape::Tube) {
+    slot = Chain(Engine::Meshes::Capsule(0.5f, 2.0f, 12, 4), Engine::Meshes::Capsule(0.5f, 2.0f, 6, 2),
+                 Engine::Meshes::Capsule(0.5f, 2.0f, 5, 1), reach);
+  } else {
+    const float e = shape == Shape::Ball ? 1.0f : shape == Shape::Block ? 0.35f : 0.2f;
+    slot =
+        Chain(RoundedMesh(e, -0.5f, 12, 8), RoundedMesh(e, -0.5f, 8, 5), RoundedMesh(e, -0.5f, 6, 4), reach);
+  }
   return slot;
 }
 
-MeshPtr Ball() {
-  return Rounded(1.0f);
-}
-MeshPtr Block() {
-  return Rounded(0.35f);
-}
-MeshPtr Slab() {
-  return Rounded(0.2f);
-}
-MeshPtr Tube() {
-  static const MeshPtr tube = Engine::Meshes::Capsule(0.5f, 2.0f, 14, 5);
-  return tube;
+// Domes (helmet, cap, hair), always drawn.
+MeshPtr Rounded(float exponent, float cutY) {
+  static std::map<std::pair<float, float>, MeshPtr> cache;
+  MeshPtr& slot = cache[{exponent, cutY}];
+  if (!slot)
+    slot = Chain(RoundedMesh(exponent, cutY, 14, 10), RoundedMesh(exponent, cutY, 8, 5),
+                 RoundedMesh(exponent, cutY, 8, 6), Reach::Always);
+  return slot;
 }
 
-void Part(Engine::Transform* bone, const char* name, const MeshPtr& mesh, Vec3 centre, Vec3 size, Color color,
+// The shapes as Part takes them; it picks the version by the part's reach.
+MeshPtr Ball() {
+  return ShapeMesh(Shape::Ball, Reach::Always);
+}
+MeshPtr Block() {
+  return ShapeMesh(Shape::Block, Reach::Always);
+}
+MeshPtr Slab() {
+  return ShapeMesh(Shape::Slab, Reach::Always);
+}
+MeshPtr Tube() {
+  return ShapeMesh(Shape::Tube, Reach::Always);
+}
+
+// The parts seen from afar: the outline of the body and its gear.
+bool KeptFar(std::string_view name) {
+  static constexpr std::string_view names[] = {
+      "Pelvis",   "Belly",        "Torso",        "Shoulders",    "Vest",         "Backpack", "NeckPart",
+      "HeadPart", "UpperArmPart", "LowerArmPart", "UpperLegPart", "LowerLegPart", "FootPart"};
+  return std::find(std::begin(names), std::end(names), name) != std::end(names);
+}
+
+// Small parts cast no shadow of their own.
+bool IsSmall(Vec3 size) {
+  return std::max({size.x, size.y, size.z}) < 0.1f;
+}
+
+void Part(Engine::Transform* bone, const char* name, MeshPtr mesh, Vec3 centre, Vec3 size, Color color,
           Vec3 euler = {0, 0, 0}, float specular = 0.08f, bool castShadows = true) {
   if (!bone) return;
+  const bool small = IsSmall(size) || !castShadows;
+  const Reach reach = small ? Reach::Detail : KeptFar(name) ? Reach::Always : Reach::Far;
+  const bool tube = mesh == Tube();
+  if (tube) {
+    mesh = ShapeMesh(Shape::Tube, reach);
+  } else if (mesh == Ball()) {
+    mesh = ShapeMesh(Shape::Ball, reach);
+  } else if (mesh == Block()) {
+    mesh = ShapeMesh(Shape::Block, reach);
+  } else if (mesh == Slab()) {
+    mesh = ShapeMesh(Shape::Slab, reach);
+  }
   Engine::GameObject* o = Engine::GameObject::Create(name);
   o->SetLayer(bone->GetGameObject().Layer());
   Engine::Transform& t = o->GetTransform();
@@ -170,9 +266,10 @@ void Part(Engine::Transform* bone, const char* name, const MeshPtr& mesh, Vec3 c
   t.SetLocalPosition(centre);
   t.SetLocalRotation(Engine::AnimEuler(euler));
   // The tube is 2 m tall and 1 m across; the other shapes are 1 m.
-  t.SetLocalScale(mesh == Tube() ? Vec3(size.x, size.y * 0.5f, size.z) : size);
-  auto* r = o->AddComponent<Engine::MeshRenderer>(mesh, MaterialFor(color, specular));
-  r->castShadows = castShadows;
+  t.SetLocalScale(tube ? Vec3(size.x, size.y * 0.5f, size.z) : size);
+  auto* r = o->AddComponent<Engine::MeshRenderer>(std::move(mesh), FinishFor(specular));
+  r->tint = color;
+  r->castShadows = castShadows && !small;
 }
 
 Color Darker(Color c, float k) {
@@ -258,8 +355,11 @@ void DressHumanoid(const std::array<Engine::Transform*, size_t(Engine::HumanBody
            {0, 0, side * -8.0f}, 0.05f, false);
   } else if (p.cap) {
     Part(b(B::Head), "Cap", Rounded(0.8f, 0.0f), {0, 0.158f, -0.005f}, {0.215f, 0.19f, 0.235f}, p.hat);
-    Part(b(B::Head), "Peak", Slab(), {0, 0.162f, 0.12f}, {0.17f, 0.014f, 0.08f}, Darker(p.hat, 0.85f),
-         {-8, 0, 0});
+    if (look == RigLook::EnemyMarksman)  // a boonie hat's brim all round
+      Part(b(B::Head), "Brim", Tube(), {0, 0.158f, -0.005f}, {0.31f, 0.012f, 0.33f}, Darker(p.hat, 0.9f));
+    else
+      Part(b(B::Head), "Peak", Slab(), {0, 0.162f, 0.12f}, {0.17f, 0.014f, 0.08f}, Darker(p.hat, 0.85f),
+           {-8, 0, 0});
   } else {
     // Zombies: thin, matted hair.
     Part(b(B::Head), "Hair", Rounded(0.9f, 0.05f), {0, 0.12f, -0.012f}, {0.2f, 0.245f, 0.22f},

@@ -83,6 +83,7 @@ class Poser : public Component {
  public:
   bool player = false;  // the player's controller: armed, aiming or not
   bool aiming = false;
+  bool holdsWeapon = false;  // the left hand on the weapon's grip
   void Start() override {
     animator_ = GetComponent<Animator>();
     if (!animator_ || !player) return;
@@ -91,7 +92,7 @@ class Poser : public Component {
     animator_->SetFloat("Forward", 0);
   }
   void OnAnimatorIK(int) override {
-    if (!animator_ || !player) return;
+    if (!animator_ || !holdsWeapon) return;
     Transform* grip = GetTransform().FindDeep(RigNodes::LeftHandIk);
     const float w = grip ? 1.0f : 0.0f;
     animator_->SetIKPositionWeight(AvatarIKGoal::LeftHand, w);
@@ -229,16 +230,20 @@ GameObject* Figure(const char* name, Animator* (*rig)(GameObject&), Vec3 at, int
       BuildWeaponModel(weapon, holder);
   auto* poser = o->AddComponent<Poser>();
   poser->player = player;
+  poser->holdsWeapon = weapon >= 0;
   return o;
 }
 
 void LineUp() {
   Figure("PlayerLook", BuildPlayerRig, {-1.2f, 0.1f, 0}, 3, true);
   Figure("ZombieLook", BuildZombieRig, {1.2f, 0.1f, 0}, -1);
-  GameObject* soldier = Figure("SoldierLook", BuildSoldierRig, {0.0f, 0.1f, 0.6f}, 1);
+  GameObject* soldier = Figure(
+      "SoldierLook", [](GameObject& o) { return BuildSoldierRig(o); }, {0.0f, 0.1f, 0.6f}, 1);
   soldier->GetTransform().SetEulerAngles({0, 160, 0});
-  // A second soldier with a sniper rifle, turned away to show the back of the gear.
-  GameObject* sniper = Figure("SniperLook", BuildSoldierRig, {1.2f, 0.1f, 0.4f}, 8);
+  // A marksman with a sniper rifle, turned away to show the back of the gear.
+  GameObject* sniper = Figure(
+      "SniperLook", [](GameObject& o) { return BuildSoldierRig(o, RigLook::EnemyMarksman); },
+      {1.2f, 0.1f, 0.4f}, 8);
   sniper->GetTransform().SetEulerAngles({0, 0, 0});
   sniper->GetTransform().SetPosition({1.2f, 0.1f, 1.6f});
 }

@@ -107,15 +107,13 @@ void AddHitBoxes(Transform& root, bool ragdoll) {
 
 // The rifle in the right hand: its model, the muzzle with the flash, the shot sound and the
 // weapon behaviour. It is carried as a kinematic body and falls when the soldier dies.
-Gunward::EnemyWeapon* AddRifle(Transform& root) {
+Gunward::EnemyWeapon* AddRifle(Transform& root, int look) {
   Transform* holder = root.FindDeep(RigNodes::WeaponHolder);
   Transform& parent = holder ? *holder : root;
   const int carried = Engine::LayerMask::IgnoreRaycast;  // bullets and sight lines pass the gun
   GameObject* rifle = Node(parent, SoldierNodes::Rifle, {0, 0, 0.05f}, carried);
-  static const auto gunMetal = std::make_shared<Engine::Material>(Engine::Color{0.09f, 0.09f, 0.1f});
-  static const Engine::MeshPtr body = Engine::Meshes::Box({0.05f, 0.09f, 0.75f});
-  GameObject* model = Node(rifle->GetTransform(), "RifleModel", {0, 0, 0.25f}, carried);
-  model->AddComponent<Engine::MeshRenderer>(body, gunMetal);
+  GameObject* model = Node(rifle->GetTransform(), "RifleModel", {0, 0, -0.05f}, carried);
+  BuildWeaponModel(look, &model->GetTransform());
   auto* collider = rifle->AddComponent<Engine::BoxCollider>();
   collider->SetSize({0.05f, 0.09f, 0.75f});
   collider->SetCenter({0, 0, 0.25f});
@@ -189,11 +187,17 @@ GameObject* BuildSoldier(const SoldierSetup& setup, Vec3 feet, float yaw) {
   agent->SetAcceleration(Gunward::EnemyBehaviour::MaxRunAcceleration);
   // The soldier turns its body itself (toward the path or its target).
   agent->SetUpdateRotation(false);
-  BuildSoldierRig(*root);
+  int look = setup.weaponLook;
+  if (look < 0 || look >= WeaponCount)
+    look = setup.attackMotion == Gunward::AttackMotion::Strafe ? WeaponIndex("M416")
+           : setup.search == Gunward::SearchSettings::None     ? WeaponIndex("M24")
+                                                               : WeaponIndex("AK47");
+  const bool marksman = WeaponCatalogue()[static_cast<size_t>(look)].kind == WeaponClass::Sniper;
+  BuildSoldierRig(*root, marksman ? RigLook::EnemyMarksman : RigLook::EnemySoldier);
 
   Transform& body = root->GetTransform();
   AddHitBoxes(body, setup.ragdoll);
-  Gunward::EnemyWeapon* weapon = AddRifle(body);
+  Gunward::EnemyWeapon* weapon = AddRifle(body, look);
   Transform* chest = body.FindDeep(RigNodes::Chest);
   GameObject* blood = Node(chest ? *chest : body, SoldierNodes::Blood, {0, 0.1f, 0}, root->Layer());
   Engine::ParticleSettings bloodSettings = Engine::ParticlePresets::Blood();

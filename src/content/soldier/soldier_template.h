@@ -47,6 +47,9 @@ struct SoldierSetup {
   // Patrol route, visited cyclically; points are moved onto the walkable surface when one is
   // loaded. Empty: the soldier stands where placed.
   std::vector<SoldierWaypoint> patrol;
+  // The catalogue weapon the soldier is seen carrying, -1 for its kind's: strafing attackers an
+  // M416, sentries an M24 (and the marksman's olive field dress), the others an AK47.
+  int weaponLook = -1;
 };
 
 // A soldier with its feet at feet, facing yaw degrees (0 looks along +z). Returns the character

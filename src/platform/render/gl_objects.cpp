@@ -100,6 +100,7 @@ Program CompileProgram(const char* name, const char* vertexSource, const char* f
   glBindAttribLocation(program, 2, "aUv");
   glBindAttribLocation(program, 3, "aColor");
   glBindAttribLocation(program, 4, "aModel");  // 4..6, per instance
+  glBindAttribLocation(program, 7, "aTint");   // per instance
   glLinkProgram(program);
   glDeleteShader(vs);
   glDeleteShader(fs);

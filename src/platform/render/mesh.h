@@ -35,7 +35,8 @@ class Mesh {
   std::vector<uint32_t> indices;  // three per triangle, counter-clockwise seen from the front
 
   // A version with fewer triangles drawn (and cast into shadows) once the mesh is farther than
-  // simplerBeyond metres from the camera; it may have its own simpler version.
+  // simplerBeyond metres from the camera; it may have its own simpler version. An empty one leaves
+  // the object out beyond that distance (details too small to see).
   std::shared_ptr<Mesh> simpler;
   float simplerBeyond = 0;
 

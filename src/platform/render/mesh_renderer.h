@@ -19,6 +19,9 @@ class MeshRenderer : public Component {
   // Opacity multiplier of this renderer alone (1 opaque): below 1 it draws blended with the
   // transparent objects, casting no shadow (a character fading as the camera comes close).
   float fade = 1.0f;
+  // Display colour multiplied with the material's for this renderer alone: many objects of one
+  // shape in different colours share a material and so draw together.
+  Color tint = Color::White();
 
   // World-space bounds of the mesh at the object's current placement.
   Bounds WorldBounds() const;

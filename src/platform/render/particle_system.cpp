@@ -201,17 +201,19 @@ ParticleSettings MuzzleFlash() {
 }
 
 ParticleSettings Blood() {
+  // A dark-red spray big enough to read at thirty metres: a burst of droplets and a slower mist
+  // that spreads as it falls.
   ParticleSettings s;
   s.duration = 0.1f;
-  s.lifetime = {0.35f, 0.6f};
-  s.speed = {1.0f, 3.0f};
-  s.size = {0.05f, 0.12f};
-  s.endSize = 1.6f;
-  s.startColor = {0.55f, 0.02f, 0.02f, 0.95f};
-  s.endColor = {0.30f, 0.0f, 0.0f, 0.0f};
+  s.lifetime = {0.35f, 0.7f};
+  s.speed = {1.0f, 3.2f};
+  s.size = {0.1f, 0.22f};
+  s.endSize = 2.0f;
+  s.startColor = {0.62f, 0.03f, 0.03f, 0.95f};
+  s.endColor = {0.32f, 0.0f, 0.0f, 0.0f};
   s.gravity = 0.8f;
   s.rate = 0;
-  s.bursts[0] = {0, 18};
+  s.bursts[0] = {0, 20};
   s.coneAngle = 35;
   s.maxParticles = 24;
   s.blend = ParticleBlend::Alpha;

@@ -59,12 +59,19 @@ float MaxScale(const Mat4& m) {
   return std::max({glm::length(Vec3(m[0])), glm::length(Vec3(m[1])), glm::length(Vec3(m[2]))});
 }
 
-// The mesh to draw at a distance: the simpler version once past its distance.
+// Simpler meshes are chosen by distance as a 60-degree view sees it: a narrower view (a scope)
+// magnifies, so it looks as if from nearer.
+float LodScale(const Camera& camera) {
+  const float half = glm::radians(std::clamp(camera.fieldOfView, 1.0f, 179.0f)) * 0.5f;
+  return std::tan(half) / std::tan(glm::radians(30.0f));
+}
+
+// The mesh to draw at a distance: the simpler version once past its distance; null when that is
+// empty (small details left out far away).
 const Mesh* MeshAt(const Mesh* mesh, float distance) {
-  while (mesh->simpler && mesh->simplerBeyond > 0 && distance > mesh->simplerBeyond &&
-         !mesh->simpler->indices.empty())
+  while (mesh->simpler && mesh->simplerBeyond > 0 && distance > mesh->simplerBeyond)
     mesh = mesh->simpler.get();
-  return mesh;
+  return mesh->indices.empty() ? nullptr : mesh;
 }
 
 void ContextListener(bool lost) {
@@ -194,6 +201,7 @@ void Renderer::Collect(const Camera& camera, const Mat4& viewProj) {
   transparent_.clear();
   const Planes planes = FrustumPlanes(viewProj);
   const Vec3 eye = camera.GetTransform().Position();
+  const float lodScale = LodScale(camera);
   auto& list = RenderInternal::MeshRenderers();
   for (size_t i = 0; i < list.Size(); ++i) {
     MeshRenderer* r = list.At(i);
@@ -209,7 +217,8 @@ void Renderer::Collect(const Camera& camera, const Mat4& viewProj) {
     }
     const Material* m = r->material.get();
     const float dist = glm::length(c - eye);
-    const Mesh* mesh = MeshAt(r->mesh.get(), dist);
+    const Mesh* mesh = MeshAt(r->mesh.get(), dist * lodScale);
+    if (!mesh) continue;
     if ((m && (m->transparent || m->color.a < 1.0f)) || r->fade < 1.0f) {
       if (r->fade <= 0.0f) continue;
       transparent_.push_back({0, dist, r, mesh, model});
@@ -309,6 +318,7 @@ void Renderer::DrawCascade(int cascade, const Camera& camera, float nearD, float
 
   casters_.clear();
   const Vec3 eye = ct.Position();
+  const float lodScale = LodScale(camera);
   const Planes planes = FrustumPlanes(viewProj);
   auto& list = RenderInternal::MeshRenderers();
   for (size_t i = 0; i < list.Size(); ++i) {
@@ -320,7 +330,9 @@ void Renderer::DrawCascade(int cascade, const Camera& camera, float nearD, float
     const Bounds& b = r->mesh->GetBounds();
     const Vec3 c = Vec3(model * Vec4(b.center, 1.0f));
     if (!SphereVisible(planes, c, glm::length(b.extents) * MaxScale(model))) continue;
-    const Mesh* mesh = MeshAt(r->mesh.get(), glm::length(c - eye));
+    // Shadows show less of a shape than the shape itself: a simpler version at half the distance.
+    const Mesh* mesh = MeshAt(r->mesh.get(), 2.0f * lodScale * glm::length(c - eye));
+    if (!mesh) continue;
     casters_.push_back({mesh->Serial(), 0, r, mesh, model});
   }
   if (casters_.empty()) return;
@@ -354,6 +366,11 @@ void Renderer::UploadInstances(const std::vector<DrawItem>& items) {
     float* row = instances_[i].rows;
     for (int r = 0; r < 3; ++r)
       for (int c = 0; c < 4; ++c) row[r * 4 + c] = m[c][r];
+    const Color& t = items[i].renderer->tint;
+    instances_[i].tint[0] = t.r;
+    instances_[i].tint[1] = t.g;
+    instances_[i].tint[2] = t.b;
+    instances_[i].tint[3] = t.a;
   }
   glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_.Id());
   const size_t bytes = instances_.size() * sizeof(Instance);
@@ -373,11 +390,16 @@ void Renderer::BindInstances(size_t first) {
                           reinterpret_cast<void*>(base + r * 4 * sizeof(float)));
     glVertexAttribDivisor(4 + r, 1);
   }
+  glEnableVertexAttribArray(7);
+  glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, stride,
+                        reinterpret_cast<void*>(base + offsetof(Instance, tint)));
+  glVertexAttribDivisor(7, 1);
 }
 
 void Renderer::ClearInstanceAttributes() {
   for (GLuint r = 0; r < 3; ++r)
     glVertexAttrib4f(4 + r, r == 0 ? 1.0f : 0.0f, r == 1 ? 1.0f : 0.0f, r == 2 ? 1.0f : 0.0f, 0.0f);
+  glVertexAttrib4f(7, 1, 1, 1, 1);
 }
 
 void Renderer::DrawSky(const Camera& camera, const Mat4& viewProj) {

@@ -47,9 +47,10 @@ class Renderer final : public Subsystem {
         uAmbientGround, uCameraPos, uFog, uFogColor, uSpecular, uExposure, uShadowFade, uShadowDistance,
         uTextured;
   };
-  // The per-instance attribute of a drawn mesh: the three rows of its placement.
+  // The per-instance attributes of a drawn mesh: the three rows of its placement and its tint.
   struct Instance {
     float rows[12];
+    float tint[4];
   };
   struct DrawItem {
     uint64_t key;

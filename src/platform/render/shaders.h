@@ -28,6 +28,7 @@ inline const char* kLitVertex =
     "in vec2 aUv;\n"
     "in vec4 aColor;\n"
     "in mat3x4 aModel;\n"
+    "in vec4 aTint;\n"
     "uniform mat4 uViewProj;\n"
     "uniform vec4 uUvTransform;\n"
     "out vec3 vWorldPos;\n"
@@ -44,7 +45,7 @@ void main() {
   vWorldPos = wp.xyz;
   vNormal = c0 * n.x + c1 * n.y + c2 * n.z;
   vUv = aUv * uUvTransform.xy + uUvTransform.zw;
-  vColor = vec4(toLinear(aColor.rgb), aColor.a);
+  vColor = vec4(toLinear(aColor.rgb) * toLinear(aTint.rgb), aColor.a * aTint.a);
   gl_Position = uViewProj * wp;
 }
 )";
