@@ -2,6 +2,7 @@
 // the order they are added, so the order below is the order of work inside each frame stage.
 #include "services.h"
 
+#include "platform/ads/ads.h"
 #include "platform/animation/animation_system.h"
 #include "platform/audio/audio.h"
 #include "platform/core/log.h"
@@ -19,9 +20,10 @@ namespace App {
 
 bool InstallServices(Engine::Runtime& runtime, const Options& options) {
   // The player's progress: opened before anything reads a key, closed last.
+  const std::filesystem::path dataDir =
+      options.dataDir.empty() ? Engine::Store::DefaultDirectory() : std::filesystem::path(options.dataDir);
   try {
-    Engine::Store::Open(options.dataDir.empty() ? Engine::Store::DefaultDirectory()
-                                                : std::filesystem::path(options.dataDir));
+    Engine::Store::Open(dataDir);
   } catch (const std::exception& e) {
     Engine::Log::Errorf("The progress store could not be opened: {}", e.what());
     return false;
@@ -43,6 +45,8 @@ bool InstallServices(Engine::Runtime& runtime, const Options& options) {
   Engine::EventSystem::Install(runtime);  // pointer events and the interface
   Engine::Audio::Install(runtime, options.headless || !options.screenshot.empty());
   Engine::Render::Install(runtime);  // draws only with a window or an offscreen context
+  // The desktop's stand-in ad network, told how to behave by ads.ini in the data directory.
+  Engine::Ads::StandIn::Install(runtime, dataDir);
   return true;
 }
 

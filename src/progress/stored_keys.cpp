@@ -235,6 +235,7 @@ std::vector<Row> BuildTable() {
   for (int n = 1; n <= VideoSlotCount; ++n) rows.push_back(Of(VT(n)));
   for (int n = 1; n <= VideoSlotCount; ++n) rows.push_back(Of(watch(n)));
   for (int n = 1; n <= VideoSlotCount; ++n) rows.push_back(Of(videoWatchTime(n)));
+  rows.push_back(Of(videoRewardOwed));
   // Settings.
   rows.push_back(Of(SOUND));
   rows.push_back(Of(MUSIC));

@@ -181,6 +181,9 @@ IntKey VT(int n);               // -1 once slot n was made ready on the first st
 IntKey watch(int n);            // 1 = slot n is ready; 0 = cooling down
 TextKey videoWatchTime(int n);  // date-time when slot n last paid out
 inline constexpr int VideoSlotCount = 5;
+// Rewards of finished videos not yet paid, one bit per purpose (energy, the four gifts, the wheel's
+// spin, the free name); cleared in the payout's own write.
+inline constexpr IntKey videoRewardOwed{"videoRewardOwed"};
 
 // Settings.
 inline constexpr IntKey SOUND{"SOUND"};          // 1 = sound on (master volume 1)

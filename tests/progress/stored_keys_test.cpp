@@ -61,7 +61,7 @@ std::vector<Expected> GameKeys() {
   ints({"SOUND", "MUSIC"});
   keys.push_back({"TouchS", K::Float, "30"});
   keys.push_back({"TouchAS", K::Float, "14"});
-  ints({"AutoShot", "welcomes"});
+  ints({"AutoShot", "welcomes", "videoRewardOwed"});
   keys.push_back({"name", K::Text, ""});
   keys.push_back({"FirstRater", K::Text, ""});
   keys.push_back({"CountRate", K::Text, ""});

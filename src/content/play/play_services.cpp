@@ -1,6 +1,8 @@
-// The services of a playing scene: sound service, game manager, target frame rate.
+// The services of a playing scene: sound service, game manager, target frame rate, ad controllers.
 #include "content/play/play_services.h"
 
+#include "ads/admob_ads.h"
+#include "ads/rewarded_video_ads.h"
 #include "core/game_manager.h"
 #include "platform/audio/audio_source.h"
 #include "player/desired_frame_rate.h"
@@ -19,6 +21,10 @@ void AddPlayServices() {
 
   Engine::GameObject::Create(PlayServiceNames::GameManager)->AddComponent<Gunward::GameManager>();
   Engine::GameObject::Create(PlayServiceNames::FrameRate)->AddComponent<Gunward::DesiredFrameRate>();
+  // The two ad controllers: the first scene that carries them keeps them for the whole run.
+  Engine::GameObject* ads = Engine::GameObject::Create(PlayServiceNames::Ads);
+  ads->AddComponent<AdmobAds>();
+  ads->AddComponent<RewardedVideoAds>();
 }
 
 }  // namespace Content

@@ -9,12 +9,14 @@ namespace PlayServiceNames {
 inline constexpr const char* AudioManager = "MyAudioManager";  // sound service (AudioSource + MyAudioManager)
 inline constexpr const char* GameManager = "GameManager";      // pause, resume, finish, replay, going home
 inline constexpr const char* FrameRate = "DesiredFrameRate";   // the target frame rate
+inline constexpr const char* Ads = "Ads";  // AdmobAds + RewardedVideoAds, kept across scenes
 }  // namespace PlayServiceNames
 
 // Adds to the scene being built (or the current scene) what every playing scene needs: the sound
 // service MyAudioManager on an object of its own with its audio source (a copy that arrives while
 // an earlier scene's service lives removes itself, so the first one and its settings stay), the
-// scene's GameManager and DesiredFrameRate. Call it once per scene, before the player is built.
+// scene's GameManager, DesiredFrameRate and the ad controllers (kept from the first scene on). Call it once
+// per scene, before the player is built.
 void AddPlayServices();
 
 }  // namespace Content

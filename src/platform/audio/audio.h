@@ -22,6 +22,11 @@ enum class DeviceKind {
 DeviceKind Install(Runtime& runtime, bool headless);
 DeviceKind CurrentDevice();
 
+// Holds every voice (a full-screen ad is showing, as the phone's system does while one plays);
+// false lets them go on. Sources keep their own play state.
+void SetInterrupted(bool interrupted);
+bool IsInterrupted();
+
 // Loopback only: the largest absolute sample mixed during the last frame (0 when silent), so
 // tests can tell what the player would hear.
 float LastFramePeak();

@@ -2,6 +2,7 @@
 // sources onto the device.
 #include "platform/audio/audio_system.h"
 
+#include "platform/audio/audio.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
@@ -137,7 +138,7 @@ void System::Render() {
     pose.position = l->GetTransform().Position();
     pose.inverseRotation = Math::Inverse(l->GetTransform().Rotation());
   }
-  bool frozen = Time::TimeScale() <= 0;
+  const bool frozen = Time::TimeScale() <= 0;
   for (AudioSource* s : sources) Sync(*s, pose, frozen);
   lastPeak_ = device_->Render(Time::UnscaledDeltaTime());
 }
@@ -154,7 +155,7 @@ void System::Sync(AudioSource& s, const ListenerPose& pose, bool frozen) {
     Vec3 rel = Math::Rotate(pose.inverseRotation, s.GetTransform().Position() - pose.position);
     p.position = rel * s.spatialBlend_;
   }
-  bool holdForPause = frozen && s.pausesWithTimeScale_;
+  bool holdForPause = (frozen && s.pausesWithTimeScale_) || Engine::Audio::IsInterrupted();
   auto sync = [&](AudioSource::Voice& v, bool loop) {
     p.loop = loop;
     p.gain = s.mute_ ? 0 : s.volume_ * v.volumeScale;
@@ -193,6 +194,16 @@ DeviceKind Install(Runtime& runtime, bool headless) {
   std::unique_ptr<detail::Device> device = detail::OpenOpenAl(headless, kind);
   runtime.AddSubsystem(std::make_unique<detail::System>(std::move(device), kind));
   return kind;
+}
+
+namespace {
+bool interrupted = false;
+}
+void SetInterrupted(bool value) {
+  interrupted = value;
+}
+bool IsInterrupted() {
+  return interrupted;
 }
 
 DeviceKind CurrentDevice() {
