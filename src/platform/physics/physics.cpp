@@ -50,6 +50,10 @@ void Physics::Install(Runtime& runtime, const PhysicsSettings& settings) {
   runtime.AddSubsystem(std::make_unique<World>(settings));
 }
 
+VehicleStepStats Physics::Vehicles() {
+  return World::Current() ? World::Current()->vehicleStats : VehicleStepStats{};
+}
+
 bool Physics::IsInstalled() {
   return World::Current() != nullptr;
 }

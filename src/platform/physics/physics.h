@@ -53,6 +53,12 @@ struct PhysicsSettings {
   float sleepThresholdAngular = 3.0f;  // degrees per second
 };
 
+// The cars' own simulation (suspension and tyres, in their sub-steps) since the world was installed.
+struct VehicleStepStats {
+  double seconds = 0;     // real time spent in it
+  uint64_t substeps = 0;  // wheel sub-steps of all cars
+};
+
 class Physics {
  public:
   static constexpr float Infinity = std::numeric_limits<float>::infinity();
@@ -107,6 +113,9 @@ class Physics {
                           QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
   static bool CheckCapsule(Vec3 a, Vec3 b, float radius, uint32_t layerMask = AllLayersMask(),
                            QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+
+  // What the cars' wheel simulation has cost since the world was installed (for benchmarks).
+  static VehicleStepStats Vehicles();
 
   // Pushes direct writes to nodes into the world now (queries do this once per frame on their own).
   static void SyncTransforms();

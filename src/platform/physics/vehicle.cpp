@@ -3,6 +3,7 @@
 #include "platform/physics/vehicle.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 namespace Engine::PhysicsDetail {
@@ -49,11 +50,15 @@ void Vehicle::updateAction(btCollisionWorld*, btScalar step) {
   // the load of each sub-step (a parked car's tyres cancel all of it). The world's solver adds the
   // whole step's gravity once more after this, so it is taken back at the end.
   const btVector3 fall = chassis->getGravity() * sub;
+  const auto start = std::chrono::steady_clock::now();
   for (int i = 0; i < steps; ++i) {
     chassis->setLinearVelocity(chassis->getLinearVelocity() + fall);
     updateVehicle(sub);
   }
   chassis->setLinearVelocity(chassis->getLinearVelocity() - fall * static_cast<btScalar>(steps));
+  world_.vehicleStats.seconds +=
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  world_.vehicleStats.substeps += static_cast<uint64_t>(steps);
 }
 
 namespace {

@@ -152,6 +152,8 @@ class World final : public Subsystem {
   // Vehicles (vehicle.cpp).
   void BuildVehicle(BodyRecord& body);
   void UpdateWheelPoses(BodyRecord& body);
+  // What the cars' own sub-stepped simulation has cost so far (Physics::Vehicles()).
+  VehicleStepStats vehicleStats;
 
   btDiscreteDynamicsWorld& Dynamics() { return *dynamics_; }
   const PhysicsSettings& Settings() const { return settings_; }
