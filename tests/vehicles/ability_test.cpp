@@ -3,6 +3,7 @@
 // blows up with the player in it, and the get-in / get-out panel through a pause.
 #include "car_fixture.h"
 
+#include "content/camera/camera_rig.h"
 #include "content/player/player_template.h"
 #include "content/vehicles/car_templates.h"
 #include "content/vehicles/vehicle_panel.h"
@@ -294,6 +295,49 @@ TEST_F(Entering, ThePanelOffersTheButtonThatFitsAndComesBackAfterAPause) {
   Step();
   EXPECT_FALSE(player->IsDrivingVehicle());
   EXPECT_FALSE(getOut->ActiveSelf());
+}
+
+// The camera's distance behind the car along its heading, and across it.
+float Behind(const GameObject& camera, const GameObject& car) {
+  const Vec3 d = camera.GetTransform().Position() - car.GetTransform().Position();
+  return -Engine::Math::Dot(d, car.GetTransform().Forward());
+}
+
+TEST_F(Entering, TheDrivingCameraFollowsBehindTheCarAndStaysOnItsSideOfAWall) {
+  car = MakeCar(Content::CarNames::Saloon);
+  GameObject* g = Content::BuildPlayerCharacter({0}, {-2.4f, 0.05f, -0.2f}, 90);
+  player = g->GetComponent<PlayerBehaviour>();
+  ability = g->GetComponent<PlayerVehicleAbility>();
+  Content::AddCameraRig(g);
+  Step(30);
+  // In without looking for the car first: straight to the driving state.
+  player->SetIsDrivingVehicle(true);
+  player->SetDrivingVehicle(car);
+  VehicleOf(car)->PlayerGetIn();
+  Events::PlayerGetInVehicle.Call();
+  Step(120);
+  GameObject* view = GameObject::FindWithTag("MainCamera");
+  ASSERT_NE(view, nullptr);
+  EXPECT_GT(Behind(*view, *car), 6.0f) << "well behind the car in the open";
+  EXPECT_GT(view->GetTransform().Position().y, car->GetTransform().Position().y + 1.0f) << "and above it";
+  EXPECT_LT(Engine::Math::Angle(view->GetTransform().Forward(),
+                                car->GetTransform().Position() - view->GetTransform().Position()),
+            20.0f)
+      << "looking at it";
+  // Driving on, the camera comes along.
+  Gunward::InputController::VerticalMovement = 1;
+  Step(180);
+  Gunward::InputController::VerticalMovement = 0;
+  Gunward::InputController::IsBrakePressed = true;
+  Step(240);
+  EXPECT_GT(car->GetTransform().Position().z, 10.0f);
+  EXPECT_GT(Behind(*view, *car), 5.0f);
+  // A wall three metres behind the car: the camera stops short of it instead of looking through.
+  const float wallZ = car->GetTransform().Position().z - 5.0f;
+  Box("Wall", {0, 2, wallZ}, {20, 6, 0.4f});
+  Step(30);
+  EXPECT_GT(view->GetTransform().Position().z, wallZ + 0.2f);
+  EXPECT_GT(Behind(*view, *car), 1.0f) << "still behind the car";
 }
 
 }  // namespace

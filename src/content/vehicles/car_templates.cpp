@@ -294,12 +294,12 @@ Engine::ParticleSettings WreckFire() {
   s.looping = true;
   s.lifetime = {0.4f, 0.9f};
   s.speed = {0.8f, 2.0f};
-  s.size = {0.35f, 0.7f};
-  s.endSize = 0.3f;
+  s.size = {0.5f, 1.0f};
+  s.endSize = 0.4f;
   s.spin = 90;
-  s.startColor = {1.0f, 0.62f, 0.2f, 0.9f};
-  s.endColor = {0.8f, 0.2f, 0.03f, 0.0f};
-  s.rate = 36;
+  s.startColor = {1.0f, 0.7f, 0.25f, 1.0f};
+  s.endColor = {0.9f, 0.25f, 0.04f, 0.0f};
+  s.rate = 44;
   s.shape = Engine::ParticleShape::Cone;
   s.coneAngle = 18;
   s.radius = 0.5f;
