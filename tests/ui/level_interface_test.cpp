@@ -11,6 +11,7 @@
 #include "drive_session.h"
 #include "enemies/enemy_behaviour.h"
 #include "input/input_controller.h"
+#include "input/input_mode.h"
 #include "platform/animation/animation_system.h"
 #include "platform/audio/audio_system.h"
 #include "platform/core/rect_transform.h"
@@ -21,6 +22,7 @@
 #include "platform/physics/physics.h"
 #include "platform/store/store.h"
 #include "platform/tween/tween.h"
+#include "platform/ui/canvas.h"
 #include "platform/ui/event_system.h"
 #include "platform/ui/graphic.h"
 #include "platform/window/screen.h"
@@ -30,6 +32,7 @@
 #include "ui/combat_hud.h"
 #include "ui/level_panels.h"
 #include "ui/radar.h"
+#include "ui/weapon_choose.h"
 #include "zombies/zombie_behaviour.h"
 
 #include <gtest/gtest.h>
@@ -45,6 +48,8 @@ using Gunward::PlayerBehaviour;
 using Norvik::Events;
 
 struct Heard {
+  static inline std::vector<int> swaps;
+  static void OnSwap(int slot) { swaps.push_back(slot); }
   static inline int paused = 0;
   static inline double diedAt = -1, finishedAt = -1;
   static void OnPaused() { ++paused; }
@@ -55,7 +60,8 @@ struct Heard {
 // Index 0 stands for the home scene, index 1 is the fight.
 class LevelInterfaceTest : public Testkit::HeadlessTest {
  protected:
-  LevelInterfaceTest() {
+  explicit LevelInterfaceTest(bool touch = false) {
+    Gunward::InputMode::SetTouch(touch);
     Engine::Screen::SetSize(1920, 1080);
     Engine::Store::Open(dir.Path());
     Engine::Physics::Install(world.Runtime());
@@ -68,6 +74,8 @@ class LevelInterfaceTest : public Testkit::HeadlessTest {
     Norvik::Core::AutoLoader::LoadAutoLoadableObjects();
     Gunward::InputController::Reset();
     Heard::paused = 0;
+    Heard::swaps.clear();
+    Events::SwapWeaponRequested.Subscribe(&Heard::OnSwap);
     Heard::diedAt = Heard::finishedAt = -1;
     Events::GamePaused.Subscribe(&Heard::OnPaused);
     Events::PlayerDied.Subscribe(&Heard::OnDied);
@@ -80,10 +88,12 @@ class LevelInterfaceTest : public Testkit::HeadlessTest {
     LoadFight();
   }
   ~LevelInterfaceTest() override {
+    Events::SwapWeaponRequested.Unsubscribe(&Heard::OnSwap);
     Events::GamePaused.Unsubscribe(&Heard::OnPaused);
     Events::PlayerDied.Unsubscribe(&Heard::OnDied);
     Events::GameFinished.Unsubscribe(&Heard::OnFinished);
     Gunward::InputController::Reset();
+    Gunward::InputMode::SetTouch(false);
     Engine::Input::Reset();
     Engine::Time::SetTimeScale(1);
     Engine::Store::Close();
@@ -272,6 +282,74 @@ TEST_F(LevelInterfaceTest, TheCompletionPanelShowsTheStarsAndPaysTheirCashOnceHo
   EXPECT_EQ(Engine::Store::GetInt("cash"), 1150);
   world.Step(10);
   EXPECT_EQ(Drive("text LevelPanels/Completed/Frame/Cash/Value"), "1150");
+}
+
+TEST_F(LevelInterfaceTest, TheWeaponChoiceShowsEachSlotsRoundsAndSwapsToTheWeaponUnderTheMouseOrToNone) {
+  PlayerBehaviour* p = PlayerBehaviour::GetInstance();
+  Gunward::PlayerWeapon* second = p->WeaponAt(1);
+  ASSERT_NE(second, nullptr);
+  second->BulletsInMag = 12;
+  second->BulletsAmount = 36;
+  // The choose key held: the panel opens with the five carried weapons and four empty slots.
+  Engine::Input::InjectKey(Engine::KeyCode::P, true);
+  world.Step(2);
+  ASSERT_TRUE(Active("LevelInterface/WeaponChoose"));
+  EXPECT_EQ(Drive("text LevelInterface/WeaponChoose/Frame/Slot2/Rounds"), "48");
+  auto slot = [](int n) {
+    return At("LevelInterface/WeaponChoose/Frame/Slot" + std::to_string(n))
+        ->GetComponent<Gunward::UI::WeaponChooseButton>();
+  };
+  EXPECT_EQ(slot(2)->buttonID, 1);
+  EXPECT_EQ(slot(6)->buttonID, -1);
+  EXPECT_EQ(Drive("text LevelInterface/WeaponChoose/Frame/Slot6/Rounds"), "");
+  EXPECT_EQ(slot(6)->imageWeapon.Get()->color.a, 0);
+  EXPECT_EQ(slot(1)->imageWeapon.Get()->color.a, 1);
+  // Released with the mouse over nothing: the choice is -1.
+  Engine::Input::InjectKey(Engine::KeyCode::P, false);
+  world.Step(2);
+  ASSERT_EQ(Heard::swaps, std::vector<int>{-1});
+  // Held again, pointing at the second slot, released: that slot.
+  Engine::Input::InjectKey(Engine::KeyCode::P, true);
+  world.Step(2);
+  Engine::Vec2 centre;
+  ASSERT_TRUE(Engine::GetScreenCenter(*slot(2)->GetGameObject().GetRectTransform(), centre));
+  Engine::Input::InjectMousePosition(centre.x, centre.y);
+  world.Step(2);
+  Engine::Input::InjectKey(Engine::KeyCode::P, false);
+  world.Step(2);
+  EXPECT_EQ(Heard::swaps, (std::vector<int>{-1, 1}));
+  EXPECT_FALSE(Active("LevelInterface/WeaponChoose"));
+}
+
+// The phone's variant: the weapon-choice button toggles the panel, a tap on a weapon swaps to it.
+class TouchLevelInterfaceTest : public LevelInterfaceTest {
+ protected:
+  TouchLevelInterfaceTest() : LevelInterfaceTest(true) {}
+};
+
+TEST_F(TouchLevelInterfaceTest, TheButtonTwiceClosesTheChoiceWithoutASwapAndATapSwapsOnce) {
+  Drive("click PlayerControls/PlayerMobileInput/WeaponChooseButton");
+  world.Step(2);
+  ASSERT_TRUE(Active("LevelInterface/WeaponChoose"));
+  Drive("click PlayerControls/PlayerMobileInput/WeaponChooseButton");
+  world.Step(2);
+  EXPECT_FALSE(Active("LevelInterface/WeaponChoose"));
+  EXPECT_TRUE(Heard::swaps.empty());
+  Drive("click PlayerControls/PlayerMobileInput/WeaponChooseButton");
+  world.Step(2);
+  Drive("click LevelInterface/WeaponChoose/Frame/Slot3");
+  world.Step(2);
+  EXPECT_EQ(Heard::swaps, std::vector<int>{2});
+  EXPECT_FALSE(Active("LevelInterface/WeaponChoose"));
+}
+
+TEST(WeaponIcons, TheFirstEntryWithTheTagWinsAndAnUnknownTagHasNone) {
+  Gunward::UI::WeaponIcons icons;
+  const auto* a = reinterpret_cast<const Engine::Sprite*>(0x10);
+  const auto* b = reinterpret_cast<const Engine::Sprite*>(0x20);
+  icons.weaponIconInfos = {{a, "AK47"}, {b, "AK47"}};
+  EXPECT_EQ(icons.GetIconByObjectTag("AK47"), a);
+  EXPECT_EQ(icons.GetIconByObjectTag("ak47"), nullptr);
 }
 
 }  // namespace
