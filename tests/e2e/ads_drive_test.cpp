@@ -1,0 +1,101 @@
+// Ads through the real program and the stand-in network: the pause button's interstitial and the
+// pause and play banners, the skippable video asked for when no interstitial is loaded, and a
+// network told by its settings file to fail, retried with growing waits.
+#include "program.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char* PauseButton = "click PlayerControls/PermanentMobileInput/PauseButton\n";
+const char* Resume = "click LevelPanels/Pause/Frame/Resume\n";
+
+std::vector<std::string> Values(const E2E::RunResult& r) {
+  std::vector<std::string> values;
+  for (const std::string& line : E2E::Lines(r.out)) {
+    EXPECT_EQ(line.rfind("ok", 0), 0u) << line;
+    values.push_back(line.size() > 3 ? line.substr(3) : std::string());
+  }
+  return values;
+}
+
+// The journal's "TIME WHAT" entries.
+struct Entry {
+  double time;
+  std::string what;
+};
+std::vector<Entry> Journal(const std::string& json) {
+  std::vector<Entry> out;
+  size_t at = 0;
+  while ((at = json.find('"', at)) != std::string::npos) {
+    const size_t end = json.find('"', at + 1);
+    if (end == std::string::npos) break;
+    const std::string item = json.substr(at + 1, end - at - 1);
+    const size_t space = item.find(' ');
+    out.push_back({std::stod(item.substr(0, space)), item.substr(space + 1)});
+    at = end + 1;
+  }
+  return out;
+}
+
+std::vector<std::string> Whats(const std::string& json) {
+  std::vector<std::string> out;
+  for (const Entry& e : Journal(json)) out.push_back(e.what);
+  return out;
+}
+
+}  // namespace
+
+TEST(AdsDrive, ThePauseButtonShowsTheInterstitialThenThePauseBannersAndResumingThePlayBanner) {
+  E2E::TempDir dir;
+  const std::string script =
+      std::string("step 120\nads journal clear\n") + PauseButton + "step 10\nads\n" +
+      "active AdOverlay\nclick AdOverlay/Close\nstep 5\nads journal\nads journal clear\n" + Resume +
+      "step 30\nads journal\nads journal clear\n" + PauseButton + "step 5\nads journal show\nads\nquit\n";
+  const E2E::RunResult r = E2E::Run(
+      {"--headless", "--drive", "--touch", "--level", "2", "--data-dir", dir.Path().string()}, script);
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const std::vector<std::string> v = Values(r);
+  ASSERT_EQ(v.size(), 19u) << r.out;
+  EXPECT_EQ(v[4].rfind("fill close=late delay=1 overlay=interstitial", 0), 0u) << v[4];
+  EXPECT_EQ(v[5], "true");
+  // The interstitial first, then the pause banners.
+  EXPECT_EQ(Whats(v[8]),
+            (std::vector<std::string>{"show interstitial", "show banner.bottom", "show banner.medium",
+                                      "close interstitial skipped", "load interstitial"}))
+      << v[8];
+  EXPECT_EQ(Whats(v[12]),
+            (std::vector<std::string>{"show banner.top", "hide banner.bottom", "hide banner.medium"}))
+      << v[12];
+  // Pressed again while the next interstitial still loads: the skippable video instead.
+  EXPECT_EQ(Whats(v[16]),
+            (std::vector<std::string>{"show video.video", "show banner.bottom", "show banner.medium"}))
+      << v[16];
+  EXPECT_NE(v[17].find("overlay=video"), std::string::npos) << v[17];
+}
+
+TEST(AdsDrive, ANetworkToldToFailIsRetriedWithGrowingWaitsNeverMoreThanOnceASecond) {
+  E2E::TempDir dir;
+  std::ofstream(dir.Path() / "ads.ini") << "fill = fail\nload_delay = 0.2\n";
+  const E2E::RunResult r =
+      E2E::Run({"--headless", "--drive", "--frame-time", "0.05", "--data-dir", dir.Path().string()},
+               "ads\nstep 1300\nads journal load interstitial\nads journal failed interstitial\nquit\n");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const std::vector<std::string> v = Values(r);
+  ASSERT_EQ(v.size(), 5u) << r.out;
+  EXPECT_EQ(v[0].rfind("fail ", 0), 0u) << v[0];
+  const std::vector<Entry> loads = Journal(v[2]);
+  ASSERT_GE(loads.size(), 6u) << v[2];  // 65 s: loads at 0, 1.2, 3.4, 7.6, 15.8, 32
+  EXPECT_EQ(Journal(v[3]).size(), loads.size()) << v[3];
+  double previous = 0;
+  for (size_t i = 1; i < loads.size(); ++i) {
+    const double gap = loads[i].time - loads[i - 1].time;
+    EXPECT_GE(gap, 1.0) << v[2];
+    EXPECT_GT(gap, previous) << v[2];
+    previous = gap;
+  }
+}
