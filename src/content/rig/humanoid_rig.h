@@ -52,6 +52,10 @@ Engine::Animator* BuildPlayerRig(Engine::GameObject& character);
 Engine::Animator* BuildSoldierRig(Engine::GameObject& character, RigLook look = RigLook::EnemySoldier);
 Engine::Animator* BuildZombieRig(Engine::GameObject& character);
 
+// From an IK callback: puts the left hand on the weapon's grip node (RigNodes::LeftHandIk below the
+// character) with the given weight, or lets it go when there is no grip.
+void HoldGripWithLeftHand(Engine::Animator& animator, Engine::Transform& character, float weight = 1.0f);
+
 // The controllers, built once and shared by every character of a kind.
 std::shared_ptr<const Engine::AnimatorController> MakePlayerController();
 std::shared_ptr<const Engine::AnimatorController> MakeSoldierController();

@@ -105,6 +105,17 @@ Engine::Animator* Rig(Engine::GameObject& character, RigLook look,
 }
 }  // namespace
 
+void HoldGripWithLeftHand(Engine::Animator& animator, Engine::Transform& character, float weight) {
+  Engine::Transform* grip = character.FindDeep(RigNodes::LeftHandIk);
+  const float w = grip ? weight : 0.0f;
+  animator.SetIKPositionWeight(Engine::AvatarIKGoal::LeftHand, w);
+  animator.SetIKRotationWeight(Engine::AvatarIKGoal::LeftHand, w);
+  if (grip) {
+    animator.SetIKPosition(Engine::AvatarIKGoal::LeftHand, grip->Position());
+    animator.SetIKRotation(Engine::AvatarIKGoal::LeftHand, grip->Rotation());
+  }
+}
+
 Engine::Animator* BuildPlayerRig(Engine::GameObject& character) {
   return Rig(character, RigLook::PlayerSoldier, MakePlayerController());
 }

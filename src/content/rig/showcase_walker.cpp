@@ -73,14 +73,7 @@ class ShowcaseWalker : public Component {
 
   void OnAnimatorIK(int) override {
     // The left hand holds the barrel except while it is busy with the magazine, a swap or a grenade.
-    Transform* grip = GetTransform().FindDeep(RigNodes::LeftHandIk);
-    const float w = busy_ || !grip ? 0.0f : 1.0f;
-    animator_->SetIKPositionWeight(AvatarIKGoal::LeftHand, w);
-    animator_->SetIKRotationWeight(AvatarIKGoal::LeftHand, w);
-    if (grip) {
-      animator_->SetIKPosition(AvatarIKGoal::LeftHand, grip->Position());
-      animator_->SetIKRotation(AvatarIKGoal::LeftHand, grip->Rotation());
-    }
+    HoldGripWithLeftHand(*animator_, GetTransform(), busy_ ? 0.0f : 1.0f);
   }
 
  private:

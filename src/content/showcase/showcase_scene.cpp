@@ -92,15 +92,7 @@ class Poser : public Component {
     animator_->SetFloat("Forward", 0);
   }
   void OnAnimatorIK(int) override {
-    if (!animator_ || !holdsWeapon) return;
-    Transform* grip = GetTransform().FindDeep(RigNodes::LeftHandIk);
-    const float w = grip ? 1.0f : 0.0f;
-    animator_->SetIKPositionWeight(AvatarIKGoal::LeftHand, w);
-    animator_->SetIKRotationWeight(AvatarIKGoal::LeftHand, w);
-    if (grip) {
-      animator_->SetIKPosition(AvatarIKGoal::LeftHand, grip->Position());
-      animator_->SetIKRotation(AvatarIKGoal::LeftHand, grip->Rotation());
-    }
+    if (animator_ && holdsWeapon) HoldGripWithLeftHand(*animator_, GetTransform());
   }
 
  private:

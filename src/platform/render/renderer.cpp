@@ -168,6 +168,11 @@ bool Renderer::EnsurePrograms() {
   effectTexture_ = glGetUniformLocation(effect_.Id(), "uTexture");
   emptyVao_ = Gl::MakeVertexArray();
   instanceBuffer_ = Gl::MakeBuffer();
+  // The effect sprites go up with the programs, so the first shot, hit or blast of a level does
+  // not pay for their upload.
+  RenderInternal::Gpu()->Texture(RenderInternal::ParticleAtlas().get());
+  RenderInternal::Gpu()->Texture(RenderInternal::DecalAtlas().get());
+  RenderInternal::Gpu()->Texture(RenderInternal::BlobTexture().get());
   glReady_ = true;
   return true;
 }
