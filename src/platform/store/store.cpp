@@ -1,289 +1,212 @@
-// The key-value store on SQLite: opening with integrity check and recovery, the write-through
-// cache, single writes, all-or-nothing batches and the last good copy.
+// The key-value store on SQLite: the write-through cache, single writes, all-or-nothing batches,
+// the last good copy, and running from memory when the file cannot be written.
 #include "platform/store/store.h"
 
 #include "platform/core/log.h"
+#include "platform/store/store_internal.h"
 
-#include <sqlite3.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cmath>
-#include <ctime>
 #include <limits>
-#include <stdexcept>
 #include <system_error>
 
 namespace Engine {
 namespace fs = std::filesystem;
+using namespace StoreDetail;
+
+namespace StoreDetail {
+
+Fault Classify(int code) {
+  switch (code & 0xff) {
+    case SQLITE_OK:
+    case SQLITE_DONE:
+    case SQLITE_ROW:
+      return Fault::None;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+      return Fault::Damage;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+      return Fault::Busy;
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+      return Fault::ReadOnly;
+    case SQLITE_FULL:
+      return Fault::Full;
+    case SQLITE_IOERR:
+      return Fault::Io;
+    default:
+      return Fault::Other;
+  }
+}
+
+std::string Describe(Fault fault, int code) {
+  switch (fault) {
+    case Fault::Busy:
+      return "another program is using it";
+    case Fault::ReadOnly:
+      return "it is on a read-only medium";
+    case Fault::Full:
+      return "the disk is full";
+    case Fault::Io:
+      return std::string("of an input/output error (") + sqlite3_errstr(code) + ")";
+    case Fault::Damage:
+      return "it is damaged";
+    case Fault::None:
+    case Fault::Other:
+      break;
+  }
+  return std::string("of an error (") + sqlite3_errstr(code) + ")";
+}
+
+int QuickCheck(sqlite3* db, std::string& reason, int& code) {
+  sqlite3_stmt* stmt = nullptr;
+  code = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &stmt, nullptr);
+  if (code != SQLITE_OK) {
+    code = sqlite3_extended_errcode(db);
+    reason = sqlite3_errmsg(db);
+    return Classify(code) == Fault::Damage ? 0 : -1;
+  }
+  int result = -1;
+  int rc = sqlite3_step(stmt);
+  if (rc == SQLITE_ROW) {
+    const char* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+    result = text && std::string_view(text) == "ok" ? 1 : 0;
+    if (result == 0) reason = text ? text : "integrity check failed";
+    code = SQLITE_OK;
+  } else {
+    code = sqlite3_extended_errcode(db);
+    reason = sqlite3_errmsg(db);
+    result = Classify(code) == Fault::Damage ? 0 : -1;
+  }
+  sqlite3_finalize(stmt);
+  return result;
+}
+
+int Load(sqlite3* db, std::vector<std::pair<std::string, StoreValue>>& rows,
+         std::vector<std::string>& problems, std::string& reason) {
+  rows.clear();
+  problems.clear();
+  Statement select;
+  if (!select.Prepare(db, "SELECT key, kind, value FROM kv")) {
+    reason = sqlite3_errmsg(db);
+    return sqlite3_extended_errcode(db);
+  }
+  int rc;
+  while ((rc = sqlite3_step(select.Get())) == SQLITE_ROW) {
+    sqlite3_stmt* s = select.Get();
+    if (sqlite3_column_type(s, 0) != SQLITE_TEXT) {
+      problems.push_back("Store: a row without a text key was ignored");
+      continue;
+    }
+    const char* k = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+    std::string key(k ? k : "", static_cast<size_t>(sqlite3_column_bytes(s, 0)));
+    const int valueType = sqlite3_column_type(s, 2);
+    const int64_t kind = sqlite3_column_type(s, 1) == SQLITE_INTEGER ? sqlite3_column_int64(s, 1) : -1;
+    StoreValue v;
+    if (kind == static_cast<int>(StoreType::Int)) {
+      const int64_t raw = sqlite3_column_int64(s, 2);
+      if (valueType != SQLITE_INTEGER) {
+        problems.push_back(fmt::format("Store: integer key \"{}\" holds something else; ignored", key));
+        continue;
+      }
+      if (raw < std::numeric_limits<int32_t>::min() || raw > std::numeric_limits<int32_t>::max()) {
+        problems.push_back(
+            fmt::format("Store: integer key \"{}\" holds {} which is out of range; ignored", key, raw));
+        continue;
+      }
+      v.type = StoreType::Int;
+      v.i = static_cast<int32_t>(raw);
+    } else if (kind == static_cast<int>(StoreType::Float)) {
+      const double raw = sqlite3_column_double(s, 2);
+      if ((valueType != SQLITE_FLOAT && valueType != SQLITE_INTEGER) || !std::isfinite(raw) ||
+          std::fabs(raw) > std::numeric_limits<float>::max()) {
+        problems.push_back(fmt::format("Store: float key \"{}\" is not a finite number; ignored", key));
+        continue;
+      }
+      v.type = StoreType::Float;
+      v.f = static_cast<float>(raw);
+    } else if (kind == static_cast<int>(StoreType::Text)) {
+      if (valueType != SQLITE_TEXT) {
+        problems.push_back(fmt::format("Store: text key \"{}\" holds something else; ignored", key));
+        continue;
+      }
+      const char* t = reinterpret_cast<const char*>(sqlite3_column_text(s, 2));
+      v.type = StoreType::Text;
+      v.s.assign(t ? t : "", static_cast<size_t>(sqlite3_column_bytes(s, 2)));
+    } else {
+      problems.push_back(fmt::format("Store: key \"{}\" has an unknown type; ignored", key));
+      continue;
+    }
+    rows.emplace_back(std::move(key), std::move(v));
+  }
+  if (rc != SQLITE_DONE) {
+    reason = sqlite3_errmsg(db);
+    return sqlite3_extended_errcode(db);
+  }
+  return SQLITE_OK;
+}
+
+bool SyncDirectory(const fs::path& directory) {
+  const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool ok = ::fsync(fd) == 0;
+  return ::close(fd) == 0 && ok;
+}
+
+}  // namespace StoreDetail
 
 namespace {
 
-// Owns one prepared statement; parameters are always bound, never formatted into the SQL text,
-// because keys come from outside (the drive protocol, level data, player names).
-class Statement {
- public:
-  Statement() = default;
-  ~Statement() { sqlite3_finalize(stmt_); }
-  Statement(const Statement&) = delete;
-  Statement& operator=(const Statement&) = delete;
-
-  bool Prepare(sqlite3* db, const char* sql) {
-    sqlite3_finalize(stmt_);
-    stmt_ = nullptr;
-    return sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt_, nullptr) == SQLITE_OK;
-  }
-  sqlite3_stmt* Get() const { return stmt_; }
-  void Reset() {
-    sqlite3_reset(stmt_);
-    sqlite3_clear_bindings(stmt_);
-  }
-  void BindText(int i, std::string_view s) {
-    sqlite3_bind_text(stmt_, i, s.data(), static_cast<int>(s.size()), SQLITE_STATIC);
-  }
-  void Finalize() {
-    sqlite3_finalize(stmt_);
-    stmt_ = nullptr;
-  }
-
- private:
-  sqlite3_stmt* stmt_ = nullptr;
-};
-
-// Runs a statement that returns no rows; true on success. Always leaves it reset.
 bool RunDone(Statement& s) {
   int rc = sqlite3_step(s.Get());
   s.Reset();
   return rc == SQLITE_DONE;
 }
 
-bool Exec(sqlite3* db, const char* sql) {
-  return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
-}
-
-// Runs PRAGMA quick_check; true when the file reads as a sound database.
-bool QuickCheck(sqlite3* db, std::string& reason) {
-  sqlite3_stmt* stmt = nullptr;
-  if (sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &stmt, nullptr) != SQLITE_OK) {
-    reason = sqlite3_errmsg(db);
-    return false;
-  }
-  bool ok = false;
-  int rc = sqlite3_step(stmt);
-  if (rc == SQLITE_ROW) {
-    const char* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
-    ok = text && std::string_view(text) == "ok";
-    if (!ok) reason = text ? text : "integrity check failed";
-  } else {
-    reason = sqlite3_errmsg(db);
-  }
-  sqlite3_finalize(stmt);
-  return ok;
-}
-
-std::string Timestamp() {
-  std::time_t now = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&now, &tm);
-  char buf[32];
-  std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &tm);
-  return buf;
-}
-
-constexpr const char* SideFiles[] = {"-wal", "-shm"};
-
-// SQLite removes (and may first truncate) the -wal and -shm files of a database it failed to read
-// when the connection closes, so they are copied to "<side>.keep" before the first open: if the file
-// proves damaged they go aside with it untouched. A copy, not a link, because a link shares the
-// truncation.
-void KeepSideFiles(const fs::path& file) {
-  std::error_code ec;
-  for (const char* side : SideFiles) {
-    fs::path from = file.string() + side, keep = from.string() + ".keep";
-    fs::remove(keep, ec);
-    if (!fs::exists(from, ec)) continue;
-    fs::copy_file(from, keep, ec);
-  }
-}
-
-void DropKeptSideFiles(const fs::path& file) {
-  std::error_code ec;
-  for (const char* side : SideFiles) fs::remove(file.string() + side + ".keep", ec);
-}
-
-// Renames the file and its -wal and -shm side files to "<name>.damaged-<timestamp>[-n]" so nothing
-// is ever deleted; returns the new name of the main file.
-fs::path MoveAside(const fs::path& file) {
-  std::string base = file.string() + ".damaged-" + Timestamp();
-  std::string chosen = base;
-  std::error_code ec;
-  for (int n = 2; fs::exists(chosen, ec); ++n) chosen = base + "-" + std::to_string(n);
-  fs::rename(file, chosen, ec);
-  if (ec) Log::Errorf("Store: could not move {} aside: {}", file.string(), ec.message());
-  for (const char* side : SideFiles) {
-    fs::path from = file.string() + side, keep = from.string() + ".keep";
-    if (fs::exists(keep, ec)) {
-      fs::rename(keep, chosen + side, ec);
-      fs::remove(from, ec);  // the same file under its old name, or what SQLite made of it
-    } else if (fs::exists(from, ec)) {
-      fs::rename(from, chosen + side, ec);
-    }
-  }
-  return chosen;
-}
-
-bool ValidKind(int kind) {
-  return kind >= 0 && kind <= 2;
-}
-
 }  // namespace
 
-struct KeyValueStore::Impl {
-  sqlite3* db = nullptr;
-  Statement upsert, erase, eraseAll, begin, commit, rollback;
+void KeyValueStore::Impl::CloseDb() {
+  upsert.Finalize();
+  erase.Finalize();
+  eraseAll.Finalize();
+  begin.Finalize();
+  commit.Finalize();
+  rollback.Finalize();
+  if (db) sqlite3_close_v2(db);
+  db = nullptr;
+}
 
-  ~Impl() { CloseDb(); }
+bool KeyValueStore::Impl::PrepareStatements() {
+  return upsert.Prepare(db, "INSERT OR REPLACE INTO kv (key, kind, value) VALUES (?1, ?2, ?3)") &&
+         erase.Prepare(db, "DELETE FROM kv WHERE key = ?1") && eraseAll.Prepare(db, "DELETE FROM kv") &&
+         begin.Prepare(db, "BEGIN IMMEDIATE") && commit.Prepare(db, "COMMIT") &&
+         rollback.Prepare(db, "ROLLBACK");
+}
 
-  void CloseDb() {
-    upsert.Finalize();
-    erase.Finalize();
-    eraseAll.Finalize();
-    begin.Finalize();
-    commit.Finalize();
-    rollback.Finalize();
-    if (db) sqlite3_close_v2(db);
-    db = nullptr;
+bool KeyValueStore::Impl::WriteValue(std::string_view key, const StoreValue& v) {
+  upsert.BindText(1, key);
+  sqlite3_bind_int(upsert.Get(), 2, static_cast<int>(v.type));
+  switch (v.type) {
+    case StoreType::Int:
+      sqlite3_bind_int(upsert.Get(), 3, v.i);
+      break;
+    case StoreType::Float:
+      sqlite3_bind_double(upsert.Get(), 3, v.f);
+      break;
+    case StoreType::Text:
+      upsert.BindText(3, v.s);
+      break;
   }
+  return RunDone(upsert);
+}
 
-  // Opens the file, checks it, switches on the journal and loads every key. On failure the reason
-  // is set and the connection is closed again.
-  bool OpenFile(const fs::path& path, decltype(KeyValueStore::cache_)& cache, std::string& reason) {
-    cache.clear();
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
-        SQLITE_OK) {
-      reason = db ? sqlite3_errmsg(db) : "out of memory";
-      CloseDb();
-      return false;
-    }
-    sqlite3_extended_result_codes(db, 1);
-    sqlite3_busy_timeout(db, 2000);
-    if (!QuickCheck(db, reason)) {
-      CloseDb();
-      return false;
-    }
-    // WAL with synchronous=NORMAL: a commit has been written into the -wal file (the operating
-    // system's cache) before the call returns, so it survives the process being killed at any
-    // moment; only a power cut can lose the last commits, and never corrupts the file. FULL would
-    // add an fsync per write (about five times slower) for power-loss durability the game does not
-    // need on phones, where the system keeps running when the game dies.
-    if (!Exec(db, "PRAGMA journal_mode=WAL") || !Exec(db, "PRAGMA synchronous=NORMAL") ||
-        !Exec(
-            db,
-            "CREATE TABLE IF NOT EXISTS kv (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value)")) {
-      reason = sqlite3_errmsg(db);
-      CloseDb();
-      return false;
-    }
-    if (!Load(cache, reason) ||
-        !upsert.Prepare(db, "INSERT OR REPLACE INTO kv (key, kind, value) VALUES (?1, ?2, ?3)") ||
-        !erase.Prepare(db, "DELETE FROM kv WHERE key = ?1") || !eraseAll.Prepare(db, "DELETE FROM kv") ||
-        !begin.Prepare(db, "BEGIN IMMEDIATE") || !commit.Prepare(db, "COMMIT") ||
-        !rollback.Prepare(db, "ROLLBACK")) {
-      if (reason.empty()) reason = sqlite3_errmsg(db);
-      cache.clear();
-      CloseDb();
-      return false;
-    }
-    return true;
-  }
-
-  bool Load(decltype(KeyValueStore::cache_)& cache, std::string& reason) {
-    Statement select;
-    if (!select.Prepare(db, "SELECT key, kind, value FROM kv")) {
-      reason = sqlite3_errmsg(db);
-      return false;
-    }
-    int rc;
-    while ((rc = sqlite3_step(select.Get())) == SQLITE_ROW) {
-      sqlite3_stmt* s = select.Get();
-      const char* k = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
-      std::string key(k ? k : "", static_cast<size_t>(sqlite3_column_bytes(s, 0)));
-      int kind = sqlite3_column_int(s, 1);
-      StoreValue v;
-      if (!ValidKind(kind)) {
-        Log::Errorf("Store: key \"{}\" has an unknown type {}; ignored", key, kind);
-        continue;
-      }
-      v.type = static_cast<StoreType>(kind);
-      if (v.type == StoreType::Int) {
-        int64_t raw = sqlite3_column_int64(s, 2);
-        if (raw < std::numeric_limits<int32_t>::min() || raw > std::numeric_limits<int32_t>::max()) {
-          Log::Errorf("Store: integer key \"{}\" holds {} which is out of range; ignored", key, raw);
-          continue;
-        }
-        v.i = static_cast<int32_t>(raw);
-      } else if (v.type == StoreType::Float) {
-        double raw = sqlite3_column_double(s, 2);
-        if (!std::isfinite(raw)) {
-          Log::Errorf("Store: float key \"{}\" is not a finite number; ignored", key);
-          continue;
-        }
-        v.f = static_cast<float>(raw);
-      } else {
-        const char* t = reinterpret_cast<const char*>(sqlite3_column_text(s, 2));
-        v.s.assign(t ? t : "", static_cast<size_t>(sqlite3_column_bytes(s, 2)));
-      }
-      cache.insert_or_assign(std::move(key), std::move(v));
-    }
-    if (rc != SQLITE_DONE) {
-      reason = sqlite3_errmsg(db);
-      return false;
-    }
-    return true;
-  }
-
-  bool WriteValue(std::string_view key, const StoreValue& v) {
-    upsert.BindText(1, key);
-    sqlite3_bind_int(upsert.Get(), 2, static_cast<int>(v.type));
-    switch (v.type) {
-      case StoreType::Int:
-        sqlite3_bind_int(upsert.Get(), 3, v.i);
-        break;
-      case StoreType::Float:
-        sqlite3_bind_double(upsert.Get(), 3, v.f);
-        break;
-      case StoreType::Text:
-        upsert.BindText(3, v.s);
-        break;
-    }
-    return RunDone(upsert);
-  }
-
-  bool EraseKey(std::string_view key) {
-    erase.BindText(1, key);
-    return RunDone(erase);
-  }
-};
-
-// A file is usable as a source of recovery when it opens read-only, checks sound and has our table.
-static bool VerifyFile(const fs::path& path, std::string& reason) {
-  sqlite3* db = nullptr;
-  bool ok = false;
-  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
-      QuickCheck(db, reason)) {
-    sqlite3_stmt* stmt = nullptr;
-    ok = sqlite3_prepare_v2(db, "SELECT key, kind, value FROM kv", -1, &stmt, nullptr) == SQLITE_OK;
-    if (ok) {
-      int rc;
-      while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-      }
-      ok = rc == SQLITE_DONE;
-    }
-    if (!ok) reason = sqlite3_errmsg(db);
-    sqlite3_finalize(stmt);
-  } else if (reason.empty()) {
-    reason = db ? sqlite3_errmsg(db) : "cannot open";
-  }
-  sqlite3_close_v2(db);
-  return ok;
+bool KeyValueStore::Impl::EraseKey(std::string_view key) {
+  erase.BindText(1, key);
+  return RunDone(erase);
 }
 
 KeyValueStore::KeyValueStore() : impl_(std::make_unique<Impl>()) {}
@@ -291,75 +214,43 @@ KeyValueStore::KeyValueStore() : impl_(std::make_unique<Impl>()) {}
 KeyValueStore::~KeyValueStore() {
   if (!impl_->db) return;
   std::string reason;
-  if (QuickCheck(impl_->db, reason)) {
+  int code = 0;
+  if (QuickCheck(impl_->db, reason, code) == 1) {
     RefreshBackup();
   } else {
-    Log::Errorf("Store: {} failed its check at close ({}); the last good copy is kept", FilePath().string(),
-                reason);
+    Log::Errorf("Store: {} did not pass its check at close ({}); the last good copy is kept",
+                FilePath().string(), reason);
   }
   impl_->CloseDb();
 }
 
-std::unique_ptr<KeyValueStore> KeyValueStore::Open(const fs::path& directory) {
-  std::error_code ec;
-  fs::create_directories(directory, ec);
-  if (ec || !fs::is_directory(directory, ec))
-    throw std::runtime_error("cannot create the data directory " + directory.string() + ": " + ec.message());
+fs::path KeyValueStore::BackupPath() const {
+  return directory_ / (fileName_ == FileName ? std::string(BackupFileName)
+                                             : fs::path(fileName_).stem().string() + ".backup.db");
+}
 
-  std::unique_ptr<KeyValueStore> store(new KeyValueStore());
-  store->directory_ = directory;
-  const fs::path file = store->FilePath();
-  const fs::path backup = store->BackupPath();
-  Impl& impl = *store->impl_;
+void KeyValueStore::RunWithoutSaving(std::string reason) {
+  impl_->CloseDb();
+  savingDisabled_ = "progress cannot be saved: " + reason;
+  Log::Errorf("Store: {}; the game runs on, and changes hold for this run only", savingDisabled_);
+}
 
-  bool needRestore = false;
-  std::string reason;
-  if (fs::exists(file, ec)) {
-    KeepSideFiles(file);
-    // A store file is never empty once written (the header is written when the journal is set), so
-    // an empty one was cut short and is handled as damaged rather than read as a new store.
-    if (fs::is_regular_file(file, ec) && fs::file_size(file, ec) == 0 &&
-        !fs::exists(file.string() + "-wal")) {
-      reason = "the file is empty (truncated)";
-    } else if (impl.OpenFile(file, store->cache_, reason)) {
-      DropKeptSideFiles(file);
-      store->RefreshBackup();
-      return store;
-    }
-    fs::path aside = MoveAside(file);
-    Log::Errorf("Store: {} is damaged ({}); moved it to {}", file.string(), reason, aside.string());
-    needRestore = true;
-  } else if (fs::exists(backup, ec)) {
-    Log::Errorf("Store: {} is missing; trying its last good copy", file.string());
-    needRestore = true;
+bool KeyValueStore::MemoryOnly(const std::vector<Change>& changes) {
+  for (const Change& c : changes) CacheApply(c);
+  if (!toldNotSaving_) {
+    toldNotSaving_ = true;
+    Log::Warningf("Store: a change was kept for this run only ({})", savingDisabled_);
   }
+  return false;
+}
 
-  if (needRestore) {
-    std::string backupReason;
-    if (fs::exists(backup, ec) && VerifyFile(backup, backupReason)) {
-      fs::copy_file(backup, file, fs::copy_options::overwrite_existing, ec);
-      std::string again;
-      if (!ec && impl.OpenFile(file, store->cache_, again)) {
-        Log::Errorf("Store: restored {} from its last good copy {} ({} keys)", file.string(), backup.string(),
-                    store->cache_.size());
-        store->RefreshBackup();
-        return store;
-      }
-      Log::Errorf("Store: restoring from {} failed ({})", backup.string(), ec ? ec.message() : again);
-      if (fs::exists(file, ec)) MoveAside(file);
-    } else if (fs::exists(backup, ec)) {
-      fs::path aside = MoveAside(backup);
-      Log::Errorf("Store: the last good copy is damaged too ({}); moved it to {}", backupReason,
-                  aside.string());
-    }
-    Log::Errorf("Store: no usable last good copy; starting with an empty store in {}", file.string());
-  }
-
-  std::string freshReason;
-  if (!impl.OpenFile(file, store->cache_, freshReason))
-    throw std::runtime_error("cannot open the store " + file.string() + ": " + freshReason);
-  store->RefreshBackup();
-  return store;
+bool KeyValueStore::WriteFailed(std::string_view what) {
+  const int code = impl_->LastCode();
+  Log::Errorf("Store: {} failed: {}", what, sqlite3_errmsg(impl_->db));
+  const Fault fault = Classify(code);
+  if (fault == Fault::Full || fault == Fault::ReadOnly || fault == Fault::Io || fault == Fault::Busy)
+    lastWriteFault_ = "progress cannot be saved: " + Describe(fault, code);
+  return false;
 }
 
 bool KeyValueStore::RefreshBackup() {
@@ -367,32 +258,41 @@ bool KeyValueStore::RefreshBackup() {
   const fs::path target = BackupPath();
   const fs::path temp = target.string() + ".tmp";
   std::error_code ec;
+  // A link, directory or device in the backup's place is never written through or replaced.
+  const fs::file_status st = fs::symlink_status(target, ec);
+  if (fs::exists(st) && !fs::is_regular_file(st)) {
+    Log::Errorf("Store: {} is not a plain file; the last good copy is not refreshed", target.string());
+    return false;
+  }
   fs::remove(temp, ec);
   sqlite3* dest = nullptr;
   bool ok = false;
   // The backup interface copies a consistent snapshot that includes what still sits in the -wal
-  // file; writing to a temporary name and renaming keeps the previous copy intact until the new one
-  // is complete.
-  if (sqlite3_open_v2(temp.c_str(), &dest, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) ==
-      SQLITE_OK) {
+  // file; writing to a temporary name (synced by its commit) and renaming keeps the previous copy
+  // intact until the new one is complete.
+  if (sqlite3_open_v2(temp.c_str(), &dest, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW,
+                      nullptr) == SQLITE_OK) {
+    sqlite3_exec(dest, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
     if (sqlite3_backup* b = sqlite3_backup_init(dest, "main", impl_->db, "main")) {
-      int rc = sqlite3_backup_step(b, -1);
-      ok = rc == SQLITE_DONE && sqlite3_backup_finish(b) == SQLITE_OK;
-      if (rc != SQLITE_DONE) sqlite3_backup_finish(b);
+      const int rc = sqlite3_backup_step(b, -1);
+      const int finish = sqlite3_backup_finish(b);
+      ok = rc == SQLITE_DONE && finish == SQLITE_OK;
     }
   }
   if (!ok)
     Log::Errorf("Store: could not write {}: {}", target.string(),
                 dest ? sqlite3_errmsg(dest) : "cannot open");
-  sqlite3_close_v2(dest);
+  if (sqlite3_close(dest) != SQLITE_OK) ok = false;
   if (ok) {
     fs::rename(temp, target, ec);
     if (ec) {
       Log::Errorf("Store: could not replace {}: {}", target.string(), ec.message());
       ok = false;
+    } else {
+      SyncDirectory(directory_);
     }
   }
-  if (!ok) fs::remove(temp, ec);
+  if (!ok) fs::remove(temp, ec);  // only our own unfinished copy
   return ok;
 }
 
@@ -433,26 +333,36 @@ void KeyValueStore::CacheApply(const Change& c) {
     auto it = cache_.find(std::string_view(c.key));
     if (it != cache_.end()) cache_.erase(it);
   } else {
-    cache_.insert_or_assign(c.key, c.value);
+    auto it = cache_.find(std::string_view(c.key));
+    if (it != cache_.end())
+      it->second = c.value;
+    else
+      cache_.emplace(c.key, c.value);
   }
+}
+
+bool KeyValueStore::Write(std::string_view key, StoreValue v) {
+  if (!impl_->db) {
+    Change c;
+    c.key = key;
+    c.value = std::move(v);
+    return MemoryOnly({c});
+  }
+  if (!impl_->WriteValue(key, v)) return WriteFailed(fmt::format("writing \"{}\"", key));
+  lastWriteFault_.clear();
+  auto it = cache_.find(key);
+  if (it != cache_.end())
+    it->second = std::move(v);
+  else
+    cache_.emplace(std::string(key), std::move(v));
+  return true;
 }
 
 bool KeyValueStore::SetInt(std::string_view key, int value) {
   StoreValue v;
   v.type = StoreType::Int;
   v.i = value;
-  if (!impl_->WriteValue(key, v)) {
-    Log::Errorf("Store: writing \"{}\" failed: {}", key, sqlite3_errmsg(impl_->db));
-    return false;
-  }
-  auto it = cache_.find(key);
-  if (it != cache_.end()) {
-    it->second.type = StoreType::Int;
-    it->second.i = value;
-  } else {
-    cache_.emplace(std::string(key), v);
-  }
-  return true;
+  return Write(key, std::move(v));
 }
 
 bool KeyValueStore::SetFloat(std::string_view key, float value) {
@@ -463,63 +373,42 @@ bool KeyValueStore::SetFloat(std::string_view key, float value) {
   StoreValue v;
   v.type = StoreType::Float;
   v.f = value;
-  if (!impl_->WriteValue(key, v)) {
-    Log::Errorf("Store: writing \"{}\" failed: {}", key, sqlite3_errmsg(impl_->db));
-    return false;
-  }
-  auto it = cache_.find(key);
-  if (it != cache_.end()) {
-    it->second.type = StoreType::Float;
-    it->second.f = value;
-  } else {
-    cache_.emplace(std::string(key), v);
-  }
-  return true;
+  return Write(key, std::move(v));
 }
 
 bool KeyValueStore::SetString(std::string_view key, std::string_view value) {
   StoreValue v;
   v.type = StoreType::Text;
   v.s = value;
-  if (!impl_->WriteValue(key, v)) {
-    Log::Errorf("Store: writing \"{}\" failed: {}", key, sqlite3_errmsg(impl_->db));
-    return false;
-  }
-  auto it = cache_.find(key);
-  if (it != cache_.end()) {
-    it->second = std::move(v);
-  } else {
-    cache_.emplace(std::string(key), std::move(v));
-  }
-  return true;
+  return Write(key, std::move(v));
 }
 
 bool KeyValueStore::DeleteKey(std::string_view key) {
-  if (!impl_->EraseKey(key)) {
-    Log::Errorf("Store: deleting \"{}\" failed: {}", key, sqlite3_errmsg(impl_->db));
-    return false;
-  }
-  auto it = cache_.find(key);
-  if (it != cache_.end()) cache_.erase(it);
+  Change c;
+  c.key = key;
+  c.erase = true;
+  if (!impl_->db) return MemoryOnly({c});
+  if (!impl_->EraseKey(key)) return WriteFailed(fmt::format("deleting \"{}\"", key));
+  lastWriteFault_.clear();
+  CacheApply(c);
   return true;
 }
 
 bool KeyValueStore::DeleteAll() {
-  if (!RunDone(impl_->eraseAll)) {
-    Log::Errorf("Store: deleting every key failed: {}", sqlite3_errmsg(impl_->db));
-    return false;
-  }
+  Change c;
+  c.eraseAll = true;
+  if (!impl_->db) return MemoryOnly({c});
+  if (!RunDone(impl_->eraseAll)) return WriteFailed("deleting every key");
+  lastWriteFault_.clear();
   cache_.clear();
   return true;
 }
 
 bool KeyValueStore::Apply(const std::vector<Change>& changes) {
   if (changes.empty()) return true;
+  if (!impl_->db) return MemoryOnly(changes);
   Impl& impl = *impl_;
-  if (!RunDone(impl.begin)) {
-    Log::Errorf("Store: could not begin a transaction: {}", sqlite3_errmsg(impl.db));
-    return false;
-  }
+  if (!RunDone(impl.begin)) return WriteFailed("beginning a transaction");
   bool ok = true;
   for (const Change& c : changes) {
     if (c.eraseAll)
@@ -532,11 +421,11 @@ bool KeyValueStore::Apply(const std::vector<Change>& changes) {
   }
   if (ok) ok = RunDone(impl.commit);
   if (!ok) {
-    Log::Errorf("Store: a transaction of {} changes failed and was rolled back: {}", changes.size(),
-                sqlite3_errmsg(impl.db));
+    WriteFailed(fmt::format("a transaction of {} changes (rolled back)", changes.size()));
     if (!sqlite3_get_autocommit(impl.db)) RunDone(impl.rollback);
     return false;
   }
+  lastWriteFault_.clear();
   for (const Change& c : changes) CacheApply(c);
   return true;
 }

@@ -41,10 +41,19 @@ class KeyValueStore {
   static constexpr const char* FileName = "progress.db";
   static constexpr const char* BackupFileName = "progress.backup.db";
 
-  // Opens (or creates) progress.db in the directory, creating the directory and its parents. A
-  // damaged file is moved aside and the backup restored (logged as an error). Throws
-  // std::runtime_error when the directory or the file cannot be used at all.
+  static constexpr const char* OwnFileName = "gunward-progress.db";  // beside a foreign progress.db
+
+  // Opens (or creates) progress.db in the directory, creating the directory and its parents. Only a
+  // file that SQLite reports corrupt or not a database, twice on fresh connections, is damage: it is
+  // renamed aside with its journal and the last good copy restored. Anything else (another program
+  // holding the lock past the wait, a read-only or full disk, an I/O error, a link or a device in the
+  // file's place) touches no file: the store runs without saving, with what could be read, and
+  // SavingDisabledReason() says why. A database of another program is left alone and the store
+  // lives in gunward-progress.db instead. Throws std::runtime_error only when the directory path
+  // names something that is not a directory.
   static std::unique_ptr<KeyValueStore> Open(const std::filesystem::path& directory);
+  // How long opening waits for a lock held by another connection (milliseconds; default 2000).
+  static void SetLockWait(int milliseconds);
   // Closes cleanly (refreshes the backup).
   ~KeyValueStore();
   KeyValueStore(const KeyValueStore&) = delete;
@@ -59,7 +68,8 @@ class KeyValueStore {
   bool TypeOf(std::string_view key, StoreType& type) const;
   size_t KeyCount() const { return cache_.size(); }
 
-  // Each returns false (and logs) when the write could not be made durable; then nothing changed.
+  // Each returns false (and logs) when the write could not be made durable; then nothing changed,
+  // except while saving is disabled: then the value holds for this run only (still false).
   bool SetInt(std::string_view key, int value);
   bool SetFloat(std::string_view key, float value);  // non-finite values are refused
   bool SetString(std::string_view key, std::string_view value);
@@ -69,9 +79,19 @@ class KeyValueStore {
   // Writes the last good copy (progress.backup.db) now; done at open and at close too.
   bool RefreshBackup();
 
+  // Empty while every write is being saved; otherwise one sentence for the player and the log
+  // ("progress cannot be saved: the disk is full"). Set at open for the whole run, or by a write
+  // that failed for lack of space or a read-only medium (cleared by the next write that lands).
+  const std::string& SavingDisabledReason() const {
+    return savingDisabled_.empty() ? lastWriteFault_ : savingDisabled_;
+  }
+  // False when the store runs from memory (nothing is written to disk for the whole run).
+  bool IsSaving() const { return savingDisabled_.empty(); }
+
   const std::filesystem::path& Directory() const { return directory_; }
-  std::filesystem::path FilePath() const { return directory_ / FileName; }
-  std::filesystem::path BackupPath() const { return directory_ / BackupFileName; }
+  // The file in use: progress.db, or gunward-progress.db beside another program's progress.db.
+  std::filesystem::path FilePath() const { return directory_ / fileName_; }
+  std::filesystem::path BackupPath() const;
 
   // One staged change of a transaction (public so the transaction can hand it over).
   struct Change {
@@ -89,6 +109,11 @@ class KeyValueStore {
   KeyValueStore();
   const StoreValue* Find(std::string_view key) const;
   void CacheApply(const Change& change);
+  bool OpenIn(const std::filesystem::path& directory, const std::string& fileName, bool allowOwnFile);
+  void RunWithoutSaving(std::string reason);
+  bool Write(std::string_view key, StoreValue value);
+  bool WriteFailed(std::string_view what);
+  bool MemoryOnly(const std::vector<Change>& changes);
 
   struct KeyHash {
     using is_transparent = void;
@@ -100,6 +125,10 @@ class KeyValueStore {
   };
 
   std::filesystem::path directory_;
+  std::string fileName_ = FileName;
+  std::string savingDisabled_;
+  std::string lastWriteFault_;
+  bool toldNotSaving_ = false;
   std::unordered_map<std::string, StoreValue, KeyHash, KeyEqual> cache_;
   std::unique_ptr<Impl> impl_;
 };
@@ -115,6 +144,9 @@ class Store {
   // closed by static destruction.
   static void Close();
   static bool IsOpen();
+  // Empty while progress is being saved; otherwise why not, for the interface to show (for example
+  // "progress cannot be saved: the data directory is read-only"). Empty before Open.
+  static std::string SavingDisabledReason();
   // The open store, or null.
   static KeyValueStore* Instance();
   // The user's data directory: $XDG_DATA_HOME/gunward, else ~/.local/share/gunward.

@@ -36,7 +36,14 @@ void Store::Open(const fs::path& directory) {
   DefaultStore().reset();
   DefaultStore() = KeyValueStore::Open(directory);
   complainedClosed = false;
-  Log::Infof("Store: {} open with {} keys", DefaultStore()->FilePath().string(), DefaultStore()->KeyCount());
+  const KeyValueStore& s = *DefaultStore();
+  Log::Infof("Store: {} open with {} keys{}", s.FilePath().string(), s.KeyCount(),
+             s.IsSaving() ? "" : " (not saving)");
+}
+
+std::string Store::SavingDisabledReason() {
+  const KeyValueStore* s = DefaultStore().get();
+  return s ? s->SavingDisabledReason() : std::string();
 }
 
 void Store::Close() {

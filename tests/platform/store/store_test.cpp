@@ -280,7 +280,10 @@ TEST_F(StoreTest, DamagedFileWithoutBackupStartsEmptyAndSaysSo) {
   EXPECT_TRUE(log.Contains(LogLevel::Error, "damaged"));
   EXPECT_TRUE(log.Contains(LogLevel::Error, "empty store"));
   auto damaged = DamagedFiles("progress.db");
-  ASSERT_EQ(damaged.size(), 2u) << "the file and its -wal side file are kept";
+  ASSERT_GE(damaged.size(), 2u) << "the file and its -wal side file are kept";
+  int wal = 0;
+  for (const fs::path& p : damaged) wal += p.string().ends_with("-wal") ? 1 : 0;
+  EXPECT_EQ(wal, 1);
   EXPECT_TRUE(s->SetInt("fresh", 1));
 }
 
