@@ -8,6 +8,7 @@
 #include "platform/navigation/navigation.h"
 #include "platform/physics/character_controller.h"
 #include "platform/physics/collider.h"
+#include "player/kill_plane.h"
 #include "testkit/navigation_worlds.h"
 #include "zombies/zombie_behaviour.h"
 #include "zombies/zombie_states.h"
@@ -263,6 +264,32 @@ TEST_F(ZombieTest, ZombieCreatedBeforeThePlayerFindsItLater) {
   MakePlayer({-10, 0, 6});
   Step(2);
   EXPECT_STREQ(StateName(z), "chase");
+}
+
+}  // namespace
+}  // namespace ZombieTests
+
+namespace ZombieTests {
+namespace {
+
+// Below the world's floor the player dies as from a fall and stops falling; a zombie is removed.
+TEST_F(ZombieTest, TheKillPlaneEndsAFallOutOfTheWorld) {
+  EventCounter<> died(Norvik::Events::PlayerDied);
+  Gunward::PlayerBehaviour* player = MakePlayer({0, 0, 0});
+  player->GetGameObject().AddComponent<Gunward::KillPlane>();  // the player template carries one
+  ZombieBehaviour* zombie = MakeZombie({40, -101, 40});
+  Engine::Handle<Engine::GameObject> zombieObject(&zombie->GetGameObject());
+  Step(2);
+  EXPECT_FALSE(zombieObject.Get()) << "the zombie below the floor is gone";
+
+  player->GetTransform().SetPosition({500, -99, 500});  // over nothing, just above the floor
+  ASSERT_TRUE(StepUntil([&] { return !player->IsAlive(); }, 120));
+  EXPECT_EQ(player->GetCurrentHP(), 0.0f);
+  EXPECT_EQ(died.count, 1);
+  const float y = player->GetTransform().Position().y;
+  Step(600);
+  EXPECT_EQ(died.count, 1);
+  EXPECT_NEAR(player->GetTransform().Position().y, y, 1.0f) << "a dead player falls no further";
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "platform/ui/graphic.h"
 #include "platform/ui/sprite.h"
 #include "player/footstep_sounds.h"
+#include "player/kill_plane.h"
 #include "player/layers.h"
 #include "player/player_autoshoot.h"
 #include "player/player_behaviour.h"
@@ -220,6 +221,7 @@ GameObject* BuildPlayerCharacter(std::initializer_list<int> carriedWeapons, Vec3
   GameObject* scopeCamera = Node(body, PlayerNodes::ScopeCamera, {0.0f, 0.05f, 0.25f});
 
   auto* p = root->AddComponent<PlayerBehaviour>();
+  root->AddComponent<Gunward::KillPlane>();
   p->IkSettings.LookAt = look ? &look->GetGameObject() : nullptr;
   if (Engine::Transform* spine = body.FindDeep(RigNodes::Spine))
     p->IkSettings.Spine = &spine->GetGameObject();

@@ -24,6 +24,7 @@
 #include "platform/render/mesh.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/particle_system.h"
+#include "player/kill_plane.h"
 #include "player/layers.h"
 #include "ui/radar.h"
 
@@ -206,6 +207,7 @@ GameObject* BuildSoldier(const SoldierSetup& setup, Vec3 feet, float yaw) {
   auto* bloodEffect = blood->AddComponent<Engine::ParticleSystem>(bloodSettings, 11u);
 
   auto* enemy = root->AddComponent<Gunward::EnemyBehaviour>();
+  root->AddComponent<Gunward::KillPlane>();
   if (Transform* eyes = body.FindDeep(RigNodes::Eyes))
     enemy->VisionSettings.VisionPosition = &eyes->GetGameObject();
   enemy->VisionSettings.VisionLayers = SoldierVisionLayers();

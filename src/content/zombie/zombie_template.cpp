@@ -11,6 +11,7 @@
 #include "platform/physics/collider.h"
 #include "platform/render/line_renderer.h"
 #include "platform/render/particle_system.h"
+#include "player/kill_plane.h"
 #include "player/layers.h"
 #include "ui/radar.h"
 #include "zombies/zombie_damagable.h"
@@ -132,6 +133,7 @@ GameObject* BuildZombie(Vec3 feet, float yaw, std::vector<Gunward::Waypoint> way
   AddHitBoxes(body);
 
   auto* z = root->AddComponent<ZombieBehaviour>();
+  root->AddComponent<Gunward::KillPlane>();
   // The sight line starts at a steady point inside the zombie's own capsule rather than at the
   // animated head: a lunging head would poke into a player standing close and lose sight of them.
   z->visionPosition = Child(*root, ZombieNodes::Vision, {0, EyeHeight, 0.05f});

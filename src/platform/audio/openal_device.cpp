@@ -20,7 +20,8 @@ namespace {
 
 constexpr int MixRate = 44100;
 constexpr int VoiceCount = 64;
-constexpr int RenderChunk = 2048;  // frames mixed per loopback call
+constexpr int RenderChunk = 2048;       // frames mixed per loopback call
+constexpr float MaxMixSeconds = 0.25f;  // most sound one frame mixes
 
 class OpenAlDevice final : public Device {
  public:
@@ -92,8 +93,10 @@ class OpenAlDevice final : public Device {
 
   float Render(float seconds) override {
     if (!render_ || !(seconds > 0)) return 0;
-    // Whole frames only; the remainder carries over so long runs stay in step with game time.
-    pending_ += static_cast<double>(seconds) * MixRate;
+    // Whole frames only; the remainder carries over so long runs stay in step with game time. One
+    // call mixes at most MaxMixSeconds: a longer frame's sound is skipped, not mixed to catch up.
+    pending_ = std::min(pending_ + static_cast<double>(std::min(seconds, MaxMixSeconds)) * MixRate,
+                        static_cast<double>(MaxMixSeconds) * MixRate);
     auto frames = static_cast<long>(pending_);
     pending_ -= static_cast<double>(frames);
     float peak = 0;

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 
 namespace Engine {
 namespace {
@@ -124,7 +125,10 @@ void Runtime::NotifyPause(bool paused) {
 void Runtime::Step(float frameSeconds) {
   Impl& r = *impl_;
   r.inFrame = true;
+  // A frame is never negative, NaN or endless: a stalled window or a bad caller cannot push the
+  // clocks to infinity or ask for billions of physics steps.
   if (!(frameSeconds >= 0)) frameSeconds = 0;  // also catches NaN
+  if (frameSeconds > MaxFrameSeconds) frameSeconds = MaxFrameSeconds;
   r.unscaledDeltaTime = frameSeconds;
   r.deltaTime = frameSeconds * r.timeScale;
   r.unscaledTime += frameSeconds;
@@ -135,11 +139,15 @@ void Runtime::Step(float frameSeconds) {
 
   // 2. Fixed steps on game time.
   r.fixedAccumulator += r.deltaTime;
-  int steps = 0;
   const double eps = 1e-7;
-  while (r.fixedAccumulator + eps >= r.fixedDeltaTime && r.fixedDeltaTime > 0) {
-    r.fixedAccumulator -= r.fixedDeltaTime;
-    if (steps++ >= config_.maxFixedStepsPerFrame) continue;  // drop what cannot be caught up
+  long long due = 0;
+  if (r.fixedDeltaTime > 0 && std::isfinite(r.fixedAccumulator))
+    due = static_cast<long long>(std::min((r.fixedAccumulator + eps) / r.fixedDeltaTime, 1e9));
+  const long long steps = std::min<long long>(due, std::max(config_.maxFixedStepsPerFrame, 0));
+  // What cannot be caught up is dropped at once, never stepped over one by one.
+  r.fixedAccumulator -= static_cast<double>(due) * r.fixedDeltaTime;
+  if (!(r.fixedAccumulator >= 0)) r.fixedAccumulator = 0;
+  for (long long i = 0; i < steps; ++i) {
     r.inFixedStep = true;
     r.RunStarts();
     r.RunHookList(2);
@@ -147,7 +155,6 @@ void Runtime::Step(float frameSeconds) {
     r.inFixedStep = false;
     for (Subsystem* s : r.subsystems) s->AfterFixedStep();
   }
-  if (r.fixedAccumulator < 0) r.fixedAccumulator = 0;
 
   // 3. Frame updates.
   r.RunStarts();
@@ -449,13 +456,14 @@ float Time::TimeScale() {
   return RT().timeScale;
 }
 void Time::SetTimeScale(float s) {
-  RT().timeScale = s > 0 ? s : 0;
+  // NaN and negative stop time; infinity and absurd factors are held at a hundredfold.
+  RT().timeScale = s > 0 ? std::min(s, 100.0f) : 0;
 }
 float Time::FixedDeltaTime() {
   return RT().fixedDeltaTime;
 }
 void Time::SetFixedDeltaTime(float s) {
-  if (s > 0) RT().fixedDeltaTime = s;
+  if (s >= 1e-4f && s <= 1.0f) RT().fixedDeltaTime = s;
 }
 uint64_t Time::FrameCount() {
   return RT().frameCount;
@@ -467,7 +475,13 @@ bool Time::InFixedStep() {
 }  // namespace Engine
 
 namespace Engine {
-bool Time::InFrame() { return RT().inFrame; }
-double Time::GameTimeAsDouble() { return RT().gameTime; }
-double Time::UnscaledTimeAsDouble() { return RT().unscaledTime; }
+bool Time::InFrame() {
+  return RT().inFrame;
+}
+double Time::GameTimeAsDouble() {
+  return RT().gameTime;
+}
+double Time::UnscaledTimeAsDouble() {
+  return RT().unscaledTime;
+}
 }  // namespace Engine

@@ -57,7 +57,11 @@ class Runtime {
   static Runtime& Get();
   static bool Exists();
 
-  // Runs one frame whose real duration is frameSeconds (game time = that × time scale).
+  // Longest frame the clocks take in: a longer one (a stall, a bad caller) counts as this long.
+  static constexpr float MaxFrameSeconds = 1.0f;
+  // Runs one frame whose real duration is frameSeconds (game time = that × time scale); negative or
+  // NaN counts as 0, more than MaxFrameSeconds as MaxFrameSeconds. At most maxFixedStepsPerFrame
+  // fixed steps run; the rest of a long frame's game time is dropped.
   void Step(float frameSeconds);
 
   // Adds a facility; the runtime does not own it unless given a unique_ptr.

@@ -75,6 +75,7 @@ struct State {
   bool cursorLocked = false;
   bool cursorVisible = true;
   std::set<std::string, std::less<>> unknownAxes;
+  bool toldNonFinite = false;
 };
 
 State& S() {
@@ -254,6 +255,27 @@ float MouseAxis(const State& s, bool y) {
   return mouse * MouseAxisPerPixel + stick * StickLookPerSecond * StickAxisScale * s.frameSeconds;
 }
 
+// Input from the outside (a window, a driver, a test) is only trusted to be a number: what is not
+// finite is dropped, and what is beyond any screen or device is held at these bounds, so no value
+// that could overflow the camera's or the player's sums ever gets through.
+constexpr float MaxMouseDelta = 10000;      // pixels per frame
+constexpr float MaxScreenCoordinate = 1e5;  // pixels from the top left, either way
+constexpr float MaxScroll = 100;            // notches per frame
+
+bool Finite(float a, float b = 0) {
+  if (std::isfinite(a) && std::isfinite(b)) return true;
+  State& s = S();
+  if (!s.toldNonFinite) {
+    s.toldNonFinite = true;
+    Log::Warning("Input: a value that is not a finite number was dropped (said once)");
+  }
+  return false;
+}
+
+float Bound(float v, float limit) {
+  return std::clamp(v, -limit, limit);
+}
+
 class InputSubsystem final : public Subsystem {
  public:
   void ReadInput() override { Input::BeginFrame(Time::UnscaledDeltaTime()); }
@@ -274,20 +296,23 @@ void Input::InjectMouseButton(int button, bool down) {
 }
 
 void Input::InjectMouseMove(float dx, float dy) {
+  if (!Finite(dx, dy)) return;
   State& s = S();
-  s.pendingMouseDelta += Vec2{dx, dy};
+  s.pendingMouseDelta = {Bound(s.pendingMouseDelta.x + Bound(dx, MaxMouseDelta), MaxMouseDelta),
+                         Bound(s.pendingMouseDelta.y + Bound(dy, MaxMouseDelta), MaxMouseDelta)};
   s.pendingMouseSeen = true;
 }
 
 void Input::InjectMousePosition(float x, float y) {
+  if (!Finite(x, y)) return;
   State& s = S();
-  s.pendingMousePosition = {x, y};
+  s.pendingMousePosition = {Bound(x, MaxScreenCoordinate), Bound(y, MaxScreenCoordinate)};
   s.pendingMouseSeen = true;
 }
 
 void Input::InjectTouch(int id, int phase, float x, float y) {
-  if (phase < 0 || phase > 2) return;
-  S().touchEvents.push_back({id, phase, {x, y}});
+  if (phase < 0 || phase > 2 || !Finite(x, y)) return;
+  S().touchEvents.push_back({id, phase, {Bound(x, MaxScreenCoordinate), Bound(y, MaxScreenCoordinate)}});
 }
 
 void Input::InjectText(std::string_view utf8) {
@@ -295,11 +320,12 @@ void Input::InjectText(std::string_view utf8) {
 }
 
 void Input::InjectScroll(float dy) {
-  S().pendingScroll += dy;
+  if (!Finite(dy)) return;
+  S().pendingScroll = Bound(S().pendingScroll + Bound(dy, MaxScroll), MaxScroll);
 }
 
 void Input::InjectGamepadAxis(int axis, float value) {
-  if (axis < 0 || axis >= GamepadAxis::Count) return;
+  if (axis < 0 || axis >= GamepadAxis::Count || !Finite(value)) return;
   State& s = S();
   const float v = Math::Clamp(value, -1.0f, 1.0f);
   // Triggers press the mouse buttons: right fires, left aims.

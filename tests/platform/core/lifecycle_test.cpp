@@ -3,6 +3,7 @@
 #include "platform/core/templates.h"
 #include "testkit/headless_world.h"
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -211,6 +212,41 @@ TEST_F(Lifecycle, TransformsKeepWorldPlacementWhenReparented) {
   uint32_t v = b->GetTransform().Version();
   a->GetTransform().SetPosition({3, 0, 0});
   EXPECT_NE(b->GetTransform().Version(), v);  // observers of a child see the move
+}
+
+}  // namespace
+
+namespace {
+
+struct StepCounter : Subsystem {
+  int steps = 0;
+  void FixedStep(float) override { ++steps; }
+};
+
+// A frame of any length (a stall, a bad caller, a NaN) costs at most the capped fixed steps, and
+// the clocks stay finite; the frame after it steps as usual.
+TEST_F(Lifecycle, HugeOrBrokenFrameTimesRunAtMostTheCappedFixedStepsAndKeepTheClocksFinite) {
+  StepCounter counter;
+  world.Runtime().AddSubsystem(&counter);
+  const int cap = world.Runtime().Config().maxFixedStepsPerFrame;
+  for (float frame : {1e7f, 1e30f, INFINITY, std::nanf(""), -5.0f, 3.0f}) {
+    counter.steps = 0;
+    const double before = Time::GameTime();
+    world.Runtime().Step(frame);
+    EXPECT_LE(counter.steps, cap) << frame;
+    EXPECT_TRUE(std::isfinite(Time::GameTime())) << frame;
+    EXPECT_LE(Time::GameTime() - before, Runtime::MaxFrameSeconds + 1e-6) << frame;
+    EXPECT_GE(Time::DeltaTime(), 0.0f) << frame;
+  }
+  counter.steps = 0;
+  world.Runtime().Step(0.02f);
+  EXPECT_EQ(counter.steps, 1) << "the dropped backlog is gone";
+  Time::SetTimeScale(INFINITY);
+  world.Runtime().Step(0.02f);
+  EXPECT_TRUE(std::isfinite(Time::DeltaTime()));
+  EXPECT_LE(counter.steps, 1 + cap);
+  Time::SetTimeScale(1);
+  world.Runtime().RemoveSubsystem(&counter);
 }
 
 }  // namespace

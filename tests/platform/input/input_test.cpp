@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using Engine::Input;
 using Engine::TouchPhase;
 namespace KeyCode = Engine::KeyCode;
@@ -132,6 +134,38 @@ TEST_F(InputTest, MouseAxesAreThisFramesMotionTimesAFortiethPerPixelWithYUp) {
   Frame();
   EXPECT_FLOAT_EQ(Input::GetAxis("Mouse X"), 0.0f);
   EXPECT_FLOAT_EQ(Input::GetAxis("Mouse Y"), 0.0f);
+}
+
+TEST_F(InputTest, NonFiniteValuesAreDroppedAndHugeOnesHeldAtTheBounds) {
+  const float nan = std::nanf(""), inf = INFINITY;
+  Engine::LogCapture log;
+  Input::InjectMouseMove(nan, 1);
+  Input::InjectMouseMove(inf, -inf);
+  Input::InjectMousePosition(nan, 5);
+  Input::InjectTouch(1, 0, nan, 10);
+  Input::InjectTouch(2, 0, 10, -inf);
+  Input::InjectScroll(nan);
+  Input::InjectGamepadAxis(Engine::GamepadAxis::RightX, nan);
+  Frame();
+  EXPECT_EQ(Input::MouseDelta(), Engine::Vec2(0, 0));
+  EXPECT_EQ(Input::TouchCount(), 0);
+  EXPECT_EQ(Input::MouseScrollDelta(), 0.0f);
+  EXPECT_EQ(Input::GetAxis("Mouse X"), 0.0f);
+  EXPECT_EQ(log.Count(Engine::LogLevel::Warning, "not a finite number"), 1) << "said once";
+
+  // Two moves of 2e38 pixels would overflow any sum downstream; they are held to a screen's worth.
+  Input::InjectMouseMove(2e38f, 0);
+  Input::InjectMouseMove(2e38f, -3e38f);
+  Input::InjectMousePosition(1e30f, -1e30f);
+  Input::InjectTouch(4, 0, 1e30f, 5);
+  Input::InjectScroll(1e30f);
+  Frame();
+  EXPECT_EQ(Input::MouseDelta(), Engine::Vec2(10000, -10000));
+  EXPECT_TRUE(std::isfinite(Input::GetAxis("Mouse X") * 1e6f));
+  EXPECT_EQ(Input::MousePosition(), Engine::Vec2(1e5f, -1e5f));
+  ASSERT_EQ(Input::TouchCount(), 1);
+  EXPECT_EQ(Input::GetTouch(0).position, Engine::Vec2(1e5f, 5));
+  EXPECT_EQ(Input::MouseScrollDelta(), 100.0f);
 }
 
 TEST_F(InputTest, UnknownAxisReadsZeroAndIsLoggedOnce) {
