@@ -13,6 +13,8 @@
 #include "player/player_behaviour.h"
 #include "zombies/zombie_behaviour.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -86,13 +88,13 @@ const bool registered = [] {
                     {"CurrentWeapon",
                      [](const P& p) {
                        const PlayerWeapon* w = p.CurrentWeaponBehaviour();
-                       return w ? w->GetGameObject().Tag() : std::string("none");
+                       return w ? EscapeText(w->GetGameObject().Tag()) : std::string("none");
                      }},
                     {"FirePoint", [](const P& p) { return Vec(p.FirePoint()); }},
                     {"FireHitObject",
                      [](const P& p) {
                        const Engine::GameObject* g = p.FireHitObject();
-                       return g ? g->Name() : std::string("none");
+                       return g ? EscapeText(g->Name()) : std::string("none");
                      }},
                     {"Noise", [](const P& p) { return FormatFloat(p.Noise()); }},
                     {"HP", [](const P& p) { return FormatFloat(p.GetCurrentHP()); }},
@@ -110,7 +112,7 @@ const bool registered = [] {
   RegisterDriveObject(
       Object<W>("weapon", FindWeapon,
                 {
-                    {"Tag", [](const W& w) { return w.GetGameObject().Tag(); }},
+                    {"Tag", [](const W& w) { return EscapeText(w.GetGameObject().Tag()); }},
                     {"BulletsInMag", [](const W& w) { return Int(w.BulletsInMag); }},
                     {"BulletsAmount", [](const W& w) { return Int(w.BulletsAmount); }},
                     {"MagCapacity", [](const W& w) { return Int(w.MagCapacity); }},
@@ -127,7 +129,7 @@ const bool registered = [] {
                                     {"IsAlive", [](const E& e) { return Bool(e.IsAlive()); }},
                                     {"GetHP", [](const E& e) { return FormatFloat(e.GetHP()); }},
                                     {"Position", [](const E& e) { return Vec(e.GetTransform().Position()); }},
-                                    {"Name", [](const E& e) { return e.GetGameObject().Name(); }},
+                                    {"Name", [](const E& e) { return EscapeText(e.GetGameObject().Name()); }},
                                 }));
   using Z = Gunward::ZombieBehaviour;
   RegisterDriveObject(Object<Z>("zombie", NthInScene<Z>,
@@ -203,12 +205,9 @@ DriveReply DriveGet(std::string_view path) {
   int index = -1;
   if (const size_t open = objectName.find('['); open != std::string_view::npos) {
     if (objectName.back() != ']') return DriveReply::Error("bad index in " + std::string(objectName));
-    const std::string digits(objectName.substr(open + 1, objectName.size() - open - 2));
-    char* end = nullptr;
-    const long n = std::strtol(digits.c_str(), &end, 10);
-    if (digits.empty() || *end != '\0' || n < 0)
-      return DriveReply::Error("bad index in " + std::string(objectName));
-    index = static_cast<int>(n);
+    if (!ParseIndex(objectName.substr(open + 1, objectName.size() - open - 2), index))
+      return DriveReply::Error(
+          fmt::format("bad index in {} (0 to {})", EscapeText(objectName), MaxDriveIndex));
     objectName = objectName.substr(0, open);
   }
   for (const DriveObject& o : Table()) {

@@ -1,7 +1,9 @@
 // Drive commands of the key-value store: read, write and test keys of the process-wide store.
 //   store get KEY int|float|text        -> ok VALUE (an absent key reads as the game's table says:
-//                                          "TouchS" 30, other numbers 0, texts empty)
-//   store set KEY int|float|text VALUE  -> ok (text: the rest of the line, may be empty or hold spaces)
+//                                          "TouchS" 30, other numbers 0, texts empty); a text comes
+//                                          escaped as inside a JSON string (\n, \t, \\ ...)
+//   store set KEY int|float|text VALUE  -> ok (text: the rest of the line after the one space or tab
+//                                          that ends the type, kept exactly; may be empty)
 // A key of the game's table asked for with another kind than its own is an error.
 //   store has KEY                       -> ok true | ok false
 #include "drive.h"
@@ -57,7 +59,8 @@ DriveReply Get(const DriveArgs& a) {
     case Kind::Float:
       return DriveReply::Ok(FormatFloat(Engine::Store::GetFloat(key, row ? row->absentFloat : 0)));
     case Kind::Text:
-      return DriveReply::Ok(Engine::Store::GetString(key, row ? row->absentText : std::string_view{}));
+      return DriveReply::Ok(
+          EscapeText(Engine::Store::GetString(key, row ? row->absentText : std::string_view{})));
     case Kind::Unknown:
       break;
   }
@@ -85,7 +88,11 @@ DriveReply Set(const DriveArgs& a) {
       written = Engine::Store::SetFloat(key, v);
     }
   }
-  if (!written) return DriveReply::Error(Engine::Store::IsOpen() ? "write failed" : "store not open");
+  if (!written) {
+    if (!Engine::Store::IsOpen()) return DriveReply::Error("store not open");
+    const std::string why = Engine::Store::SavingDisabledReason();
+    return DriveReply::Error(why.empty() ? "write failed" : "write failed: " + why);
+  }
   return DriveReply::Ok();
 }
 

@@ -38,20 +38,6 @@ bool ParseSmallInt(const std::string& text, int& out) {
   return true;
 }
 
-std::string OneLine(const std::string& s) {
-  std::string out;
-  for (char c : s) {
-    if (c == '\n') {
-      out += "\\n";
-    } else if (c == '\\') {
-      out += "\\\\";
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
-
 DriveReply Key(const DriveArgs& a) {
   if (a.Count() != 2 || (a[0] != "down" && a[0] != "up")) return DriveReply::Error("usage: key down|up CODE");
   int code = 0;
@@ -100,7 +86,7 @@ DriveReply Click(const DriveArgs& a) {
   if (a.Count() < 1) return DriveReply::Error("usage: click PATH");
   const std::string path = a.Rest(0);
   GameObject* go = FindObjectByPath(path);
-  if (!go) return DriveReply::Error("no object " + path);
+  if (!go) return DriveReply::Error("no object " + App::EscapeText(path));
   if (!go->ActiveInHierarchy()) return DriveReply::Error("not active " + path);
   Engine::RectTransform* rect = go->GetRectTransform();
   Engine::Vec2 centre;
@@ -121,10 +107,11 @@ DriveReply TextCommand(const DriveArgs& a) {
   if (a.Count() < 1) return DriveReply::Error("usage: text PATH");
   const std::string path = a.Rest(0);
   GameObject* go = FindObjectByPath(path);
-  if (!go) return DriveReply::Error("no object " + path);
-  if (auto* t = go->GetComponent<Engine::Text>()) return DriveReply::Ok(OneLine(t->GetText()));
-  if (auto* f = go->GetComponent<Engine::InputField>()) return DriveReply::Ok(OneLine(f->GetText()));
-  if (auto* t = go->GetComponentInChildren<Engine::Text>(true)) return DriveReply::Ok(OneLine(t->GetText()));
+  if (!go) return DriveReply::Error("no object " + App::EscapeText(path));
+  if (auto* t = go->GetComponent<Engine::Text>()) return DriveReply::Ok(App::EscapeText(t->GetText()));
+  if (auto* f = go->GetComponent<Engine::InputField>()) return DriveReply::Ok(App::EscapeText(f->GetText()));
+  if (auto* t = go->GetComponentInChildren<Engine::Text>(true))
+    return DriveReply::Ok(App::EscapeText(t->GetText()));
   return DriveReply::Error("no text on " + path);
 }
 
@@ -132,7 +119,7 @@ DriveReply Active(const DriveArgs& a) {
   if (a.Count() < 1) return DriveReply::Error("usage: active PATH");
   const std::string path = a.Rest(0);
   GameObject* go = FindObjectByPath(path);
-  if (!go) return DriveReply::Error("no object " + path);
+  if (!go) return DriveReply::Error("no object " + App::EscapeText(path));
   return DriveReply::Ok(go->ActiveInHierarchy() ? "true" : "false");
 }
 

@@ -61,18 +61,19 @@ int RunGame(const App::Options& opt, bool offscreen) {
   int code = 0;
   if (opt.drive) {
     App::DriveSession::Get().SetStepper([&] { runtime.Step(opt.frameTime); });
-    code = App::RunDriveLoop(std::cin, std::cout);
+    code = App::RunDriveLoop(0, std::cout);
   } else if (offscreen) {
     // Frames count from 1; the capture is written at the end of frame N.
     Engine::Render::RequestScreenshot(opt.screenshot, static_cast<uint64_t>(opt.atFrame));
-    while (Engine::Render::ScreenshotPending()) runtime.Step(opt.frameTime);
+    while (Engine::Render::ScreenshotPending() && !App::StopRequested()) runtime.Step(opt.frameTime);
     const auto& shot = Engine::Render::LastScreenshot();
     if (!shot.ok) {
       std::fprintf(stderr, "gunward: the screenshot could not be written: %s\n", shot.error.c_str());
       code = 1;
     }
   } else if (opt.headless) {
-    for (long long f = 0; opt.frames < 0 || f < opt.frames; ++f) runtime.Step(opt.frameTime);
+    for (long long f = 0; (opt.frames < 0 || f < opt.frames) && !App::StopRequested(); ++f)
+      runtime.Step(opt.frameTime);
   } else {
     for (long long f = 0; (opt.frames < 0 || f < opt.frames) && Engine::Window::PumpEvents(); ++f)
       runtime.Step(Engine::Window::WaitForNextFrame());
@@ -107,6 +108,7 @@ int Run(const App::Options& opt) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  App::InstallStopSignals();
   App::Options opt;
   CLI::App cli{"Gunward: a third-person shooter"};
   cli.add_flag("--headless", opt.headless,
@@ -118,21 +120,24 @@ int main(int argc, char** argv) {
   cli.add_flag("--offline", opt.offline, "Act as if the internet were unreachable (links, sharing, videos)");
   cli.add_option("--clock", opt.clock,
                  "Stop the game's clock at an ISO-8601 date-time (timers, daily rewards)");
-  cli.add_option("--frames", opt.frames, "Run this many frames, then exit")->check(CLI::NonNegativeNumber);
-  cli.add_option("--frame-time", opt.frameTime, "Seconds per frame when headless (default 1/60)")
-      ->check(CLI::PositiveNumber);
+  // Numbers are taken as text and checked by the game's own parsers, so every mistake gets one
+  // plain sentence ("--frames: not a number: abc") instead of the library's generic range text.
+  std::string framesText, frameTimeText, seedText, atFrameText;
+  cli.add_option("--frames", framesText, "Run this many frames, then exit");
+  cli.add_option("--frame-time", frameTimeText,
+                 "Seconds per frame when headless (default 1/60, 0.0001 to 1)");
   std::string size;
   cli.add_option("--size", size, "Logical screen size WxH (default 1920x1080)");
   cli.add_option("--data-dir", opt.dataDir, "Directory of the player's stored progress");
-  cli.add_option("--seed", opt.seed, "Seed of the game's random source (default 1)");
+  cli.add_option("--seed", seedText,
+                 "Seed of the game's random source (default 1, 0 to 18446744073709551615)");
   cli.add_option("--scene", opt.scene, "Open a scene by name");
   cli.add_option("--level", opt.level, "Start straight in a story level (1-20)")->check(CLI::Range(1, 20));
   auto* shot = cli.add_option("--screenshot", opt.screenshot, "Render offscreen and write frame N as a PNG");
-  cli.add_option("--at-frame", opt.atFrame, "Frame to capture with --screenshot (from 1)")
-      ->check(CLI::PositiveNumber)
-      ->needs(shot);
+  cli.add_option("--at-frame", atFrameText, "Frame to capture with --screenshot (from 1)")->needs(shot);
   try {
     cli.parse(argc, argv);
+    App::ParseNumberOptions(framesText, frameTimeText, seedText, atFrameText, opt);
     if (!size.empty()) {
       int w = 0, h = 0;
       char x = 0, extra = 0;

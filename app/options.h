@@ -26,4 +26,16 @@ struct Options {
   long long atFrame = 1;
 };
 
+// Checks the numeric options given as text and stores them in opt (empty text keeps the default).
+// Throws CLI::ValidationError with one sentence naming the option on the first mistake:
+//   --frames      whole number, 0 to 9223372036854775807
+//   --frame-time  seconds, 0.0001 to 1 (NaN and infinity refused)
+//   --seed        whole number, 0 to 18446744073709551615
+//   --at-frame    whole number, 1 to 9223372036854775807
+void ParseNumberOptions(const std::string& frames, const std::string& frameTime, const std::string& seed,
+                        const std::string& atFrame, Options& opt);
+
+constexpr float MinFrameTime = 0.0001f;
+constexpr float MaxFrameTime = 1.0f;
+
 }  // namespace App

@@ -157,3 +157,90 @@ TEST(Program, AGarbageStoreIsReportedAndTheLastGoodDataIsKept) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Program, CommandLineMistakesGetOneReadableSentence) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* says;
+  };
+  const Case cases[] = {
+      {{"--frames", "abc"}, "--frames: not a number: abc"},
+      {{"--frames", "-1"}, "--frames: must be a whole number from 0 to 9223372036854775807"},
+      {{"--frames", "99999999999999999999"}, "--frames: must be a whole number from 0"},
+      {{"--frame-time", "1e7"}, "--frame-time: must be between 0.0001 and 1"},
+      {{"--frame-time", "nan"}, "--frame-time: must be between 0.0001 and 1"},
+      {{"--frame-time", "inf"}, "--frame-time: must be between 0.0001 and 1"},
+      {{"--frame-time", "0"}, "--frame-time: must be between 0.0001 and 1"},
+      {{"--seed", "-1"}, "--seed: must be a whole number from 0 to 18446744073709551615"},
+      {{"--seed", "18446744073709551616"}, "--seed: must be a whole number from 0 to 18446744073709551615"},
+      {{"--seed", "x1"}, "--seed: not a number: x1"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"--headless"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    auto r = E2E::Run(args);
+    EXPECT_NE(r.exitCode, 0) << c.says;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    EXPECT_LT(r.err.size(), 400u) << "one sentence, not a 309-digit range: " << r.err;
+  }
+  E2E::TempDir dir;
+  EXPECT_EQ(E2E::Run({"--headless", "--frames", "2", "--frame-time", "1", "--seed", "18446744073709551615",
+                      "--data-dir", dir.Path().string()})
+                .exitCode,
+            0);
+}
+
+TEST(Program, TextsComeBackExactlyOnOneLineAndOutOfRangeIndicesAreErrors) {
+  E2E::TempDir dir;
+  auto r = E2E::Run({"--headless", "--drive", "--scene", "fight", "--data-dir", dir.Path().string()},
+                    "store set a text\tafter a tab\n"
+                    "store get a text\n"
+                    "store set b text x\\y\x01z\r\n"
+                    "store get b text\n"
+                    "get soldier[4294967296].State\n"
+                    "get soldier[0].State\n"
+                    "step 1000001\n");
+  auto lines = Lines(r.out);
+  ASSERT_EQ(lines.size(), 7u) << r.out;
+  EXPECT_EQ(lines[1], "ok after a tab");
+  EXPECT_EQ(lines[3], "ok x\\\\y\\u0001z");
+  EXPECT_EQ(lines[4].rfind("error bad index", 0), 0u) << lines[4];
+  EXPECT_EQ(lines[5].rfind("ok ", 0), 0u) << lines[5];
+  EXPECT_EQ(lines[6].rfind("error usage: step N", 0), 0u) << lines[6];
+}
+
+TEST(Program, ALongStepEndsWithTheInput) {
+  E2E::TempDir dir;
+  auto r = E2E::Run({"--headless", "--drive", "--data-dir", dir.Path().string()}, "step 1000000\n");
+  auto lines = Lines(r.out);
+  ASSERT_EQ(lines.size(), 1u) << r.out;
+  EXPECT_EQ(lines[0].rfind("error interrupted after", 0), 0u) << lines[0];
+  EXPECT_EQ(r.exitCode, 0);
+}
+
+TEST(Program, ScreenshotsGoOnlyToPlainFilesInDirectoriesThatExist) {
+  E2E::TempDir dir;
+  const std::string shot = (dir.Path() / "shot.png").string();
+  auto r =
+      E2E::Run({"--headless", "--drive", "--data-dir", dir.Path().string()},
+               "screenshot /dev/null\nscreenshot /dev/stdout\nscreenshot " + dir.Path().string() +
+                   "/missing/dir/x.png\nscreenshot " + dir.Path().string() + "\nscreenshot " + shot + "\n");
+  auto lines = Lines(r.out);
+  ASSERT_EQ(lines.size(), 5u) << r.out;
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(lines[i].rfind("error ", 0), 0u) << i << ": " << lines[i];
+  EXPECT_EQ(lines[4], "ok " + shot);
+  std::ifstream png(shot, std::ios::binary);
+  char magic[8] = {};
+  png.read(magic, 8);
+  EXPECT_EQ(std::string(magic + 1, 3), "PNG");
+  EXPECT_FALSE(std::filesystem::exists(dir.Path() / "missing")) << "no directory is created";
+  // The command line's capture fails the run when the file cannot be written whole.
+  auto bad = E2E::Run(
+      {"--screenshot", (dir.Path() / "nowhere" / "x.png").string(), "--data-dir", dir.Path().string()});
+  EXPECT_NE(bad.exitCode, 0);
+  EXPECT_NE(bad.err.find("screenshot"), std::string::npos) << bad.err;
+}
+
+}  // namespace

@@ -5,6 +5,7 @@
 #include "platform/core/log.h"
 #include "platform/core/time.h"
 #include "platform/render/decals.h"
+#include "platform/render/png_file.h"
 #include "platform/render/render2d_internal.h"
 #include "platform/render/renderer.h"
 #include "platform/window/screen.h"
@@ -45,14 +46,7 @@ bool DrawNow(Renderer& r, std::string* error) {
 }
 
 bool WritePng(const std::string& path, const std::vector<uint8_t>& rgba, int w, int h, std::string* error) {
-  std::error_code ec;
-  const std::filesystem::path parent = std::filesystem::path(path).parent_path();
-  if (!parent.empty()) std::filesystem::create_directories(parent, ec);
-  if (!stbi_write_png(path.c_str(), w, h, 4, rgba.data(), w * 4)) {
-    if (error) *error = "cannot write " + path;
-    return false;
-  }
-  return true;
+  return WritePngFile(path, rgba, w, h, error);
 }
 
 bool Capture(Renderer& r, const std::string& path, std::string* error) {

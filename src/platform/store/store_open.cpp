@@ -279,7 +279,8 @@ bool KeyValueStore::OpenIn(const fs::path& directory, const std::string& fileNam
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW | (create ? SQLITE_OPEN_CREATE : 0);
     int rc = sqlite3_open_v2(file.c_str(), &impl.db, flags, nullptr);
     auto fail = [&](int code) {
-      reason = impl.db ? sqlite3_errmsg(impl.db) : "out of memory";
+      reason =
+          impl.db && sqlite3_errcode(impl.db) != SQLITE_OK ? sqlite3_errmsg(impl.db) : sqlite3_errstr(code);
       // Closing without folding the journal in: a file that failed here is left as it was.
       if (impl.db) sqlite3_db_config(impl.db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
       impl.CloseDb();
