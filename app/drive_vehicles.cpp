@@ -36,7 +36,7 @@ const bool registered = [] {
          const Gunward::VehicleHP* hp = HpOf(v);
          return std::string(hp && hp->WasExplode() ? "true" : "false");
        }},
-      {"Name", [](const Vehicle& v) { return v.GetGameObject().Name(); }},
+      {"Name", [](const Vehicle& v) { return EscapeText(v.GetGameObject().Name()); }},
   };
   DriveObject car;
   car.name = "car";

@@ -172,6 +172,8 @@ TEST_F(OffscreenTest, FramesAreIdenticalAndScreenshotsAreWrittenAtTheLogicalSize
   const auto dir = std::filesystem::temp_directory_path() / ("gunward_render_" + std::to_string(::getpid()));
   const std::string path = (dir / "shot.png").string();
   std::string error;
+  EXPECT_FALSE(Render::CaptureNow(path, &error)) << "no directory is created for a screenshot";
+  std::filesystem::create_directories(dir);
   ASSERT_TRUE(Render::CaptureNow(path, &error)) << error;
   std::ifstream in(path, std::ios::binary);
   unsigned char header[24] = {};
