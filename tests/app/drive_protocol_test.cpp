@@ -10,6 +10,13 @@
 
 namespace {
 
+// prefix followed by the number (appended: GCC 12 at -O3 warns falsely on "text" + std::to_string).
+std::string Numbered(const char* prefix, long long n) {
+  std::string out = prefix;
+  out += std::to_string(n);
+  return out;
+}
+
 using App::DriveArgs;
 using App::DriveReply;
 
@@ -92,7 +99,7 @@ TEST(DriveProtocol, TheLogJournalKeepsTheNewestLinesWithinItsBoundsAndCountsTheR
   Engine::Log::SetEcho(false);
   App::StartDriveLogJournal();
   App::RunDriveLine("log");  // empty it
-  for (size_t i = 0; i < App::MaxJournalLines + 500; ++i) Engine::Log::Info("line " + std::to_string(i));
+  for (size_t i = 0; i < App::MaxJournalLines + 500; ++i) Engine::Log::Info(Numbered("line ", i));
   std::string reply = App::RunDriveLine("log").text;
   EXPECT_EQ(reply.find("[\"warning: 500 older log lines were dropped\",\"info: line 500\""), 0u)
       << reply.substr(0, 200);

@@ -12,6 +12,13 @@
 
 namespace {
 
+// prefix followed by the number (appended: GCC 12 at -O3 warns falsely on "text" + std::to_string).
+std::string Numbered(const char* prefix, long long n) {
+  std::string out = prefix;
+  out += std::to_string(n);
+  return out;
+}
+
 const std::vector<std::string> Commands = {"step 1",
                                            "step 0",
                                            "step 3",
@@ -153,7 +160,7 @@ std::string Tame(const std::string& line, std::mt19937_64& rng) {
   if (trimmed == "quit" || trimmed.rfind("quit ", 0) == 0) return "scene";
   const std::vector<std::string> w = Words(line);
   if (w.empty()) return line;
-  if (w[0] == "step" || w[0] == "step\r") return "step " + std::to_string(rng() % 4);
+  if (w[0] == "step" || w[0] == "step\r") return Numbered("step ", rng() % 4);
   if (w[0] == "aim" || w[0].rfind("screenshot", 0) == 0 || w[0] == "load") return "log";
   return line;
 }

@@ -48,7 +48,11 @@ bool WritePngFile(const std::string& path, const std::vector<uint8_t>& rgba, int
   if (!stbi_write_png_to_func(Append, &png, width, height, 4, rgba.data(), width * 4) || png.empty())
     return Fail(error, "the image could not be encoded");
 
-  std::string temp = (parent / ("." + target.filename().string() + ".XXXXXX")).string();
+  // Appended piece by piece: GCC 12 at -O3 warns falsely on a chain of string additions here.
+  std::string name = ".";
+  name += target.filename().string();
+  name += ".XXXXXX";
+  std::string temp = (parent / name).string();
   const int fd = mkstemp(temp.data());
   if (fd < 0) return Fail(error, "cannot write in " + parent.string() + ": " + std::strerror(errno));
   bool ok = true;

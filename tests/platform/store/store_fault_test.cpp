@@ -22,6 +22,13 @@ using FaultVfs::Op;
 
 namespace {
 
+// prefix followed by the number (appended: GCC 12 at -O3 warns falsely on "text" + std::to_string).
+std::string Numbered(const char* prefix, long long n) {
+  std::string out = prefix;
+  out += std::to_string(n);
+  return out;
+}
+
 struct Fault {
   Op op;
   int error;
@@ -73,7 +80,7 @@ class StoreFaultTest : public ::testing::Test {
       if (session == 1) fs::copy_file(dir / "progress.backup.db", dir / "older.db");
       auto s = KeyValueStore::Open(dir);
       for (int i = session * 20; i < session * 20 + 20; ++i) {
-        const std::string key = "k" + std::to_string(i);
+        const std::string key = Numbered("k", i);
         ASSERT_TRUE(s->SetInt(key, i));
         acked[key] = i;
       }
@@ -147,7 +154,7 @@ TEST_F(StoreFaultTest, SingleWritesUnderEveryFaultLoseNothing) {
     auto s = KeyValueStore::Open(dir);
     arm();
     for (int i = 0; i < 3; ++i) {
-      const std::string key = "w" + std::to_string(i);
+      const std::string key = Numbered("w", i);
       if (s->SetInt(key, 100 + i)) acked[key] = 100 + i;
     }
     if (s->SetString("name", "after the fault")) acked.erase("name");
@@ -208,7 +215,7 @@ TEST_F(StoreFaultTest, RecoveryOfADamagedFileUnderEveryFaultLosesNothing) {
   damaged = true;
   const int points = EveryFaultPoint("recovery", [&](Acked& acked, auto arm) {
     // What only the damaged file held stays in it, aside; the last good copy holds the rest.
-    for (int i = 20; i < 40; ++i) acked.erase("k" + std::to_string(i));
+    for (int i = 20; i < 40; ++i) acked.erase(Numbered("k", i));
     {
       std::ofstream out(dir / "progress.db", std::ios::binary | std::ios::trunc);
       for (int i = 0; i < 8192; ++i) out.put(static_cast<char>((i * 7919) & 0xFF));

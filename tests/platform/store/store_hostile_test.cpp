@@ -24,6 +24,13 @@ using FaultVfs::Op;
 
 namespace {
 
+// prefix followed by the number (appended: GCC 12 at -O3 warns falsely on "text" + std::to_string).
+std::string Numbered(const char* prefix, long long n) {
+  std::string out = prefix;
+  out += std::to_string(n);
+  return out;
+}
+
 class StoreHostileTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { FaultVfs::Install(); }
@@ -106,7 +113,7 @@ TEST_F(StoreHostileTest, AFullDiskKeepsEveryAcknowledgedWriteAcrossRestarts) {
     auto s = KeyValueStore::Open(dir);
     FaultVfs::Arm(Op::Write, 25, SQLITE_FULL, true);
     for (int i = 0; i < 40; ++i) {
-      if (!s->SetString("key" + std::to_string(i), std::string(200, 'x'))) break;
+      if (!s->SetString(Numbered("key", i), std::string(200, 'x'))) break;
       acked.push_back(i);
     }
     ASSERT_LT(acked.size(), 40u) << "the disk filled up";
@@ -115,8 +122,7 @@ TEST_F(StoreHostileTest, AFullDiskKeepsEveryAcknowledgedWriteAcrossRestarts) {
   for (bool spaceFreed : {false, true}) {
     if (spaceFreed) FaultVfs::Disarm();
     auto s = KeyValueStore::Open(dir);
-    for (int i : acked)
-      EXPECT_TRUE(s->HasKey("key" + std::to_string(i))) << i << (spaceFreed ? " freed" : " full");
+    for (int i : acked) EXPECT_TRUE(s->HasKey(Numbered("key", i))) << i << (spaceFreed ? " freed" : " full");
   }
   for (const std::string& n : Names(dir)) EXPECT_EQ(n.find("damaged"), std::string::npos) << n;
 }
