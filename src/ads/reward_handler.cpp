@@ -122,7 +122,7 @@ void RewardHandler::Update() {
 
 void RewardHandler::UpdateSlot(int n) {
   const size_t i = static_cast<size_t>(n - 1);
-  Engine::Button* button = videoButtons[i].Get();
+  Norvik::UI::BaseButton* button = videoButtons[i].Get();
   if (StoredKeys::watch(n).Get() != 0) {
     MenuUtil::SetText(VideoTimer[i], ReadyText);
     return;
@@ -130,7 +130,7 @@ void RewardHandler::UpdateSlot(int n) {
   const Look& look = Looks[i];
   SetLocker(*this, look.on, true);
   SetLocker(*this, look.off, false);
-  if (button) button->SetInteractable(false);
+  if (button) button->SetIsInteractable(false);
   const int64_t now = Engine::Clock::Now();
   int64_t elapsed = Cooldown;
   if (const std::optional<int64_t> paid = StoredTime::Read(StoredKeys::videoWatchTime(n))) {
@@ -143,7 +143,7 @@ void RewardHandler::UpdateSlot(int n) {
   }
   if (elapsed >= Cooldown) {
     StoredKeys::watch(n).Set(1);
-    if (button) button->SetInteractable(true);
+    if (button) button->SetIsInteractable(true);
     SetLocker(*this, look.on, false);
     SetLocker(*this, look.off, true);
     MenuUtil::SetText(VideoTimer[i], ReadyText);

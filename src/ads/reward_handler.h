@@ -7,10 +7,10 @@
 // frees it. A stored time that cannot be read frees the slot.
 #pragma once
 
+#include "core/ui/base_button.h"
 #include "platform/core/component.h"
 #include "platform/core/game_object.h"
 #include "platform/core/object.h"
-#include "platform/ui/button.h"
 #include "platform/ui/graphic.h"
 
 #include <array>
@@ -28,7 +28,7 @@ class RewardHandler : public Engine::Component {
   static constexpr const char* ReadyText = "Watch";
 
   // Slot n (1..5) uses entry n − 1 of the buttons and timers; the lockers are the page's overlays.
-  std::array<Engine::Handle<Engine::Button>, SlotCount> videoButtons;
+  std::array<Engine::Handle<Norvik::UI::BaseButton>, SlotCount> videoButtons;
   std::array<Engine::Handle<Engine::Text>, SlotCount> VideoTimer;
   std::array<Engine::Handle<Engine::GameObject>, SlotCount> Locker;
 

@@ -2,6 +2,7 @@
 #include "content/menu/menu_scene.h"
 
 #include "ads/admob_ads.h"
+#include "ads/reward_handler.h"
 #include "ads/rewarded_video_ads.h"
 #include "content/controls/control_widgets.h"
 #include "content/interface/interface_kit.h"
@@ -746,6 +747,8 @@ void BuildInterface(Stage& stage) {
   void (MainMenuManager::*freeCalls[5])() = {&MainMenuManager::_VideoEnergy, &MainMenuManager::_Hour1,
                                              &MainMenuManager::_Hour2, &MainMenuManager::_Hour3,
                                              &MainMenuManager::_Hour4};
+  // The video slots' timers, buttons and cooling overlays (slot 1's is the fifth locker).
+  RewardHandler* slots = GameObject::Create("RewardHandler")->AddComponent<RewardHandler>();
   for (int i = 0; i < 5; ++i) {
     GameObject* oc = Rect("Video", *freePage, {0.5f, 0.5f}, {-520.0f + 260.0f * i, 0}, {240, 500});
     Controls::AddImage(*oc, Art::Button, {0.15f, 0.19f, 0.25f, 1}, false)->type = Engine::ImageType::Sliced;
@@ -756,6 +759,15 @@ void BuildInterface(Stage& stage) {
                        ButtonStyle::Primary, OnManager(freeCalls[i]));
     auto* once = watch->GetGameObject().AddComponent<ButtonHANDLER>();
     watch->onClick.AddListener(Call(once, &ButtonHANDLER::BtnOnClick));
+    slots->videoButtons[static_cast<size_t>(i)] = watch;
+    slots->VideoTimer[static_cast<size_t>(i)] =
+        Text(*oc, "Timer", {0.5f, 0}, {0, 190}, {230, 60}, FontSize::Small, RewardHandler::ReadyText,
+             Palette::Gold);
+    GameObject* lock = Rect("Locker", *oc, {0.5f, 0.5f}, {0, 40}, {240, 420});
+    Controls::AddImage(*lock, Art::Button, {0.02f, 0.03f, 0.05f, 0.6f}, false)->type =
+        Engine::ImageType::Sliced;
+    lock->SetActive(false);
+    slots->Locker[static_cast<size_t>(i == 0 ? 4 : i - 1)] = lock;
   }
   freePage->SetActive(false);
   m->Cash1 = Counter(*store.frame, "Cash", {0, 1}, {170, -210}, {260, 100}, Art::Cash, Palette::Cash);
