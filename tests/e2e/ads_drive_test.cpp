@@ -99,3 +99,23 @@ TEST(AdsDrive, ANetworkToldToFailIsRetriedWithGrowingWaitsNeverMoreThanOnceASeco
     previous = gap;
   }
 }
+
+TEST(AdsDrive, TheStoresEnergyVideoWatchedToTheEndPaysOnceAndStartsItsCountdown) {
+  E2E::TempDir dir;
+  const std::vector<std::string> args = {
+      "--headless", "--drive", "--clock", "2026-06-01T12:00:00+00:00", "--data-dir", dir.Path().string()};
+  ASSERT_EQ(E2E::Run(args, "store set name text Ace\nstore set welcomes int 1\nquit\n").exitCode, 0);
+  const E2E::RunResult r = E2E::Run(
+      args,
+      "net online\nstep 90\nclick Canvas/Menu/Shop\nstep 20\nclick Canvas/Store/Frame/FreeTab\nstep 20\n"
+      "click Canvas/Store/Frame/FreePage/Video/Watch\nstep 1100\nstore get energy int\n"
+      "text Canvas/Store/Frame/FreePage/Video/Timer\nads journal close video\nstep 600\nstore get energy "
+      "int\nquit\n");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const std::vector<std::string> v = Values(r);
+  ASSERT_EQ(v.size(), 14u) << r.out;
+  EXPECT_EQ(v[8], "50");
+  EXPECT_EQ(v[9], "59:59");
+  EXPECT_EQ(Whats(v[10]), (std::vector<std::string>{"close video.rewardedVideo finished"})) << v[10];
+  EXPECT_EQ(v[12], "50");
+}
