@@ -9,6 +9,7 @@
 //   bench_fight [--frames N] [--warmup N] [--soldiers N] [--zombies N] [--seed N] [--no-shooting]
 //               [--render WxH]
 #include "common/alloc_hooks.h"
+#include "core/object_pools.h"
 #include "fight/fight_workload.h"
 #include "platform/core/log.h"
 #include "platform/core/runtime.h"
@@ -172,5 +173,12 @@ int main(int argc, char** argv) {
   if (render)
     std::printf("  drawn offscreen at %dx%d: busiest frame draw_calls=%d triangles=%llu\n", args.renderWidth,
                 args.renderHeight, maxDrawCalls, static_cast<unsigned long long>(maxTriangles));
+  std::vector<Norvik::Pool::ObjectPools::PoolSize> pools;
+  Norvik::Pool::ObjectPools::Sizes(pools);
+  std::printf("  pools (copies/reserved):");
+  for (const auto& p : pools)
+    std::printf(" %.*s=%d/%d", static_cast<int>(p.templateName.size()), p.templateName.data(), p.copies,
+                p.reserved);
+  std::printf("; grew %d times\n", Norvik::Pool::ObjectPools::GrowthCount());
   return 0;
 }

@@ -1,6 +1,7 @@
 // EnemyWeapon: the cadence, the shot effects and the bullet.
 #include "enemies/enemy_weapon.h"
 
+#include "core/object_pools.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/game_object.h"
 #include "platform/core/templates.h"
@@ -25,7 +26,8 @@ bool EnemyWeapon::Fire(Engine::Vec3 positionWhereToFire) {
   Engine::Transform& from = muzzle ? muzzle->GetTransform() : GetTransform();
   from.LookAt(positionWhereToFire);
   if (BulletTemplate.empty()) return true;
-  Engine::GameObject* copy = Engine::Templates::Instantiate(BulletTemplate, from.Position(), from.Rotation());
+  Engine::GameObject* copy =
+      Norvik::Pool::ObjectPools::Spawn(BulletTemplate, from.Position(), from.Rotation());
   if (!copy) return true;
   if (auto* bullet = copy->GetComponentInChildren<EnemyBullet>(true))
     bullet->SetMasterOfBullet(&GetGameObject());

@@ -1,6 +1,7 @@
 // Bullet flight, hits, decals, and what each kind of bullet does to what it hits.
 #include "player/bullets.h"
 
+#include "core/object_pools.h"
 #include "enemies/enemy_damagable.h"
 #include "platform/core/game_object.h"
 #include "platform/core/templates.h"
@@ -15,11 +16,12 @@ namespace Gunward {
 
 using Engine::Vec3;
 
-void AbstractBullet::Awake() {
+void AbstractBullet::OnEnable() {
+  _done = false;
   _startShootTime = Engine::Time::GameTimeAsDouble();
   _startPosition = GetTransform().Position();
   _startDirection = GetTransform().Forward();
-  Engine::Destroy(&GetGameObject(), lifeTime);
+  Norvik::Pool::ObjectPools::Release(&GetGameObject(), lifeTime);
 }
 
 Vec3 AbstractBullet::GetNextPosition() const {
@@ -42,7 +44,7 @@ void AbstractBullet::Update() {
   GetTransform().SetPosition(hit.point);
   InstantiateDecals(hit);
   OnBulletCollision(hit);
-  Engine::Destroy(&GetGameObject());
+  Norvik::Pool::ObjectPools::Release(&GetGameObject());
 }
 
 void AbstractBullet::InstantiateDecals(const Engine::RaycastHit& hit) {
@@ -53,10 +55,10 @@ void AbstractBullet::InstantiateDecals(const Engine::RaycastHit& hit) {
   for (const DecalProperty& property : decals->decalProperties) {
     if (surface.find(property.surfacePhysicMaterial.name) == std::string::npos) continue;
     for (const std::string& name : property.decalTemplates) {
-      Engine::GameObject* copy = Engine::Templates::Instantiate(name, hit.point, rotation, parent);
+      Engine::GameObject* copy = Norvik::Pool::ObjectPools::Spawn(name, hit.point, rotation, parent);
       if (!copy) continue;
       auto* effect = copy->GetComponentInChildren<Engine::ParticleSystem>(true);
-      Engine::Destroy(copy, effect ? effect->TotalDuration() : decals->destroyTime);
+      Norvik::Pool::ObjectPools::Release(copy, effect ? effect->TotalDuration() : decals->destroyTime);
     }
   }
 }

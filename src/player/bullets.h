@@ -41,7 +41,8 @@ class AbstractBullet : public Norvik::Core::Base {
   uint32_t hitLayers = 0;                      // layers the bullet can hit
   std::shared_ptr<const BulletDecals> decals;  // none: no marks
 
-  void Awake() override;
+  // Each time the bullet appears (built or taken from its pool) its flight starts again.
+  void OnEnable() override;
   void Update() override;
 
   // The direction the bullet flies in (its forward at creation).

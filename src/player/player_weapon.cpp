@@ -1,6 +1,7 @@
 // A carried weapon: shots and their cadence, the magazine, the scope placement and its kick.
 #include "player/player_weapon.h"
 
+#include "core/object_pools.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/templates.h"
 #include "platform/core/time.h"
@@ -116,7 +117,7 @@ void PlayerWeapon::Fire(Vec3 positionWhereToFire) {
   else
     spawn.SetEulerAngles(_emptyFireVector);
   if (!BulletTemplate.empty())
-    Engine::Templates::Instantiate(BulletTemplate, spawn.Position(), spawn.Rotation());
+    Norvik::Pool::ObjectPools::Spawn(BulletTemplate, spawn.Position(), spawn.Rotation());
 }
 
 Engine::Routine PlayerWeapon::KickReturn() {

@@ -2,6 +2,7 @@
 #include "ui/combat_hud.h"
 
 #include "core/events.h"
+#include "core/object_pools.h"
 #include "enemies/enemy_behaviour.h"
 #include "input/input_controller.h"
 #include "levels/spawn_controller.h"
@@ -271,13 +272,14 @@ Engine::GameObject* PlayerHitMarker::CreateHitMarkerObject(Engine::Vec3 enemyPos
   if (!p || hitMarkerTemplate.empty()) return nullptr;
   const Engine::Vec3 local = p->GetTransform().InverseTransformPoint(enemyPos);
   const float angle = std::atan2(local.x, local.z);
-  Engine::GameObject* marker = Engine::Templates::Instantiate(hitMarkerTemplate);
+  Engine::GameObject* marker =
+      Norvik::Pool::ObjectPools::Spawn(hitMarkerTemplate, {}, Engine::Quat{1, 0, 0, 0}, &GetTransform());
   if (!marker) return nullptr;
-  marker->GetTransform().SetParent(&GetTransform(), false);
+  marker->GetTransform().SetLocalPosition({0, 0, 0});
   if (Engine::RectTransform* rect = marker->GetRectTransform()) rect->SetAnchoredPosition({0, 0});
   // Screen rotation about the view axis: its up points toward the attacker (ahead up, right right).
   marker->GetTransform().SetRotation(Engine::Math::Euler(0, 0, -angle * 57.29578f));
-  Engine::Destroy(marker, MarkerLifetime);
+  Norvik::Pool::ObjectPools::Release(marker, MarkerLifetime);
   return marker;
 }
 

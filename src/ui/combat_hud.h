@@ -116,6 +116,7 @@ class PlayerHitMarker : public Norvik::UI::CanvasElement {
 class HitMarkerFade : public Engine::Component {
  public:
   float lifetime = PlayerHitMarker::MarkerLifetime;
+  void OnEnable() override { age_ = 0; }  // each use of a pooled marker fades from the start
   void Update() override;
 
  private:

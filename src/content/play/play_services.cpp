@@ -3,6 +3,7 @@
 
 #include "ads/admob_ads.h"
 #include "ads/rewarded_video_ads.h"
+#include "content/play/shot_pools.h"
 #include "core/game_manager.h"
 #include "platform/audio/audio_source.h"
 #include "player/desired_frame_rate.h"
@@ -25,6 +26,7 @@ void AddPlayServices() {
   Engine::GameObject* ads = Engine::GameObject::Create(PlayServiceNames::Ads);
   ads->AddComponent<AdmobAds>();
   ads->AddComponent<RewardedVideoAds>();
+  Engine::GameObject::Create(PlayServiceNames::ShotPools)->AddComponent<ShotPools>();
 }
 
 }  // namespace Content

@@ -9,14 +9,15 @@ namespace PlayServiceNames {
 inline constexpr const char* AudioManager = "MyAudioManager";  // sound service (AudioSource + MyAudioManager)
 inline constexpr const char* GameManager = "GameManager";      // pause, resume, finish, replay, going home
 inline constexpr const char* FrameRate = "DesiredFrameRate";   // the target frame rate
-inline constexpr const char* Ads = "Ads";  // AdmobAds + RewardedVideoAds, kept across scenes
+inline constexpr const char* Ads = "Ads";              // AdmobAds + RewardedVideoAds, kept across scenes
+inline constexpr const char* ShotPools = "ShotPools";  // sizes the pools of bullets and marks
 }  // namespace PlayServiceNames
 
 // Adds to the scene being built (or the current scene) what every playing scene needs: the sound
 // service MyAudioManager on an object of its own with its audio source (a copy that arrives while
 // an earlier scene's service lives removes itself, so the first one and its settings stay), the
-// scene's GameManager, DesiredFrameRate and the ad controllers (kept from the first scene on). Call it once
-// per scene, before the player is built.
+// scene's GameManager, DesiredFrameRate, ShotPools and the ad controllers (kept from the first scene
+// on). Call it once per scene, before the player is built.
 void AddPlayServices();
 
 }  // namespace Content

@@ -37,6 +37,7 @@ class OpenAlDevice final : public Device {
       voices_.clear();
     }
     used_.assign(voices_.size(), false);
+    bound_.assign(voices_.size(), 0);
     if (render_) scratch_.resize(static_cast<size_t>(RenderChunk) * 2);
   }
 
@@ -55,12 +56,25 @@ class OpenAlDevice final : public Device {
   int Start(const AudioClip& clip, float offset, const VoiceParams& params) override {
     ALuint buffer = BufferFor(clip);
     if (!buffer) return -1;
-    auto it = std::find(used_.begin(), used_.end(), false);
-    if (it == used_.end()) return -1;  // every voice busy: the sound is kept in logic, retried next frame
-    int voice = static_cast<int>(it - used_.begin());
-    ALuint src = voices_[static_cast<size_t>(voice)];
-    used_[static_cast<size_t>(voice)] = true;
-    alSourcei(src, AL_BUFFER, static_cast<ALint>(buffer));
+    // A free voice that last played this clip keeps its buffer: attaching a buffer makes OpenAL
+    // allocate its queue entry, so a shot sound replayed on the same voice allocates nothing.
+    int voice = -1;
+    for (std::size_t i = 0; i < used_.size(); ++i) {
+      if (used_[i]) continue;
+      if (bound_[i] == buffer) {
+        voice = static_cast<int>(i);
+        break;
+      }
+      if (voice < 0) voice = static_cast<int>(i);
+    }
+    if (voice < 0) return -1;  // every voice busy: the sound is kept in logic, retried next frame
+    const auto v = static_cast<std::size_t>(voice);
+    ALuint src = voices_[v];
+    used_[v] = true;
+    if (bound_[v] != buffer) {
+      alSourcei(src, AL_BUFFER, static_cast<ALint>(buffer));
+      bound_[v] = buffer;
+    }
     alSourcef(src, AL_MAX_GAIN, 4.0f);
     Apply(src, params);
     alSourcef(src, AL_SEC_OFFSET, std::clamp(offset, 0.0f, clip.Length()));
@@ -84,8 +98,7 @@ class OpenAlDevice final : public Device {
   void Stop(int voice) override {
     if (!Valid(voice)) return;
     ALuint src = voices_[static_cast<size_t>(voice)];
-    alSourceStop(src);
-    alSourcei(src, AL_BUFFER, 0);
+    alSourceStop(src);  // the buffer stays attached for the next start of the same clip
     used_[static_cast<size_t>(voice)] = false;
   }
 
@@ -112,6 +125,12 @@ class OpenAlDevice final : public Device {
   void ForgetClip(uint32_t clipId) override {
     auto it = buffers_.find(clipId);
     if (it == buffers_.end()) return;
+    for (std::size_t i = 0; i < voices_.size(); ++i) {
+      if (bound_[i] != it->second) continue;
+      alSourceStop(voices_[i]);
+      alSourcei(voices_[i], AL_BUFFER, 0);
+      bound_[i] = 0;
+    }
     alDeleteBuffers(1, &it->second);
     buffers_.erase(it);
   }
@@ -157,6 +176,7 @@ class OpenAlDevice final : public Device {
   LPALCRENDERSAMPLESSOFT render_;
   std::vector<ALuint> voices_;
   std::vector<bool> used_;
+  std::vector<ALuint> bound_;  // the buffer attached to each voice, 0 for none
   std::unordered_map<uint32_t, ALuint> buffers_;
   std::vector<float> scratch_;
   double pending_ = 0;

@@ -7,6 +7,7 @@
 #include "platform/core/runtime_internal.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace Engine {
 
@@ -83,13 +84,47 @@ void GameObject::SetActive(bool active) {
   RefreshActiveInHierarchy(p ? p->GetGameObject().ActiveInHierarchy() : true);
 }
 
+namespace {
+
+// Working lists of one activation pass. Hooks may activate other objects, so each nesting depth has
+// its own, kept with their capacity: turning pooled objects on and off allocates nothing.
+struct ActivationScratch {
+  std::vector<GameObject*> changed;
+  std::vector<GameObject*> stack;
+  std::vector<Handle<GameObject>> handles;
+  std::vector<Handle<Component>> comps;
+};
+
+class ActivationScope {
+ public:
+  ActivationScope() {
+    if (depth_ >= levels_.size()) levels_.push_back(std::make_unique<ActivationScratch>());
+    s = levels_[depth_++].get();
+    s->changed.clear();
+    s->stack.clear();
+    s->handles.clear();
+  }
+  ~ActivationScope() { --depth_; }
+  ActivationScope(const ActivationScope&) = delete;
+  ActivationScope& operator=(const ActivationScope&) = delete;
+  ActivationScratch* s;
+
+ private:
+  static inline thread_local std::vector<std::unique_ptr<ActivationScratch>> levels_;
+  static inline thread_local std::size_t depth_ = 0;
+};
+
+}  // namespace
+
 void GameObject::RefreshActiveInHierarchy(bool parentActive) {
   bool now = parentActive && activeSelf_;
   if (now == activeInHierarchy_) return;
   // Flip the flags of the whole subtree first so hooks see a consistent hierarchy, then run the
   // hooks parents first.
-  std::vector<GameObject*> changed;
-  std::vector<GameObject*> stack{this};
+  ActivationScope scope;
+  std::vector<GameObject*>& changed = scope.s->changed;
+  std::vector<GameObject*>& stack = scope.s->stack;
+  stack.push_back(this);
   activeInHierarchy_ = now;
   changed.push_back(this);
   while (!stack.empty()) {
@@ -105,7 +140,8 @@ void GameObject::RefreshActiveInHierarchy(bool parentActive) {
     }
   }
   if (destroyQueued_) return;
-  std::vector<Handle<GameObject>> handles(changed.begin(), changed.end());
+  std::vector<Handle<GameObject>>& handles = scope.s->handles;
+  handles.assign(changed.begin(), changed.end());
   for (auto& h : handles) {
     GameObject* g = h.Get();
     if (!g || g->activeInHierarchy_ != now) continue;
@@ -113,7 +149,8 @@ void GameObject::RefreshActiveInHierarchy(bool parentActive) {
       if (now) Internal::RememberDeferred(*g);
       continue;
     }
-    std::vector<Handle<Component>> comps;
+    std::vector<Handle<Component>>& comps = scope.s->comps;
+    comps.clear();
     for (auto& c : g->components_) comps.emplace_back(c.get());
     for (auto& hc : comps) {
       Component* c = hc.Get();
