@@ -118,6 +118,8 @@ std::string_view EnemyBehaviour::State() const {
 void EnemyBehaviour::Update() {
   if (currentState) currentState->OnUpdate();
   UpdateGravity();
+  AdvanceParameterBlend(forwardBlend_);
+  AdvanceParameterBlend(strafeBlend_);
 }
 
 void EnemyBehaviour::LateUpdate() {
@@ -316,30 +318,38 @@ void EnemyBehaviour::LookAtLerp(Vec3 lookAt, float lerp) {
   body.SetRotation(Engine::Math::Lerp(from, to, Engine::Time::DeltaTime() * lerp));
 }
 
-void EnemyBehaviour::SmoothParameter(const std::string& name, const char* sequenceId, float value) {
-  KillSequence(sequenceId);
+void EnemyBehaviour::SmoothParameter(ParameterBlend& blend, const std::string& name, float value) {
   Engine::Animator* a = AnimatorOf();
-  if (!a) return;
-  Engine::Handle<Engine::Animator> target(a);
-  Engine::Tween blend = Engine::Tweens::To(
-      [target, name] {
-        Engine::Animator* an = target.Get();
-        return an ? an->GetFloat(name) : 0.0f;
-      },
-      [target, name](float v) {
-        if (Engine::Animator* an = target.Get()) an->SetFloat(name, v);
-      },
-      value, 0.3f);
-  blend.SetTarget(a);
-  Sequence(blend).SetId(sequenceId);
+  if (!a) {
+    blend.running = false;
+    return;
+  }
+  blend.name = &name;
+  blend.from = a->GetFloat(name);
+  blend.to = value;
+  blend.start = Engine::Time::GameTimeAsDouble();
+  blend.running = true;
+}
+
+void EnemyBehaviour::AdvanceParameterBlend(ParameterBlend& blend) {
+  if (!blend.running) return;
+  Engine::Animator* a = AnimatorOf();
+  if (!a) {
+    blend.running = false;
+    return;
+  }
+  const float t = std::clamp(
+      static_cast<float>(Engine::Time::GameTimeAsDouble() - blend.start) / ParameterBlendTime, 0.0f, 1.0f);
+  a->SetFloat(*blend.name, blend.from + (blend.to - blend.from) * t);
+  if (t >= 1) blend.running = false;
 }
 
 void EnemyBehaviour::SetForwardAnimatorParameter(float value) {
-  SmoothParameter(AnimatorParameters.ForwardHash, forwardAnimParamSequenceID, value);
+  SmoothParameter(forwardBlend_, AnimatorParameters.ForwardHash, value);
 }
 
 void EnemyBehaviour::SetStrafeAnimatorParameter(float value) {
-  SmoothParameter(AnimatorParameters.StrafeHash, strafeAnimParamSequenceID, value);
+  SmoothParameter(strafeBlend_, AnimatorParameters.StrafeHash, value);
 }
 
 void EnemyBehaviour::UpdateGravity() {

@@ -134,7 +134,18 @@ class EnemyBehaviour : public Norvik::Core::Base {
   void LookAtLerp(Engine::Vec3 lookAt, float lerp);
   void SetForwardAnimatorParameter(float value);
   void SetStrafeAnimatorParameter(float value);
-  void SmoothParameter(const std::string& name, const char* sequenceId, float value);
+  // A linear 0.3 s blend of an animator float to the value, in game time; a new value restarts it
+  // from where the parameter is. Kept in the soldier rather than a tween, so it allocates nothing.
+  struct ParameterBlend {
+    const std::string* name = nullptr;
+    float from = 0, to = 0;
+    double start = 0;
+    bool running = false;
+  };
+  static constexpr float ParameterBlendTime = 0.3f;
+  void SmoothParameter(ParameterBlend& blend, const std::string& name, float value);
+  void AdvanceParameterBlend(ParameterBlend& blend);
+  ParameterBlend forwardBlend_, strafeBlend_;
   void StopNavAgent();
   void ResumeNavAgent();
   float GetDistanceToPlayer();

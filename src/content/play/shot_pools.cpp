@@ -36,7 +36,8 @@ void ShotPools::ReserveForScene() {
   Engine::Scene* scene = Engine::SceneManager::GetActiveScene();
   if (!scene) return;
   std::map<std::string, int> bullets;
-  int weapons = 0, arrows = 0;
+  int weapons = 0, enemyBullets = 0;
+  bool hasArrows = false;
   std::string arrowTemplate;
   std::vector<Gunward::EnemyWeapon*> enemy;
   std::vector<Gunward::PlayerWeapon*> player;
@@ -52,6 +53,7 @@ void ShotPools::ReserveForScene() {
       // Only the level being played: the groups of the other levels wait inactive.
       if (w->BulletTemplate.empty() || !w->GetGameObject().ActiveInHierarchy()) continue;
       bullets[w->BulletTemplate] += BulletsPerWeapon(w->ShootFrequency);
+      enemyBullets += BulletsPerWeapon(w->ShootFrequency);
       ++weapons;
     }
     // The player carries one weapon at a time: each of its bullets needs only its own share.
@@ -62,7 +64,7 @@ void ShotPools::ReserveForScene() {
     for (auto* m : markers)
       if (!m->hitMarkerTemplate.empty()) {
         arrowTemplate = m->hitMarkerTemplate;
-        arrows = HitArrows;
+        hasArrows = true;
       }
   }
   if (!player.empty() || weapons == 0) ++weapons;
@@ -79,7 +81,9 @@ void ShotPools::ReserveForScene() {
     Norvik::Pool::ObjectPools::Release(copy);
   }
   for (const auto& [name, count] : marks) Norvik::Pool::ObjectPools::Reserve(name, count);
-  if (!arrowTemplate.empty()) Norvik::Pool::ObjectPools::Reserve(arrowTemplate, arrows);
+  // An arrow lasts about as long as the soldiers' bullets are reserved for: one per bullet, twice
+  // over for the hits of the bullets that come after.
+  if (hasArrows) Norvik::Pool::ObjectPools::Reserve(arrowTemplate, std::max(MinHitArrows, 2 * enemyBullets));
 }
 
 }  // namespace Content

@@ -13,8 +13,8 @@ class ShotPools final : public Engine::Component {
   // Most bullets one weapon is expected to have in the air.
   static constexpr int MostBulletsPerWeapon = 8;
   // Hit marks and bursts per weapon in the scene (marks stay for seconds after the hit).
-  static constexpr int MarksPerWeapon = 2;
-  static constexpr int HitArrows = 6;
+  static constexpr int MarksPerWeapon = 8;
+  static constexpr int MinHitArrows = 6;
 
   // After the first frame's Start calls, when the level has woken its groups: sizes the pools
   // once from the scene's content, then switches itself off.

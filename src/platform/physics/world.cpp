@@ -4,6 +4,7 @@
 
 #include "platform/core/log.h"
 #include "platform/core/time.h"
+#include "platform/physics/bullet_memory.h"
 #include "platform/physics/vehicle.h"
 
 #include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
@@ -12,6 +13,9 @@
 #include <cmath>
 
 namespace Engine::PhysicsDetail {
+
+// Before main, so that every block Bullet ever frees came from the free lists.
+[[maybe_unused]] const bool bulletMemoryInstalled = (InstallBulletMemory(), true);
 
 World* World::current_ = nullptr;
 
