@@ -195,8 +195,9 @@ TEST_F(LevelInterfaceTest,
   const Engine::Vec3 up2 = fromBehind->GetTransform().Rotation() * Engine::Vec3{0, 1, 0};
   EXPECT_NEAR(up1.x, 1, 1e-3f);
   EXPECT_NEAR(up2.y, -1, 1e-3f);
-  world.Step(70);  // each lives a second
-  EXPECT_EQ(rightArrow.Get(), nullptr);
+  EXPECT_TRUE(fromRight->ActiveInHierarchy());
+  world.Step(70);  // each lives a second, then goes back to its pool, hidden
+  EXPECT_TRUE(!rightArrow.Get() || !rightArrow->ActiveInHierarchy());
 }
 
 TEST_F(LevelInterfaceTest, AHeadshotRaisesTheBannerAndCountsOneMoreTotalHeadshot) {
