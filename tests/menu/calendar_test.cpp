@@ -106,7 +106,7 @@ TEST_F(Calendar, TheClockMovedBackOpensNothingAndNeverPaysTwice) {
 TEST_F(Calendar, ADaylightSavingNightIsNotADay) {
   const char* tz = std::getenv("TZ");
   const std::string saved = tz ? tz : "";
-  setenv("TZ", "Europe/Berlin", 1);
+  setenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1);
   tzset();
   int64_t evening = 0;
   ASSERT_TRUE(Clock::ParseIso8601("2026-10-24T23:30:00", evening));

@@ -12,14 +12,15 @@ using Engine::Clock;
 
 namespace {
 
-// Runs a test in a time zone with daylight saving (central Europe) and restores the zone after.
+// Runs a test in a time zone with daylight saving (central Europe, its rule spelled out so no zone
+// database needs to be installed) and restores the zone after.
 class InZone : public ::testing::Test {
  protected:
   void SetUp() override {
     const char* tz = std::getenv("TZ");
     saved_ = tz ? tz : "";
     hadTz_ = tz != nullptr;
-    setenv("TZ", "Europe/Berlin", 1);
+    setenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1);
     tzset();
   }
   void TearDown() override {
