@@ -158,7 +158,8 @@ Engine::Routine Downloading::LoadScene(int sceneIndex) {
   if (!operation_) co_return;
   operation_->SetAllowSceneActivation(false);
   while (!operation_->IsDone()) {
-    if (operation_->Progress() >= 0.9f) operation_->SetAllowSceneActivation(true);
+    // The load reports 0.9 as a fraction of its steps; a hair below it in float is still 0.9.
+    if (operation_->Progress() >= 0.9f - 1e-4f) operation_->SetAllowSceneActivation(true);
     co_await Engine::NextFrame{};
   }
 }

@@ -234,3 +234,46 @@ TEST(MenuDrive, AFreshPlayerBuysAtThePriceOnlyCollectsTheGiftOnceAndTheTimersFol
   EXPECT_EQ(q.Next(), "false");
   EXPECT_EQ(q.Next(), "true");
 }
+
+// The play flow with the keyboard and the mouse: Enter on play, continue and missions, clicks on the
+// weapon, its purchase, scope and skin and the level; the level starts holding the bought weapon,
+// and Escape then home on the pause panel come back to the menu.
+TEST(MenuDrive, FromTheMenuThroughTheShopIntoALevelWithTheBoughtWeaponAndBackHome) {
+  E2E::TempDir dir;
+  const std::string enter = "key down 13\nstep 1\nkey up 13\nstep 3\n";
+  std::string s =
+      "store set welcomes int 1\nstore set cash int 6500\nstore set energy int 5\n"
+      "store set startstory1 int 1\nload 0\nstep 3\n";
+  s += enter + "active Canvas/WeaponChoose\n";
+  s += "click Canvas/WeaponChoose/AK47\nclick Canvas/WeaponChoose/Info_AK47/Buy\n"
+       "click Canvas/WeaponChoose/Info_AK47/Scope1\nclick Canvas/WeaponChoose/Info_AK47/Skin\n";
+  s += "store get Weapon text\nstore get akscope int\nstore get weaponskinsAk47 int\n";
+  s += enter + "active Canvas/LocationChoose\n" + enter + "active Canvas/LevelsPanel\n";
+  s += "click Canvas/LevelsPanel/Frame/Level01\nstore get energy int\nawait scene 1\nstep 30\nlevel\nget "
+       "weapon.Tag\n";
+  s += "key down 27\nstep 1\nkey up 27\nstep 30\nactive LevelPanels/Pause\nclick "
+       "LevelPanels/Pause/Frame/Home\n"
+       "await scene 0\nactive Canvas/Menu\n";
+  const auto run = E2E::Run({"--headless", "--drive", "--offline", "--data-dir", dir.Path().string()}, s);
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  Replies r(run.out);
+  r.Skip(6 + 4);
+  EXPECT_EQ(r.Next(), "true");  // Enter on play opened the shop
+  r.Skip(4);
+  EXPECT_EQ(r.Next(), "AK47");
+  EXPECT_EQ(r.Next(), "1");
+  EXPECT_EQ(r.Next(), "1");
+  r.Skip(4);
+  EXPECT_EQ(r.Next(), "true");
+  r.Skip(4);
+  EXPECT_EQ(r.Next(), "true");
+  r.Skip(1);
+  EXPECT_EQ(r.Next(), "0");  // the level took its 5 energy
+  r.Skip(2);
+  EXPECT_EQ(r.Next(), "1");
+  EXPECT_EQ(r.Next(), "AK47");
+  r.Skip(4);
+  EXPECT_EQ(r.Next(), "true");
+  r.Skip(2);
+  EXPECT_EQ(r.Next(), "true");
+}
