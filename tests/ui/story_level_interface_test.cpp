@@ -16,6 +16,7 @@
 #include "platform/audio/audio_system.h"
 #include "platform/core/rect_transform.h"
 #include "platform/core/scene.h"
+#include "platform/core/time.h"
 #include "platform/input/input.h"
 #include "platform/navigation/navigation.h"
 #include "platform/physics/physics.h"
@@ -174,10 +175,20 @@ TEST_F(StoryLevelInterface, WinningShowsTheStarsTheRewardAndTheCashAndNextLoadsT
   EXPECT_EQ(Engine::Store::GetInt("LevelNumberUI"), Level);
   EXPECT_EQ(Engine::Store::GetInt("energy"), energy - 5);
   EXPECT_EQ(Drive("active LevelPanels/Downloading"), "true");
-  // The gameplay scene is being built again, for the next level (its build is not waited for here:
-  // another level may bake its own navigation surface first).
+  // The gameplay scene is built again and set up for the next level, well within a bounded run.
   world.Step(10);
   EXPECT_TRUE(Engine::SceneManager::IsLoading());
+  ASSERT_TRUE(world.StepUntil(
+      [] {
+        SpawnController* next = SpawnController::instance1.Get();
+        return !Engine::SceneManager::IsLoading() && next && next->CurrentLevel() == Level + 1;
+      },
+      20000));
+  world.Step(3);
+  EXPECT_EQ(SpawnController::instance1->CurrentLevel(), Level + 1);
+  EXPECT_EQ(Engine::SceneManager::GetActiveScene()->Name(), "Gameplay");
+  EXPECT_EQ(Drive("active LevelPanels/Completed"), "false");
+  EXPECT_EQ(Engine::Time::TimeScale(), 1.0f);
 }
 
 }  // namespace

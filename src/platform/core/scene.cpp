@@ -138,8 +138,11 @@ void Runtime::Impl::ProcessSceneLoad() {
     if (!pending || pending.get() != &load) return;  // a step started another load
     if (done) ++load.nextStep;
   }
-  load.op->progress_ =
-      steps.empty() ? 0.9f : 0.9f * static_cast<float>(load.nextStep) / static_cast<float>(steps.size());
+  // A built scene reports exactly 0.9: 0.9f * n / n rounds below 0.9f for some step counts (3, 6,
+  // 12, ...), and a loader holding activation until 0.9 would then wait forever.
+  load.op->progress_ = load.nextStep >= steps.size()
+                           ? 0.9f
+                           : 0.9f * static_cast<float>(load.nextStep) / static_cast<float>(steps.size());
   if (load.nextStep >= steps.size() && load.op->allowActivation_) ActivatePending();
 }
 

@@ -70,6 +70,24 @@ TEST_F(Scenes, ProgressHoldsAtNinetyPercentUntilActivationIsAllowed) {
   EXPECT_NE(GameObject::Find("level"), nullptr);
 }
 
+// A loader that holds activation until the progress reaches 0.9 lets every built scene through,
+// whatever its number of steps (0.9f * n / n falls short of 0.9f for 3, 6, 12, 41, ...).
+TEST_F(Scenes, ABuiltSceneReportsNinetyPercentExactlyForAnyNumberOfSteps) {
+  for (int count : {1, 3, 5, 6, 12, 41, 144}) {
+    SceneManager::SetBuildList({{"Steps", [count](SceneBuild& b) {
+                                   for (int i = 0; i < count; ++i) b.Do([] {});
+                                 }}});
+    auto op = SceneManager::LoadSceneAsync(0);
+    op->SetAllowSceneActivation(false);
+    for (int frame = 0; frame < count + 2 && !op->IsDone(); ++frame) {
+      if (op->Progress() >= 0.9f) op->SetAllowSceneActivation(true);
+      world.Step();
+    }
+    EXPECT_EQ(op->Progress(), 1.0f) << count << " steps";
+    EXPECT_TRUE(op->IsDone()) << count << " steps";
+  }
+}
+
 TEST_F(Scenes, ASceneThatReachesNinetyPercentOnItsFirstFrameActivatesOnThatFrame) {
   auto op = SceneManager::LoadSceneAsync(0);
   world.Step();
