@@ -360,7 +360,7 @@ void BuildInterface(Stage& stage) {
   // Cross-promotion cards, one shown at a time.
   const char* promo[3] = {"RALLY STORM", "SKY SQUAD", "ZOMBIE SIEGE"};
   for (int i = 0; i < 3; ++i) {
-    GameObject* card = Rect("AdImage", *mainObj, {1, 1}, {-Margin - 330 - 250, -290}, {500, MinTouch});
+    GameObject* card = Rect("AdImage", *mainObj, {1, 1}, {-Margin - 250, -480}, {500, MinTouch});
     Controls::AddImage(*card, Art::Button, {0.18f, 0.22f, 0.35f, 0.95f}, true)->type =
         Engine::ImageType::Sliced;
     Icon(*card, "Icon", i == 1 ? "star" : "play", {0, 0.5f}, {70, 0}, 70, Palette::Gold);
@@ -779,24 +779,24 @@ void BuildInterface(Stage& stage) {
   GameObject* dailyObj = GameObject::Create("DailyRewardManager");  // advances the calendar at every start
   auto* calendar = dailyObj->AddComponent<DailyRewardManager>();
   calendar->DailyRewardPanel = daily.root;
-  const char* dayRewards[7] = {"200 CASH",        "2 GRENADES",       "2 KITS",          "5 GOLD",
-                               "8 GOLD 200 CASH", "10 GOLD 500 CASH", "12 GOLD 500 CASH"};
+  const char* dayRewards[7] = {"200 CASH",         "2 GRENADES",        "2 KITS",           "5 GOLD",
+                               "8 GOLD\n200 CASH", "10 GOLD\n500 CASH", "12 GOLD\n500 CASH"};
   const char* dayIcons[7] = {Art::Cash, Art::Grenade, Art::Medkit, "gem", "gem", "gem", "gem"};
   for (int d = 0; d < 7; ++d) {
     const float x = d < 4 ? -465.0f + 310.0f * d : -310.0f + 310.0f * (d - 4);
-    const float y = d < 4 ? 170.0f : -150.0f;
-    GameObject* dc = Rect("Day", *daily.frame, {0.5f, 0.5f}, {x, y - 40}, {290, 290});
+    const float y = d < 4 ? 175.0f : -105.0f;
+    GameObject* dc = Rect("Day", *daily.frame, {0.5f, 0.5f}, {x, y}, {290, 260});
     Controls::AddImage(*dc, Art::Button, {0.15f, 0.19f, 0.25f, 1}, false)->type = Engine::ImageType::Sliced;
-    GameObject* claimLook = Rect("Claimable", *dc, {0.5f, 0.5f}, {0, 0}, {298, 298});
+    GameObject* claimLook = Rect("Claimable", *dc, {0.5f, 0.5f}, {0, 0}, {298, 268});
     Controls::AddImage(*claimLook, Art::ButtonEdge, Palette::Accent, false)->type = Engine::ImageType::Sliced;
     claimLook->AddComponent<MenuScene::Pulse>();
     claimLook->SetActive(false);
-    Text(*dc, "Day", {0.5f, 1}, {0, -40}, {280, 50}, FontSize::Small, "DAY " + std::to_string(d + 1),
+    Text(*dc, "Day", {0.5f, 1}, {0, -34}, {280, 50}, FontSize::Small, "DAY " + std::to_string(d + 1),
          Palette::Accent);
-    Icon(*dc, "Icon", dayIcons[d], {0.5f, 0.5f}, {0, 0}, 100, d == 0 ? Palette::Cash : Palette::Gold);
-    Text(*dc, "Reward", {0.5f, 0}, {0, 40}, {280, 50}, 26, dayRewards[d], Palette::Text,
+    Icon(*dc, "Icon", dayIcons[d], {0.5f, 0.5f}, {0, 10}, 90, d == 0 ? Palette::Cash : Palette::Gold);
+    Text(*dc, "Reward", {0.5f, 0}, {0, 44}, {280, 70}, 26, dayRewards[d], Palette::Text,
          TextAnchor::MiddleCenter, false);
-    GameObject* received = Rect("Received", *dc, {0.5f, 0.5f}, {0, 0}, {290, 290});
+    GameObject* received = Rect("Received", *dc, {0.5f, 0.5f}, {0, 0}, {290, 260});
     AddImage(*received, "white", {0, 0, 0, 0.55f}, false);
     Icon(*received, "Check", "check", {0.5f, 0.5f}, {0, 0}, 150, Palette::Good);
     received->SetActive(false);
