@@ -277,3 +277,33 @@ TEST(MenuDrive, FromTheMenuThroughTheShopIntoALevelWithTheBoughtWeaponAndBackHom
   r.Skip(2);
   EXPECT_EQ(r.Next(), "true");
 }
+
+// The settings panel stores what the player sets: automatic fire by its switch, and both touch-pad
+// sensitivities by their sliders (a press at a slider's middle picks the middle of its 1-100 range);
+// the stored values are read back on the next start of the program.
+TEST(MenuDrive, TheSettingsPanelStoresAutomaticFireAndBothSensitivities) {
+  E2E::TempDir dir;
+  const std::string s =
+      "store set welcomes int 1\nload 0\nstep 3\n"
+      "store get AutoShot int\nstore get TouchS float\nstore get TouchAS float\n"
+      "click Canvas/Menu/Settings\nstep 30\nactive Canvas/Settings\n"
+      "click Canvas/Settings/Frame/AutoShoot\nclick Canvas/Settings/Frame/LookSensitivity\n"
+      "click Canvas/Settings/Frame/AimSensitivity\nstep 2\n";
+  const auto run = E2E::Run({"--headless", "--drive", "--offline", "--data-dir", dir.Path().string()}, s);
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  Replies r(run.out);
+  r.Skip(3);
+  EXPECT_EQ(r.Next(), "0");   // automatic fire is off on a fresh store
+  EXPECT_EQ(r.Next(), "30");  // the look pad's default
+  EXPECT_EQ(r.Next(), "14");  // the aiming pad's default
+  r.Skip(2);
+  EXPECT_EQ(r.Next(), "true");
+
+  const auto again = E2E::Run({"--headless", "--drive", "--offline", "--data-dir", dir.Path().string()},
+                              "store get AutoShot int\nstore get TouchS float\nstore get TouchAS float\n");
+  ASSERT_EQ(again.exitCode, 0) << again.err;
+  Replies stored(again.out);
+  EXPECT_EQ(stored.Next(), "1");
+  EXPECT_EQ(stored.Next(), "50.5");
+  EXPECT_EQ(stored.Next(), "50.5");
+}
