@@ -152,16 +152,9 @@ void BuildCarparkScene(Engine::SceneBuild& build) {
   build.Do(Sun);
   auto level = std::make_shared<Engine::Handle<GameObject>>();
   build.Do([level] { *level = BuildLevel(); });
-  Engine::AddNavMeshBuildSteps(build,
-                               [level] {
-                                 Engine::NavMeshGeometry geometry;
-                                 if (GameObject* root = level->Get())
-                                   Engine::Physics::CollectStaticGeometry(*root, geometry.vertices,
-                                                                          geometry.indices,
-                                                                          Engine::LayerMask::AllLayers);
-                                 return geometry;
-                               },
-                               SurfaceSettings(), {});
+  Engine::AddNavMeshBuildSteps(
+      build, [level] { return Engine::CollectNavMeshGeometry(level->Get(), Engine::LayerMask::AllLayers); },
+      SurfaceSettings(), {});
   build.Do(AddPlayServices);
   build.Do(Cars);
   build.Do([] { BuildPlayerAt(Carpark::Spawn, 0); });

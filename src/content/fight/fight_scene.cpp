@@ -153,16 +153,9 @@ void BuildFightScene(Engine::SceneBuild& build) {
     if (GameObject* root = level->Get()) SpawnYard(*root);
   });
   // Baked from the level's static colliders only: crates and characters are not walls.
-  Engine::AddNavMeshBuildSteps(build,
-                               [level] {
-                                 Engine::NavMeshGeometry geometry;
-                                 if (GameObject* root = level->Get())
-                                   Engine::Physics::CollectStaticGeometry(*root, geometry.vertices,
-                                                                          geometry.indices,
-                                                                          Engine::LayerMask::AllLayers);
-                                 return geometry;
-                               },
-                               SurfaceSettings(), {});
+  Engine::AddNavMeshBuildSteps(
+      build, [level] { return Engine::CollectNavMeshGeometry(level->Get(), Engine::LayerMask::AllLayers); },
+      SurfaceSettings(), {});
   build.Do(Crates);
   // Two cars at the yard's far corners, away from every patrol.
   build.Do([] {

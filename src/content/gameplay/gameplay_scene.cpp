@@ -298,11 +298,8 @@ void BuildGameplayScene(Engine::SceneBuild& build) {
   Engine::AddNavMeshBuildSteps(
       build,
       [b] {
-        Engine::NavMeshGeometry geometry;
-        if (GameObject* root = b->maps[static_cast<size_t>(b->map->chapter)].root)
-          Engine::Physics::CollectStaticGeometry(*root, geometry.vertices, geometry.indices,
-                                                 1u << Engine::LayerMask::Default);
-        return geometry;
+        return Engine::CollectNavMeshGeometry(b->maps[static_cast<size_t>(b->map->chapter)].root,
+                                              1u << Engine::LayerMask::Default);
       },
       Gameplay::SurfaceSettings(), Gameplay::NavigationCacheFolder());
   build.Do([b] {

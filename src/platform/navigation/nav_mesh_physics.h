@@ -18,6 +18,14 @@ inline NavMeshGeometry CollectNavMeshGeometry(uint32_t layerMask = LayerMask::Al
   return geometry;
 }
 
+// The world-space triangles of the static, solid colliders under root (itself included) on the
+// layers of layerMask (main thread); empty when there is no root.
+inline NavMeshGeometry CollectNavMeshGeometry(const GameObject* root, uint32_t layerMask) {
+  NavMeshGeometry geometry;
+  if (root) Physics::CollectStaticGeometry(*root, geometry.vertices, geometry.indices, layerMask);
+  return geometry;
+}
+
 // Bakes a surface from the static colliders on the layers of layerMask (main thread); null on failure.
 inline std::unique_ptr<NavMesh> BakeNavMeshFromPhysics(const NavMeshBuildSettings& settings,
                                                        uint32_t layerMask = LayerMask::AllLayers,

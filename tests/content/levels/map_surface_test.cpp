@@ -41,10 +41,7 @@ Story::MapData Yard() {
 
 Engine::NavMeshGeometry Gather(const Story::MapData& map) {
   Story::BuiltMap built = Story::BuildMap(map);
-  Engine::NavMeshGeometry g;
-  Engine::Physics::CollectStaticGeometry(*built.root, g.vertices, g.indices,
-                                         1u << Engine::LayerMask::Default);
-  return g;
+  return Engine::CollectNavMeshGeometry(built.root, 1u << Engine::LayerMask::Default);
 }
 
 class MapSurface : public Testkit::HeadlessTest {};
