@@ -4,12 +4,15 @@
 // fence at its end and gets out at the stand point; in another run a grenade thrown at the parked
 // saloon blows it up, hurts the player standing near, and the wreck can no longer be entered.
 #include "program.h"
+#include "replies.h"
 
 #include <gtest/gtest.h>
 
 #include <sstream>
 #include <string>
 #include <vector>
+
+using E2E::Replies;
 
 namespace {
 
@@ -19,45 +22,6 @@ constexpr int BrakeKey = ' ';
 constexpr int GrenadeKey = 'g';
 constexpr int PauseKey = 27;
 const std::string Panel = "VehicleDetection/VehicleDetectionPanel";
-
-// The replies of one drive session, read in the order the script asked.
-class Replies {
- public:
-  explicit Replies(const std::string& out) : lines_(E2E::Lines(out)) {}
-  std::string Next() {
-    if (at_ >= lines_.size()) {
-      ADD_FAILURE() << "the program answered only " << lines_.size() << " commands";
-      return {};
-    }
-    const std::string& line = lines_[at_++];
-    EXPECT_EQ(line.rfind("ok", 0), 0u) << "reply " << at_ << ": " << line;
-    return line.size() > 3 ? std::string(line, 3) : std::string();
-  }
-  void Skip(int n) {
-    for (int i = 0; i < n; ++i) Next();
-  }
-  std::vector<float> NextVec() {
-    std::istringstream in(Next());
-    std::vector<float> v;
-    for (float f; in >> f;) v.push_back(f);
-    if (v.size() != 3) {
-      ADD_FAILURE() << "not a position";
-      v.assign(3, 0.0f);
-    }
-    return v;
-  }
-  // The next reply as a number; anything else fails the test and reads 0.
-  float NextFloat() {
-    std::istringstream in(Next());
-    float v = 0;
-    if (!(in >> v)) ADD_FAILURE() << "reply " << at_ << " is not a number";
-    return v;
-  }
-
- private:
-  std::vector<std::string> lines_;
-  size_t at_ = 0;
-};
 
 // A key held for some frames: four commands, four replies.
 std::string Hold(int key, int frames) {

@@ -3,6 +3,7 @@
 // soldiers close in and kill the player; the game finishes two seconds after the death and the
 // stored counts follow.
 #include "program.h"
+#include "replies.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+using E2E::Replies;
 
 namespace {
 
@@ -19,37 +22,6 @@ constexpr int ChunkFrames = 5;
 // A head hit takes 72 of a soldier's 100 hit points with the player's first weapon.
 constexpr int HeadshotsToKill = 2;
 constexpr int Chunks = 60 * 30 / ChunkFrames;  // thirty seconds of fighting at most
-
-// The replies of one drive session, read in the order the script asked.
-class Replies {
- public:
-  explicit Replies(const std::string& out) : lines_(E2E::Lines(out)) {}
-  // The next reply's value (after "ok "); a failed reply fails the test and reads empty.
-  std::string Next() {
-    if (at_ >= lines_.size()) {
-      ADD_FAILURE() << "the program answered only " << lines_.size() << " commands";
-      return {};
-    }
-    const std::string& line = lines_[at_++];
-    EXPECT_EQ(line.rfind("ok", 0), 0u) << "reply " << at_ << ": " << line;
-    return line.size() > 3 ? line.substr(3) : std::string();
-  }
-  // The next reply as a whole number; an empty or non-numeric reply fails the test and reads 0.
-  int NextInt() {
-    const std::string text = Next();
-    int value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size()) {
-      ADD_FAILURE() << "reply " << at_ << " is not a whole number: \"" << text << "\"";
-      return 0;
-    }
-    return value;
-  }
-
- private:
-  std::vector<std::string> lines_;
-  size_t at_ = 0;
-};
 
 // Whether the reply of the sound command lists a clip whose name starts with clip, played by a
 // source whose path starts with source.

@@ -3,12 +3,15 @@
 // the calendar and the free spin with the clock set and moved, the paid spin, and the mission
 // panel after a level.
 #include "program.h"
+#include "replies.h"
 
 #include <gtest/gtest.h>
 
 #include <sstream>
 #include <string>
 #include <vector>
+
+using E2E::Replies;
 
 namespace {
 
@@ -23,27 +26,6 @@ class Script {
 
  private:
   std::string text_;
-};
-
-class Replies {
- public:
-  explicit Replies(const std::string& out) : lines_(E2E::Lines(out)) {}
-  std::string Next() {
-    if (at_ >= lines_.size()) {
-      ADD_FAILURE() << "the program answered only " << lines_.size() << " commands";
-      return {};
-    }
-    const std::string& line = lines_[at_++];
-    EXPECT_EQ(line.rfind("ok", 0), 0u) << "reply " << at_ << ": " << line;
-    return line.size() > 3 ? line.substr(3) : std::string();
-  }
-  void Skip(int n) {
-    for (int i = 0; i < n; ++i) Next();
-  }
-
- private:
-  std::vector<std::string> lines_;
-  size_t at_ = 0;
 };
 
 constexpr const char* Shortfall = "Canvas/ErrorPoints/Frame/Text";
