@@ -6,6 +6,7 @@
 #include "platform/core/scene.h"
 
 #include "platform/core/game_object.h"
+#include "platform/core/object_path.h"
 
 #include <fmt/format.h>
 #include <chrono>
@@ -284,22 +285,7 @@ bool ParseFloat(const std::string& word, float& out) {
 }
 
 Engine::GameObject* FindObjectByPath(std::string_view path) {
-  const size_t slash = path.find('/');
-  const std::string first(path.substr(0, slash));
-  const std::string_view rest = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
-  Engine::GameObject* root = nullptr;
-  if (Engine::Scene* scene = Engine::SceneManager::GetActiveScene()) {
-    for (Engine::GameObject* r : scene->Roots())
-      if (r->Name() == first && !r->IsDestroyed()) {
-        root = r;
-        break;
-      }
-  }
-  // Roots kept across scene loads live outside the active scene.
-  if (!root) root = Engine::GameObject::Find(first);
-  if (!root || rest.empty()) return root;
-  Engine::Transform* t = root->GetTransform().Find(rest);
-  return t ? &t->GetGameObject() : nullptr;
+  return Engine::FindObjectByPath(path);
 }
 
 std::string JsonString(std::string_view text) {

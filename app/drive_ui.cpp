@@ -16,6 +16,7 @@
 #include "platform/ui/event_system.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/input_field.h"
+#include "platform/ui/screen_press.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -87,19 +88,8 @@ DriveReply Click(const DriveArgs& a) {
   const std::string path = a.Rest(0);
   GameObject* go = FindObjectByPath(path);
   if (!go) return DriveReply::Error("no object " + App::EscapeText(path));
-  if (!go->ActiveInHierarchy()) return DriveReply::Error("not active " + path);
-  Engine::RectTransform* rect = go->GetRectTransform();
-  Engine::Vec2 centre;
-  if (!rect || !Engine::GetScreenCenter(*rect, centre)) return DriveReply::Error("not on screen " + path);
-  Engine::EventSystem* events = Engine::EventSystem::Current();
-  if (!events) return DriveReply::Error("no event system");
-  // Hit-testing applies: a click on an object hidden under another is refused, not redirected.
-  GameObject* hit = events->Raycast(centre);
-  if (!hit) return DriveReply::Error("nothing to press at the centre of " + path);
-  if (!hit->GetTransform().IsChildOf(go->GetTransform()) &&
-      !go->GetTransform().IsChildOf(hit->GetTransform()))
-    return DriveReply::Error("covered by " + hit->Name());
-  events->Tap(centre);
+  std::string error;
+  if (!Engine::PressOnScreen(*go, error)) return DriveReply::Error(error);
   return DriveReply::Ok();
 }
 

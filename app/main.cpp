@@ -1,5 +1,6 @@
 // gunward: the program. Parses the command line, builds the runtime and its facilities, and runs
 // the game in a window, headless on a fixed frame time, or under the drive protocol.
+#include "autopilot/driver.h"
 #include "content/scenes/scene_list.h"
 #include "core/auto_loader.h"
 #include "drive_session.h"
@@ -58,25 +59,51 @@ int RunGame(const App::Options& opt, bool offscreen) {
   }
   Engine::SceneManager::LoadScene(first);
 
+  // The autopilot acts before each frame (its input is latched at the frame's start) and looks at
+  // what the frame did after it.
+  std::unique_ptr<Gunward::Autopilot::Driver> autopilot;
+  if (opt.autopilot) {
+    Gunward::Autopilot::Config pilot;
+    pilot.level = opt.level;
+    pilot.touch = opt.touch;
+    pilot.seed = opt.seed;
+    pilot.showStatus = !opt.headless;
+    autopilot = Gunward::Autopilot::MakeDriver(pilot);
+  }
+  auto step = [&](float seconds) {
+    if (autopilot) autopilot->BeforeFrame();
+    runtime.Step(seconds);
+    if (autopilot) autopilot->AfterFrame();
+  };
+  auto playing = [&] { return !autopilot || !autopilot->Finished(); };
+
   int code = 0;
   if (opt.drive) {
-    App::DriveSession::Get().SetStepper([&] { runtime.Step(opt.frameTime); });
+    App::DriveSession::Get().SetStepper([&] { step(opt.frameTime); });
     code = App::RunDriveLoop(0, std::cout);
   } else if (offscreen) {
     // Frames count from 1; the capture is written at the end of frame N.
     Engine::Render::RequestScreenshot(opt.screenshot, static_cast<uint64_t>(opt.atFrame));
-    while (Engine::Render::ScreenshotPending() && !App::StopRequested()) runtime.Step(opt.frameTime);
+    while (Engine::Render::ScreenshotPending() && !App::StopRequested()) step(opt.frameTime);
     const auto& shot = Engine::Render::LastScreenshot();
     if (!shot.ok) {
       std::fprintf(stderr, "gunward: the screenshot could not be written: %s\n", shot.error.c_str());
       code = 1;
     }
   } else if (opt.headless) {
-    for (long long f = 0; (opt.frames < 0 || f < opt.frames) && !App::StopRequested(); ++f)
-      runtime.Step(opt.frameTime);
+    for (long long f = 0; (opt.frames < 0 || f < opt.frames) && !App::StopRequested() && playing(); ++f)
+      step(opt.frameTime);
   } else {
-    for (long long f = 0; (opt.frames < 0 || f < opt.frames) && Engine::Window::PumpEvents(); ++f)
-      runtime.Step(Engine::Window::WaitForNextFrame());
+    for (long long f = 0; (opt.frames < 0 || f < opt.frames) && playing() && Engine::Window::PumpEvents();
+         ++f)
+      step(Engine::Window::WaitForNextFrame());
+  }
+  if (autopilot) {
+    if (!autopilot->Finished())
+      autopilot->Stop(App::StopRequested() ? "stopped by a signal" : "the program stopped before the end");
+    // Under the drive protocol standard output carries only its replies.
+    autopilot->Report(opt.drive ? stderr : stdout);
+    if (code == 0) code = autopilot->ExitCode();
   }
   App::ShutdownServices(runtime);
   return code;
@@ -115,8 +142,9 @@ int main(int argc, char** argv) {
                "Run without a window, sound device or GL context, on a fixed frame time");
   cli.add_flag("--drive", opt.drive, "Read the drive protocol on standard input (frames advance on 'step')");
   cli.add_flag("--touch", opt.touch, "Use the on-screen touch controls instead of keyboard and mouse");
-  // Not built yet: kept out of the listing, and refused below.
-  cli.add_flag("--autopilot", opt.autopilot, "Let a bot play through the player's input")->group("");
+  cli.add_flag("--autopilot", opt.autopilot,
+               "Let the autopilot play through the player's input: with --level N that level, else the "
+               "campaign from the menu; exits 0 when it won");
   cli.add_flag("--offline", opt.offline, "Act as if the internet were unreachable (links, sharing, videos)");
   cli.add_option("--clock", opt.clock,
                  "Stop the game's clock at an ISO-8601 date-time (timers, daily rewards)");
@@ -155,10 +183,6 @@ int main(int argc, char** argv) {
     }
   } catch (const CLI::ParseError& e) {
     return cli.exit(e);
-  }
-  if (opt.autopilot) {
-    std::fprintf(stderr, "--autopilot: not available yet\n");
-    return 2;
   }
   try {
     return Run(opt);

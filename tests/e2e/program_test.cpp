@@ -25,22 +25,11 @@ TEST(Program, MalformedOrUnknownOptionsSayWhatIsWrongAndFail) {
   }
 }
 
-TEST(Program, HelpListsOnlyOptionsThatWorkAndOptionsStillToComeSaySoAndFail) {
+TEST(Program, HelpListsTheOptions) {
   auto help = E2E::Run({"--help"});
   EXPECT_EQ(help.exitCode, 0);
-  EXPECT_EQ(help.out.find("--autopilot"), std::string::npos) << help.out;
-  for (const char* option : {"--headless", "--drive", "--scene", "--data-dir", "--screenshot"})
+  for (const char* option : {"--headless", "--drive", "--scene", "--data-dir", "--screenshot", "--autopilot"})
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
-  struct Case {
-    std::vector<std::string> args;
-    const char* message;
-  };
-  for (const Case& c :
-       {Case{{"--autopilot", "--headless", "--frames", "1"}, "--autopilot: not available yet"}}) {
-    auto r = E2E::Run(c.args);
-    EXPECT_EQ(r.exitCode, 2) << c.args[0];
-    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
-  }
 }
 
 // --level N opens the gameplay scene as if the level had been chosen after winning the one before:

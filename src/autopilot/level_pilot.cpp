@@ -1,0 +1,482 @@
+// The level pilot: a person's way through a story level, from the cutscene to the completion panel.
+//
+// Sections: the phases (panels, cutscene, endings), play (target choice, healing, enter buttons),
+// the fight (aim, fire, dodge, cover), travel along the navigation surface, and the hands' mapping
+// onto keys and mouse or the touch controls.
+#include "autopilot/level_pilot.h"
+
+#include "autopilot/hands.h"
+#include "content/controls/player_controls.h"
+#include "levels/level_props.h"
+#include "levels/spawn_controller.h"
+#include "platform/core/game_object.h"
+#include "platform/core/scene.h"
+#include "platform/input/input.h"
+#include "platform/navigation/navigation.h"
+#include "platform/ui/canvas.h"
+#include "player/player_behaviour.h"
+#include "player/player_weapon.h"
+#include "progress/stored_keys.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace Gunward::Autopilot {
+
+using Engine::GameObject;
+using Engine::Vec2;
+using Engine::Vec3;
+namespace KeyCode = Engine::KeyCode;
+
+namespace {
+
+// Fingers of the touch controls (the look pad's thumb is finger 1, in aim.cpp).
+constexpr int StickFinger = 0;
+constexpr int FireFinger = 2;
+
+constexpr const char* CompletedPanel = "LevelPanels/Completed";
+constexpr const char* FinishPanel = "LevelPanels/Finish";
+constexpr const char* PausePanel = "LevelPanels/Pause";
+constexpr const char* EnemyCrosshair = "LevelInterface/PlayerCrosshair/Enemy";
+constexpr const char* KitButton = "LevelInterface/PlayerHP/Kit/KitButton";
+
+constexpr float TurnSpeed = 260;  // degrees a second at most, a quick hand
+constexpr float WalkTurnSpeed = 160;
+
+float Flat(Vec3 a, Vec3 b) {
+  const float dx = a.x - b.x, dz = a.z - b.z;
+  return std::sqrt(dx * dx + dz * dz);
+}
+
+std::string ControlPath(const char* panel, const char* button) {
+  return fmt::format("{}/{}/{}", Content::ControlNames::Canvas, panel, button);
+}
+
+// The objects carrying a T in the active scene (active ones only).
+template <class T>
+void Collect(GameObject& object, std::vector<T*>& out) {
+  if (!object.ActiveInHierarchy()) return;
+  if (T* t = object.GetComponent<T>()) out.push_back(t);
+  Engine::Transform& tr = object.GetTransform();
+  for (int i = 0; i < tr.ChildCount(); ++i) Collect(tr.Child(i)->GetGameObject(), out);
+}
+
+}  // namespace
+
+LevelPilot::LevelPilot() = default;
+
+bool LevelPilot::Wants(const Engine::Scene& scene) const {
+  return scene.Name() == "Gameplay";
+}
+
+void LevelPilot::Enter(PilotContext& c) {
+  view_.Reset();
+  aim_.Reset();
+  phase_ = Phase::Starting;
+  phaseSeconds_ = 0;
+  targetId_ = -1;
+  pathAt_ = -100;
+  seenWeapon_ = seenMag_ = -1;
+  lastHp_ = 0;
+  grenadeHeldSince_ = -1;
+  lastGoal_.clear();
+  c.SetStatus("wait", "the level to start");
+}
+
+void LevelPilot::Leave(PilotContext&) {}
+
+void LevelPilot::GiveUp(PilotContext& c, std::string_view why) {
+  if (levelStarted_ && phase_ != Phase::Done) EndLevel(c, false, std::string(why));
+  phase_ = Phase::Done;
+}
+
+void LevelPilot::StartLevel(PilotContext& c, int level) {
+  level_ = level;
+  levelStarted_ = true;
+  levelSeconds_ = 0;
+  deaths_ = shots_ = hits_ = 0;
+  c.Say(fmt::format("level {} begins", level));
+}
+
+void LevelPilot::EndLevel(PilotContext& c, bool won, std::string reason) {
+  LevelResult r;
+  r.level = level_;
+  r.won = won;
+  r.seconds = levelSeconds_;
+  const PlayerBehaviour* p = view_.Player();
+  r.hpLeft = p ? p->GetCurrentHP() : 0;
+  r.shots = shots_;
+  r.hits = hits_;
+  r.deaths = deaths_;
+  r.reason = reason;
+  c.record.levels.push_back(r);
+  c.Say(won ? fmt::format("level {} won in {:.1f} s with {} deaths", level_, levelSeconds_, deaths_)
+            : fmt::format("level {} given up: {}", level_, reason));
+  levelStarted_ = false;
+  c.hands.ReleaseAll();
+  // A level played on its own ends the run; a campaign goes on through the menu.
+  if (c.config.level > 0 || !won) c.record.Finish(won, won ? "level won" : reason);
+}
+
+void LevelPilot::Think(PilotContext& c) {
+  SpawnController* sc = SpawnController::instance1.Get();
+  PlayerBehaviour* player = view_.Player();
+  if (!sc || !player || sc->CurrentLevel() <= 0) {
+    c.SetStatus("wait", "the level to start");
+    return;
+  }
+  if (!levelStarted_ || sc->CurrentLevel() != level_) StartLevel(c, sc->CurrentLevel());
+  levelSeconds_ += c.dt;
+  phaseSeconds_ += c.dt;
+  view_.Update(levelSeconds_);
+  CountShotsAndHits(c);
+  HashState(c);
+  if (phase_ == Phase::Done) return;
+
+  auto enter = [&](Phase p, const char* goal, std::string_view why) {
+    if (phase_ == p) return;
+    phase_ = p;
+    phaseSeconds_ = 0;
+    c.hands.ReleaseAll();
+    aim_.Rest(c);
+    c.Say(fmt::format("{} ({})", goal, why));
+  };
+
+  if (levelSeconds_ > c.config.maxLevelSeconds) {
+    EndLevel(c, false, fmt::format("no win after {:.0f} s of play", c.config.maxLevelSeconds));
+    phase_ = Phase::Done;
+    return;
+  }
+  if (Showing(CompletedPanel)) {
+    enter(Phase::Completed, "the mission is complete", "the completion panel shows");
+    c.SetStatus("leave", "the completion panel");
+    // A person reads the panel for a moment, then goes home (the menu leads on to the next level).
+    if (phaseSeconds_ > 1.5) {
+      EndLevel(c, true, "");
+      std::string error;
+      if (!c.hands.Press("LevelPanels/Completed/Frame/Home", error)) c.Say("the Home button: " + error);
+      phase_ = Phase::Done;
+    }
+    return;
+  }
+  if (Showing(FinishPanel)) {
+    if (phase_ != Phase::Dead) {
+      ++deaths_;
+      enter(Phase::Dead, "killed", "the failure panel shows");
+    }
+    c.SetStatus("play again", fmt::format("deaths {}", deaths_));
+    if (deaths_ > c.config.maxDeaths) {
+      EndLevel(c, false, fmt::format("killed {} times", deaths_));
+      phase_ = Phase::Done;
+      return;
+    }
+    if (phaseSeconds_ > 1.5 && levelSeconds_ - lastPressAt_ > 1.0) {
+      lastPressAt_ = levelSeconds_;
+      std::string error;
+      if (!c.hands.Press("LevelPanels/Finish/Frame/Replay", error)) c.Say("the Replay button: " + error);
+    }
+    return;
+  }
+  if (Showing(PausePanel)) {
+    c.SetStatus("resume", "the pause panel");
+    if (levelSeconds_ - lastPressAt_ > 1.0) {
+      lastPressAt_ = levelSeconds_;
+      std::string error;
+      if (!c.hands.Press("LevelPanels/Pause/Frame/Resume", error)) c.Say("the Resume button: " + error);
+    }
+    return;
+  }
+  if (sc->IsCutscenePlaying()) {
+    enter(Phase::Cutscene, "watching the cutscene", "the level opens with it");
+    c.SetStatus("watch", "the cutscene");
+    return;
+  }
+  if (sc->IsLevelWon()) {
+    enter(Phase::Ending, "the level is won", "waiting for the ending");
+    c.SetStatus("watch", "the ending");
+    return;
+  }
+  if (!player->IsAlive()) {
+    enter(Phase::Dead, "down", "the player died");
+    c.SetStatus("down", "");
+    return;
+  }
+  if (phase_ != Phase::Playing) enter(Phase::Playing, "playing", fmt::format("{} foes known", view_.Alive()));
+  Play(c);
+}
+
+void LevelPilot::CountShotsAndHits(PilotContext& c) {
+  const PlayerBehaviour* p = view_.Player();
+  const PlayerWeapon* w = p ? p->CurrentWeaponBehaviour() : nullptr;
+  const int index = p ? p->CurrentWeaponIndex() : -1;
+  const int mag = w ? w->BulletsInMag : -1;
+  // Rounds leaving the magazine of the same weapon are shots; a reload or a swap only refills.
+  if (w && index == seenWeapon_ && mag < seenMag_) shots_ += seenMag_ - mag;
+  seenWeapon_ = index;
+  seenMag_ = mag;
+  hits_ += view_.HitsThisFrame();
+  if (view_.DeathsThisFrame() > 0)
+    c.Say(fmt::format("{} down, {} left", view_.DeathsThisFrame() == 1 ? "a foe" : "foes", view_.Alive()));
+  (void)c;
+}
+
+void LevelPilot::HashState(PilotContext& c) {
+  const PlayerBehaviour* p = view_.Player();
+  if (!p) return;
+  const Vec3 at = p->GetTransform().Position();
+  c.record.hash.AddFloat(at.x, 0.01f);
+  c.record.hash.AddFloat(at.y, 0.01f);
+  c.record.hash.AddFloat(at.z, 0.01f);
+  c.record.hash.AddFloat(p->GetCurrentHP(), 0.1f);
+  c.record.hash.Add(static_cast<uint64_t>(view_.Alive()));
+}
+
+// ---- Play ----
+
+void LevelPilot::Play(PilotContext& c) {
+  PlayerBehaviour& p = *view_.Player();
+  SpawnController& sc = *SpawnController::instance1.Get();
+  const float hp = p.GetCurrentHP();
+  if (hp < lastHp_ - 0.01f) underFireAt_ = levelSeconds_;
+  lastHp_ = hp;
+
+  // The enter button of a scripted level's end prop: pressed as soon as it shows.
+  for (const auto& ref : sc.EnterButton) {
+    GameObject* button = ref.Get();
+    if (!button || !button->ActiveInHierarchy()) continue;
+    c.SetStatus("enter", button->Name());
+    Move(c, 0, 0, false);
+    Trigger(c, false);
+    if (levelSeconds_ - lastPressAt_ > 0.6) {
+      lastPressAt_ = levelSeconds_;
+      std::string error;
+      if (c.hands.Press(*button, error))
+        c.Say("pressed " + button->Name());
+      else
+        c.Say("the enter button: " + error);
+    }
+    return;
+  }
+
+  // A kit when badly hurt, once the last one has had time to work.
+  const int kits = StoredKeys::healthkits.Get();
+  if (hp < p.GetMaxHP() * 0.45f && kits > 0 && levelSeconds_ - lastKitAt_ > 3) {
+    lastKitAt_ = levelSeconds_;
+    std::string error;
+    if (c.hands.Press(KitButton, error))
+      c.Say(fmt::format("healing with a kit at {:.0f} hit points", hp));
+    else
+      c.Say("the kit button: " + error);
+  }
+
+  // Keep the target while it stays in sight; otherwise the nearest one in sight.
+  const Foe* foe = view_.ById(targetId_);
+  if (!foe || !foe->alive || !foe->inSight) {
+    const Foe* seen = view_.NearestInSight();
+    if (seen && seen->id != targetId_) {
+      targetId_ = seen->id;
+      targetSeenAt_ = levelSeconds_;
+      reaction_ = c.rng.Range(0.22f, 0.45f);
+      c.Say(fmt::format("{} {} in sight at {:.0f} m", seen->zombie ? "zombie" : "soldier", seen->id,
+                        seen->distance));
+    }
+    foe = seen;
+  }
+  if (foe) {
+    Fight(c, *foe);
+    return;
+  }
+  Trigger(c, false);
+
+  // Quiet: fill the magazine before moving on.
+  const PlayerWeapon* w = p.CurrentWeaponBehaviour();
+  if (w && !p.IsReloading() && w->BulletsInMag < w->MagCapacity * 0.6f && w->BulletsAmount > 0 &&
+      levelSeconds_ - lastSightAt_ > 1.0) {
+    Tap(c, KeyCode::R, Content::ControlNames::Reload);
+  }
+
+  if (const Foe* next = view_.Nearest()) {
+    c.SetStatus("hunt", fmt::format("{} {} at {:.0f} m", next->zombie ? "zombie" : "soldier", next->id,
+                                    next->distance));
+    Travel(c, next->position, 6, levelSeconds_ - lastSightAt_ > 4);
+    return;
+  }
+  // Nobody left in sight or on the radar: the end prop of a scripted level, else wait for the end.
+  std::vector<PCTrigger*> props;
+  if (Engine::Scene* scene = Engine::SceneManager::GetActiveScene())
+    for (GameObject* root : scene->Roots())
+      if (root && !root->IsDestroyed()) Collect(*root, props);
+  if (!props.empty()) {
+    const Vec3 at = props.front()->GetTransform().Position();
+    c.SetStatus("reach", fmt::format("the end prop at {:.0f} m", Flat(at, p.GetTransform().Position())));
+    Travel(c, at, 0.3f, false);
+    return;
+  }
+  c.SetStatus("wait", "the level to end");
+  Move(c, 0, 0, false);
+  aim_.Rest(c);
+}
+
+// ---- Fight ----
+
+void LevelPilot::Fight(PilotContext& c, const Foe& foe) {
+  PlayerBehaviour& p = *view_.Player();
+  lastSightAt_ = levelSeconds_;
+  c.SetStatus("fight", fmt::format("{} {} at {:.0f} m, {:.0f} hp", foe.zombie ? "zombie" : "soldier", foe.id,
+                                   foe.distance, foe.hp));
+  // Aim at the chest with a small, slowly wandering error.
+  const float wobble =
+      std::sin(static_cast<float>(levelSeconds_) * 1.7f + static_cast<float>(foe.id)) * 0.08f;
+  const Vec3 point = foe.AimPoint() + Vec3(wobble, wobble * 0.5f, 0);
+  const float err = aim_.Toward(c, point, TurnSpeed);
+  const bool reacted = levelSeconds_ - targetSeenAt_ >= reaction_;
+  // On target: the crosshair turns red over a foe, or the view is within the body's width.
+  const float tolerance =
+      std::max(0.6f, std::atan2(0.25f, std::max(foe.distance, 0.1f)) * Engine::Math::Rad2Deg);
+  const bool onTarget = Showing(EnemyCrosshair) || err < tolerance;
+  const PlayerWeapon* w = p.CurrentWeaponBehaviour();
+  const bool empty = w && w->BulletsInMag <= 0;
+  if (empty && w->BulletsAmount > 0 && !p.IsReloading()) Tap(c, KeyCode::R, Content::ControlNames::Reload);
+  Trigger(c, reacted && onTarget && !empty);
+
+  // Movement: back off from a zombie within reach, close in on a far soldier, sidestep otherwise.
+  const float hp = p.GetCurrentHP();
+  const bool hurt = hp < p.GetMaxHP() * 0.3f && StoredKeys::healthkits.Get() <= 0;
+  if (foe.zombie && foe.distance < 5) {
+    Move(c, -1, 0, false);
+  } else if (hurt && levelSeconds_ - underFireAt_ < 2) {
+    Move(c, -1, std::sin(static_cast<float>(levelSeconds_) * 1.3f) > 0 ? 1.0f : -1.0f, false);
+  } else if (foe.distance > 30) {
+    Move(c, 1, 0, false);
+  } else {
+    const float phase = std::sin(static_cast<float>(levelSeconds_) * 0.9f + static_cast<float>(foe.id));
+    Move(c, 0, phase > 0.35f ? 1.0f : (phase < -0.35f ? -1.0f : 0.0f), false);
+  }
+}
+
+// ---- Travel ----
+
+void LevelPilot::Travel(PilotContext& c, Vec3 destination, float arriveWithin, bool run) {
+  PlayerBehaviour& p = *view_.Player();
+  const Vec3 me = p.GetTransform().Position();
+  if (Flat(me, destination) <= arriveWithin) {
+    Move(c, 0, 0, false);
+    aim_.Rest(c);
+    return;
+  }
+  if (levelSeconds_ - pathAt_ > 1.0 || Flat(destination, pathGoal_) > 2) {
+    Engine::NavMeshHit from, to;
+    const bool ok = Engine::Navigation::SamplePosition(me, from, 3) &&
+                    Engine::Navigation::SamplePosition(destination, to, 4) &&
+                    Engine::Navigation::CalculatePath(from.position, to.position, path_);
+    if (!ok) path_.Clear();
+    pathGoal_ = destination;
+    pathAt_ = levelSeconds_;
+    corner_ = 1;
+  }
+  Vec3 next = destination;
+  const auto corners = path_.Corners();
+  if (path_.Status() != Engine::NavMeshPathStatus::PathInvalid && corners.size() >= 2) {
+    while (corner_ < static_cast<int>(corners.size()) - 1 &&
+           Flat(me, corners[static_cast<size_t>(corner_)]) < 0.8f)
+      ++corner_;
+    next = corners[static_cast<size_t>(std::min(corner_, static_cast<int>(corners.size()) - 1))];
+  }
+  // Stuck against something: step aside and jump for a moment, then try the path again.
+  if (Flat(me, stuckFrom_) > 0.8f) {
+    stuckFrom_ = me;
+    stuckSince_ = levelSeconds_;
+  } else if (levelSeconds_ - stuckSince_ > 2.5 && unstickUntil_ < levelSeconds_) {
+    unstickUntil_ = levelSeconds_ + 0.8;
+    unstickStrafe_ = c.rng.Value() < 0.5f ? -1.0f : 1.0f;
+    stuckSince_ = levelSeconds_;
+    pathAt_ = -100;
+    c.Say("stuck; stepping aside");
+    Tap(c, KeyCode::Space, Content::ControlNames::Jump);
+  }
+  Vec3 eye;
+  float yaw = 0, pitch = 0;
+  if (!AimControl::View(eye, yaw, pitch)) return;
+  // Look where the feet go, level with the eyes.
+  const Vec3 lookAt(next.x, eye.y - 0.15f * std::max(1.0f, Flat(eye, next)), next.z);
+  aim_.Toward(c, lookAt, WalkTurnSpeed);
+  float wantYaw = 0, wantPitch = 0;
+  YawPitch(next - me, wantYaw, wantPitch);
+  const float off = Engine::Math::DeltaAngle(yaw, wantYaw);
+  if (unstickUntil_ > levelSeconds_) {
+    Move(c, 0.3f, unstickStrafe_, false);
+    return;
+  }
+  const float rad = off * Engine::Math::Deg2Rad;
+  if (std::fabs(off) < 50)
+    Move(c, std::cos(rad), std::fabs(off) > 20 ? std::sin(rad) : 0.0f, run && std::fabs(off) < 15);
+  else
+    Move(c, 0, 0, false);  // turn on the spot first
+}
+
+// ---- Hands ----
+
+void LevelPilot::Move(PilotContext& c, float forward, float strafe, bool run) {
+  if (!c.config.touch) {
+    c.hands.Hold(KeyCode::W, forward > 0.3f);
+    c.hands.Hold(KeyCode::S, forward < -0.3f);
+    c.hands.Hold(KeyCode::D, strafe > 0.3f);
+    c.hands.Hold(KeyCode::A, strafe < -0.3f);
+    c.hands.Hold(KeyCode::LeftShift, run);
+    return;
+  }
+  const GameObject* stick =
+      FindObjectByPath(ControlPath(Content::ControlNames::OnFoot, Content::ControlNames::Joystick));
+  Vec2 centre;
+  if (std::fabs(forward) < 0.05f && std::fabs(strafe) < 0.05f) {
+    c.hands.Lift(StickFinger);
+    return;
+  }
+  if (!stick || !ScreenCentre(*stick, centre)) return;
+  const Engine::RectTransform* rect = const_cast<GameObject*>(stick)->GetRectTransform();
+  Vec2 corners[4];
+  float radius = 100;
+  if (rect && Engine::GetScreenCorners(*rect, corners))
+    radius = std::fabs(corners[2].x - corners[0].x) * 0.5f;
+  const float len = std::max(1.0f, std::sqrt(forward * forward + strafe * strafe));
+  Vec2 at(centre.x + strafe / len * radius * 0.85f, centre.y - forward / len * radius * 0.85f);
+  if (run && forward > 0.5f) at = Vec2(centre.x, centre.y - radius * 1.35f);  // up into the run lane
+  if (!c.hands.IsTouching(StickFinger)) {
+    c.hands.Touch(StickFinger, centre);  // the thumb lands on the stick, then pushes
+    return;
+  }
+  c.hands.Touch(StickFinger, at);
+}
+
+void LevelPilot::Trigger(PilotContext& c, bool held) {
+  if (!c.config.touch) {
+    c.hands.Hold(KeyCode::Mouse0, held);
+    return;
+  }
+  if (!held) {
+    c.hands.Lift(FireFinger);
+    return;
+  }
+  if (c.hands.IsTouching(FireFinger)) return;
+  const GameObject* fire =
+      FindObjectByPath(ControlPath(Content::ControlNames::Weapon, Content::ControlNames::Fire));
+  Vec2 centre;
+  if (fire && fire->ActiveInHierarchy() && ScreenCentre(*fire, centre)) c.hands.Touch(FireFinger, centre);
+}
+
+void LevelPilot::Tap(PilotContext& c, int keyCode, const char* touchButton) {
+  if (levelSeconds_ - lastSwapAt_ < 0.3) return;  // one button at a time
+  lastSwapAt_ = levelSeconds_;
+  if (!c.config.touch) {
+    c.hands.Tap(keyCode);
+    return;
+  }
+  const char* panel = touchButton == Content::ControlNames::Reload ? Content::ControlNames::Weapon
+                                                                   : Content::ControlNames::OnFoot;
+  std::string error;
+  if (!c.hands.Press(ControlPath(panel, touchButton), error)) c.Say(std::string(touchButton) + ": " + error);
+}
+
+}  // namespace Gunward::Autopilot

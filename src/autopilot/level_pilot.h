@@ -1,0 +1,74 @@
+// LevelPilot: plays a story level in the gameplay scene as a person would. It watches the cutscene,
+// walks the navigation surface toward the enemies it knows of (as the radar shows them), fights
+// those it sees with a limited turn speed and a reaction time, takes cover and heals when hurt,
+// reloads in quiet moments, presses the enter button of a scripted level's end prop, plays again
+// from the failure panel after a death and leaves the completion panel.
+#pragma once
+
+#include "autopilot/aim.h"
+#include "autopilot/pilot.h"
+#include "autopilot/scene_view.h"
+#include "platform/core/math.h"
+#include "platform/navigation/nav_mesh.h"
+
+#include <string>
+#include <vector>
+
+namespace Gunward::Autopilot {
+
+class LevelPilot final : public Pilot {
+ public:
+  LevelPilot();
+  const char* Name() const override { return "level"; }
+  bool Wants(const Engine::Scene& scene) const override;
+  void Enter(PilotContext& c) override;
+  void Think(PilotContext& c) override;
+  void Leave(PilotContext& c) override;
+  void GiveUp(PilotContext& c, std::string_view why) override;
+
+ private:
+  enum class Phase { Starting, Cutscene, Playing, Dead, Ending, Completed, Done };
+
+  void StartLevel(PilotContext& c, int level);
+  void EndLevel(PilotContext& c, bool won, std::string reason);
+  void Play(PilotContext& c);
+  void Fight(PilotContext& c, const Foe& foe);
+  void Travel(PilotContext& c, Engine::Vec3 destination, float arriveWithin, bool run);
+  void Move(PilotContext& c, float forward, float strafe, bool run);
+  void Trigger(PilotContext& c, bool held);
+  void Tap(PilotContext& c, int keyCode, const char* touchButton);
+  void CountShotsAndHits(PilotContext& c);
+  void HashState(PilotContext& c);
+
+  SceneView view_;
+  AimControl aim_;
+  Engine::NavMeshPath path_{64};
+  Phase phase_ = Phase::Starting;
+  int level_ = 0;
+  bool levelStarted_ = false;
+  double levelSeconds_ = 0;  // game seconds in this level, over every attempt
+  double phaseSeconds_ = 0;  // game seconds in the current phase
+  int deaths_ = 0, shots_ = 0, hits_ = 0;
+  // The target and when it was first seen (the reaction time runs from then).
+  int targetId_ = -1;
+  double targetSeenAt_ = 0;
+  float reaction_ = 0.3f;
+  double lastSightAt_ = -100;  // when any foe was last in sight
+  double underFireAt_ = -100;  // when the player last lost hit points
+  float lastHp_ = 0;
+  // Travel.
+  Engine::Vec3 pathGoal_{0, 0, 0};
+  double pathAt_ = -100;
+  int corner_ = 0;
+  Engine::Vec3 stuckFrom_{0, 0, 0};
+  double stuckSince_ = 0;
+  double unstickUntil_ = -1;
+  float unstickStrafe_ = 0;
+  // Weapon and magazine as last seen (shots are rounds leaving it).
+  int seenWeapon_ = -1, seenMag_ = -1;
+  double lastKitAt_ = -100, lastGrenadeAt_ = -100, lastSwapAt_ = -100, lastPressAt_ = -100;
+  double grenadeHeldSince_ = -1;
+  std::string lastGoal_;
+};
+
+}  // namespace Gunward::Autopilot
