@@ -45,7 +45,7 @@ int Rng::Range(int min, int max) {
 }
 
 void PilotContext::Say(std::string_view text) const {
-  Engine::Log::Infof("autopilot: {}", text);
+  Engine::Log::Infof("autopilot: {:7.1f} s: {}", Engine::Time::GameTime(), text);
 }
 
 void PilotContext::SetStatus(std::string_view g, std::string_view t) {

@@ -82,6 +82,10 @@ void LevelPilot::Enter(PilotContext& c) {
   lastHp_ = 0;
   grenadeHeldSince_ = -1;
   lastGoal_.clear();
+  trail_.clear();
+  deathCounted_ = false;
+  stance_ = Stance::Advance;
+  doors_.clear();
   c.SetStatus("wait", "the level to start");
 }
 
@@ -144,6 +148,14 @@ void LevelPilot::Think(PilotContext& c) {
     c.Say(fmt::format("{} ({})", goal, why));
   };
 
+  if (!player->IsAlive() && !deathCounted_) {
+    deathCounted_ = true;
+    ++deaths_;
+    const Vec3 at = player->GetTransform().Position();
+    const Foe* near = view_.Nearest();
+    c.Say(fmt::format("killed at {:.1f} {:.1f} {:.1f}, {} foes left{}", at.x, at.y, at.z, view_.Alive(),
+                      near ? fmt::format(", the nearest at {:.0f} m", near->distance) : std::string()));
+  }
   if (levelSeconds_ > c.config.maxLevelSeconds) {
     EndLevel(c, false, fmt::format("no win after {:.0f} s of play", c.config.maxLevelSeconds));
     phase_ = Phase::Done;
@@ -162,10 +174,7 @@ void LevelPilot::Think(PilotContext& c) {
     return;
   }
   if (Showing(FinishPanel)) {
-    if (phase_ != Phase::Dead) {
-      ++deaths_;
-      enter(Phase::Dead, "killed", "the failure panel shows");
-    }
+    enter(Phase::Dead, "killed", "the failure panel shows");
     c.SetStatus("play again", fmt::format("deaths {}", deaths_));
     if (deaths_ > c.config.maxDeaths) {
       EndLevel(c, false, fmt::format("killed {} times", deaths_));
@@ -238,9 +247,19 @@ void LevelPilot::HashState(PilotContext& c) {
 void LevelPilot::Play(PilotContext& c) {
   PlayerBehaviour& p = *view_.Player();
   SpawnController& sc = *SpawnController::instance1.Get();
+  const Vec3 me = p.GetTransform().Position();
   const float hp = p.GetCurrentHP();
   if (hp < lastHp_ - 0.01f) underFireAt_ = levelSeconds_;
   lastHp_ = hp;
+  // The end rooms' doors, seen while they stand.
+  if (doors_.empty())
+    for (const auto& ref : sc.Level5EndDoors)
+      if (const GameObject* door = ref.Get())
+        doors_.push_back({door->GetTransform().Position()});
+  if (stance_ == Stance::Advance && (trail_.empty() || Flat(trail_.back(), me) > 2.5f)) {
+    trail_.push_back(me);
+    if (trail_.size() > 96) trail_.erase(trail_.begin());
+  }
 
   // The enter button of a scripted level's end prop: pressed as soon as it shows.
   for (const auto& ref : sc.EnterButton) {
@@ -284,6 +303,39 @@ void LevelPilot::Play(PilotContext& c) {
     }
     foe = seen;
   }
+
+  if (stance_ == Stance::Retreat) {
+    lastGoal_.clear();
+    c.SetStatus("fall back", fmt::format("cover {:.0f} m away", Flat(me, retreatTo_)));
+    Trigger(c, false);
+    if (Flat(me, retreatTo_) < 0.8f || levelSeconds_ > stanceUntil_) {
+      stance_ = Stance::Hold;
+      stanceUntil_ = levelSeconds_ + c.rng.Range(7.0f, 11.0f);
+      c.Say(fmt::format("holding in cover at {:.0f} hit points", hp));
+    } else {
+      Travel(c, retreatTo_, 0.5f, true);
+      return;
+    }
+  }
+  if (stance_ == Stance::Hold) {
+    if (foe) {
+      Fight(c, *foe);
+      return;
+    }
+    Trigger(c, false);
+    Move(c, 0, 0, false);
+    c.SetStatus("hold", "watch the way they come");
+    aim_.Toward(c, threatAt_ + Vec3(0, 1.3f, 0), WalkTurnSpeed);
+    const PlayerWeapon* w = p.CurrentWeaponBehaviour();
+    if (w && !p.IsReloading() && w->BulletsInMag < w->MagCapacity && w->BulletsAmount > 0)
+      Tap(c, KeyCode::R, Content::ControlNames::Reload);
+    if (levelSeconds_ > stanceUntil_) {
+      stance_ = Stance::Advance;
+      c.Say("moving on");
+    }
+    return;
+  }
+
   if (foe) {
     Fight(c, *foe);
     return;
@@ -300,6 +352,7 @@ void LevelPilot::Play(PilotContext& c) {
   if (const Foe* next = view_.Nearest()) {
     c.SetStatus("hunt", fmt::format("{} {} at {:.0f} m", next->zombie ? "zombie" : "soldier", next->id,
                                     next->distance));
+    Announce(c, "hunt", fmt::format("{} {}", next->zombie ? "zombie" : "soldier", next->id));
     Travel(c, next->position, 6, levelSeconds_ - lastSightAt_ > 4);
     return;
   }
@@ -309,9 +362,7 @@ void LevelPilot::Play(PilotContext& c) {
     for (GameObject* root : scene->Roots())
       if (root && !root->IsDestroyed()) Collect(*root, props);
   if (!props.empty()) {
-    const Vec3 at = props.front()->GetTransform().Position();
-    c.SetStatus("reach", fmt::format("the end prop at {:.0f} m", Flat(at, p.GetTransform().Position())));
-    Travel(c, at, 0.3f, false);
+    ReachEndProp(c, props.front()->GetTransform().Position());
     return;
   }
   c.SetStatus("wait", "the level to end");
@@ -319,40 +370,117 @@ void LevelPilot::Play(PilotContext& c) {
   aim_.Rest(c);
 }
 
+void LevelPilot::ReachEndProp(PilotContext& c, Vec3 trigger) {
+  const Vec3 me = view_.Player()->GetTransform().Position();
+  c.SetStatus("reach", fmt::format("the end prop at {:.0f} m", Flat(trigger, me)));
+  Announce(c, "reach", fmt::format("the end prop at {:.1f} {:.1f} {:.1f}", trigger.x, trigger.y, trigger.z));
+  // The end room was closed when the navigation surface was made: walk to just outside its door
+  // (the side farther from the prop), then straight in.
+  const Door* door = nullptr;
+  for (const Door& d : doors_)
+    if (!door || Flat(d.position, trigger) < Flat(door->position, trigger)) door = &d;
+  if (!door || Flat(door->position, trigger) > 20) {
+    Travel(c, trigger, 0.3f, false);
+    return;
+  }
+  // Out of the room is on from the prop through the door.
+  Vec3 out = door->position - trigger;
+  out.y = 0;
+  out = Engine::Math::Normalized(out);
+  const Vec3 outside = door->position + out * 1.8f, inside = door->position - out * 1.2f;
+  const bool pastDoor = Flat(me, trigger) < Flat(door->position, trigger) - 0.3f;
+  if (!pastDoor && Flat(me, outside) > 0.9f && !(Flat(me, door->position) < 1.0f)) {
+    Travel(c, outside, 0.6f, false);
+    return;
+  }
+  WalkStraight(c, pastDoor || Flat(me, inside) < 0.6f ? trigger : inside);
+}
+
+bool LevelPilot::FindRetreat(Vec3& out) const {
+  const Vec3 me = view_.Player()->GetTransform().Position();
+  for (size_t i = trail_.size(); i-- > 0;) {
+    const Vec3 crumb = trail_[i];
+    if (Flat(crumb, me) < 3) continue;
+    if (Flat(crumb, me) > 30) break;
+    bool hidden = true;
+    for (const Foe& f : view_.Foes()) {
+      if (!f.alive || f.zombie || f.distance > 60) continue;
+      if (view_.ClearLine(f.position + Vec3(0, 1.6f, 0), crumb + Vec3(0, 1.2f, 0), nullptr)) {
+        hidden = false;
+        break;
+      }
+    }
+    if (hidden) {
+      out = crumb;
+      return true;
+    }
+  }
+  return false;
+}
+
+void LevelPilot::Announce(PilotContext& c, std::string_view goal, const std::string& target) {
+  std::string line = fmt::format("{} {}", goal, target);
+  if (line == lastGoal_) return;
+  lastGoal_ = std::move(line);
+  const PlayerBehaviour* p = view_.Player();
+  const Vec3 at = p ? p->GetTransform().Position() : Vec3(0, 0, 0);
+  c.Say(fmt::format("goal: {} (from {:.1f} {:.1f} {:.1f})", lastGoal_, at.x, at.y, at.z));
+}
+
 // ---- Fight ----
 
 void LevelPilot::Fight(PilotContext& c, const Foe& foe) {
   PlayerBehaviour& p = *view_.Player();
   lastSightAt_ = levelSeconds_;
-  c.SetStatus("fight", fmt::format("{} {} at {:.0f} m, {:.0f} hp", foe.zombie ? "zombie" : "soldier", foe.id,
-                                   foe.distance, foe.hp));
-  // Aim at the chest with a small, slowly wandering error.
-  const float wobble =
-      std::sin(static_cast<float>(levelSeconds_) * 1.7f + static_cast<float>(foe.id)) * 0.08f;
-  const Vec3 point = foe.AimPoint() + Vec3(wobble, wobble * 0.5f, 0);
+  threatAt_ = foe.position;
+  const float hp = p.GetCurrentHP(), maxHp = p.GetMaxHP();
+  c.SetStatus(stance_ == Stance::Hold ? "ambush" : "fight",
+              fmt::format("{} {} at {:.0f} m, {:.0f} hp", foe.zombie ? "zombie" : "soldier", foe.id, foe.distance,
+                          foe.hp));
+  // Too many guns on the player, or too few hit points left: back out of their sight and let them
+  // come one at a time.
+  int shooters = 0;
+  for (const Foe& f : view_.Foes())
+    if (f.alive && f.inSight && !f.zombie && f.distance < 45) ++shooters;
+  const bool hurting = levelSeconds_ - underFireAt_ < 1.5;
+  if (false && stance_ == Stance::Advance && hurting &&
+      ((hp < maxHp * 0.7f && shooters >= 2) || (hp < maxHp * 0.4f && !foe.zombie))) {
+    Vec3 to;
+    if (FindRetreat(to)) {
+      stance_ = Stance::Retreat;
+      retreatTo_ = to;
+      stanceUntil_ = levelSeconds_ + 6;
+      c.Say(fmt::format("falling back under fire from {} at {:.0f} hit points", shooters, hp));
+      Trigger(c, false);
+      return;
+    }
+  }
+  // The head within easy reach, else the chest, with a small, slowly wandering error.
+  const float wobble = std::sin(static_cast<float>(levelSeconds_) * 1.7f + static_cast<float>(foe.id)) * 0.06f;
+  const Vec3 aimAt = foe.AimPoint();
+  const Vec3 point = aimAt + Vec3(wobble, wobble * 0.5f, 0);
   const float err = aim_.Toward(c, point, TurnSpeed);
   const bool reacted = levelSeconds_ - targetSeenAt_ >= reaction_;
   // On target: the crosshair turns red over a foe, or the view is within the body's width.
   const float tolerance =
-      std::max(0.6f, std::atan2(0.25f, std::max(foe.distance, 0.1f)) * Engine::Math::Rad2Deg);
+      std::max(0.4f, std::atan2(0.2f, std::max(foe.distance, 0.1f)) * Engine::Math::Rad2Deg);
   const bool onTarget = Showing(EnemyCrosshair) || err < tolerance;
   const PlayerWeapon* w = p.CurrentWeaponBehaviour();
   const bool empty = w && w->BulletsInMag <= 0;
   if (empty && w->BulletsAmount > 0 && !p.IsReloading()) Tap(c, KeyCode::R, Content::ControlNames::Reload);
   Trigger(c, reacted && onTarget && !empty);
 
-  // Movement: back off from a zombie within reach, close in on a far soldier, sidestep otherwise.
-  const float hp = p.GetCurrentHP();
-  const bool hurt = hp < p.GetMaxHP() * 0.3f && StoredKeys::healthkits.Get() <= 0;
+  // Movement: back off from a zombie within reach, stand still in cover, close in on a far soldier,
+  // sidestep otherwise.
   if (foe.zombie && foe.distance < 5) {
     Move(c, -1, 0, false);
-  } else if (hurt && levelSeconds_ - underFireAt_ < 2) {
-    Move(c, -1, std::sin(static_cast<float>(levelSeconds_) * 1.3f) > 0 ? 1.0f : -1.0f, false);
-  } else if (foe.distance > 30) {
+  } else if (stance_ == Stance::Hold) {
+    Move(c, 0, 0, false);
+  } else if (foe.distance > 32) {
     Move(c, 1, 0, false);
   } else {
     const float phase = std::sin(static_cast<float>(levelSeconds_) * 0.9f + static_cast<float>(foe.id));
-    Move(c, 0, phase > 0.35f ? 1.0f : (phase < -0.35f ? -1.0f : 0.0f), false);
+    Move(c, 0, phase > 0.5f ? 1.0f : (phase < -0.5f ? -1.0f : 0.0f), false);
   }
 }
 
@@ -414,6 +542,18 @@ void LevelPilot::Travel(PilotContext& c, Vec3 destination, float arriveWithin, b
     Move(c, std::cos(rad), std::fabs(off) > 20 ? std::sin(rad) : 0.0f, run && std::fabs(off) < 15);
   else
     Move(c, 0, 0, false);  // turn on the spot first
+}
+
+void LevelPilot::WalkStraight(PilotContext& c, Vec3 to) {
+  const Vec3 me = view_.Player()->GetTransform().Position();
+  Vec3 eye;
+  float yaw = 0, pitch = 0;
+  if (!AimControl::View(eye, yaw, pitch)) return;
+  aim_.Toward(c, Vec3(to.x, eye.y - 0.15f * std::max(1.0f, Flat(eye, to)), to.z), WalkTurnSpeed);
+  float wantYaw = 0, wantPitch = 0;
+  YawPitch(to - me, wantYaw, wantPitch);
+  const float off = Engine::Math::DeltaAngle(yaw, wantYaw) * Engine::Math::Deg2Rad;
+  Move(c, std::cos(off), std::sin(off), false);
 }
 
 // ---- Hands ----

@@ -33,11 +33,18 @@ class LevelPilot final : public Pilot {
   void EndLevel(PilotContext& c, bool won, std::string reason);
   void Play(PilotContext& c);
   void Fight(PilotContext& c, const Foe& foe);
+  // A crumb of the trail out of sight of every foe in sight now; false when none.
+  bool FindRetreat(Engine::Vec3& out) const;
+  void ReachEndProp(PilotContext& c, Engine::Vec3 trigger);
   void Travel(PilotContext& c, Engine::Vec3 destination, float arriveWithin, bool run);
+  // Straight at a point, off the navigation surface (through a door it does not know).
+  void WalkStraight(PilotContext& c, Engine::Vec3 to);
   void Move(PilotContext& c, float forward, float strafe, bool run);
   void Trigger(PilotContext& c, bool held);
   void Tap(PilotContext& c, int keyCode, const char* touchButton);
   void CountShotsAndHits(PilotContext& c);
+  // Logs a new goal once (the same goal again says nothing).
+  void Announce(PilotContext& c, std::string_view goal, const std::string& target);
   void HashState(PilotContext& c);
 
   SceneView view_;
@@ -69,6 +76,21 @@ class LevelPilot final : public Pilot {
   double lastKitAt_ = -100, lastGrenadeAt_ = -100, lastSwapAt_ = -100, lastPressAt_ = -100;
   double grenadeHeldSince_ = -1;
   std::string lastGoal_;
+  bool deathCounted_ = false;
+  // Where the player has walked this attempt (a crumb every few metres): the way back to safety.
+  std::vector<Engine::Vec3> trail_;
+  // Advance: hunt and fight; Retreat: back along the trail out of the shooters' sight; Hold: wait
+  // there for whoever follows, one at a time.
+  enum class Stance { Advance, Retreat, Hold };
+  Stance stance_ = Stance::Advance;
+  double stanceUntil_ = 0;
+  Engine::Vec3 retreatTo_{0, 0, 0};
+  Engine::Vec3 threatAt_{0, 0, 0};
+  // Doors of end rooms as they stood at the start (they are removed when the group dies).
+  struct Door {
+    Engine::Vec3 position;
+  };
+  std::vector<Door> doors_;
 };
 
 }  // namespace Gunward::Autopilot

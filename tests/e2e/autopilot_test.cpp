@@ -48,9 +48,9 @@ TEST(Autopilot, WinsLevelTwoFromAFreshStoreAndTheSameSeedPlaysTheSameRun) {
   EXPECT_GT(s.hp, 0);
   EXPECT_EQ(lines[1].rfind("autopilot hash=", 0), 0u) << lines[1];
   // The readable log tells the story: the level, what it saw, the win.
-  EXPECT_NE(first.err.find("autopilot: level 2 begins"), std::string::npos) << first.err;
+  EXPECT_NE(first.err.find("level 2 begins"), std::string::npos) << first.err;
   EXPECT_NE(first.err.find("in sight at"), std::string::npos);
-  EXPECT_NE(first.err.find("autopilot: level 2 won"), std::string::npos);
+  EXPECT_NE(first.err.find("level 2 won in"), std::string::npos);
 
   const E2E::RunResult again = Pilot({"--level", "2", "--seed", "7"});
   EXPECT_EQ(again.out, first.out);
