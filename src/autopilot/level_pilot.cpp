@@ -84,6 +84,8 @@ void LevelPilot::Enter(PilotContext& c) {
   lastGoal_.clear();
   trail_.clear();
   deathCounted_ = false;
+  ignoredUntil_.clear();
+  huntId_ = -1;
   stance_ = Stance::Advance;
   doors_.clear();
   c.SetStatus("wait", "the level to start");
@@ -254,8 +256,7 @@ void LevelPilot::Play(PilotContext& c) {
   // The end rooms' doors, seen while they stand.
   if (doors_.empty())
     for (const auto& ref : sc.Level5EndDoors)
-      if (const GameObject* door = ref.Get())
-        doors_.push_back({door->GetTransform().Position()});
+      if (const GameObject* door = ref.Get()) doors_.push_back({door->GetTransform().Position()});
   if (stance_ == Stance::Advance && (trail_.empty() || Flat(trail_.back(), me) > 2.5f)) {
     trail_.push_back(me);
     if (trail_.size() > 96) trail_.erase(trail_.begin());
@@ -349,11 +350,30 @@ void LevelPilot::Play(PilotContext& c) {
     Tap(c, KeyCode::R, Content::ControlNames::Reload);
   }
 
-  if (const Foe* next = view_.Nearest()) {
+  // The nearest living foe not given up on: a foe whose place cannot be reached or seen from the
+  // end of the way there is left for a while and another is hunted first.
+  ignoredUntil_.resize(view_.Foes().size(), -1);
+  const Foe* next = nullptr;
+  for (const Foe& f : view_.Foes())
+    if (f.alive && ignoredUntil_[static_cast<size_t>(f.id)] < levelSeconds_ &&
+        (!next || f.distance < next->distance))
+      next = &f;
+  if (!next) next = view_.Nearest();
+  if (next) {
     c.SetStatus("hunt", fmt::format("{} {} at {:.0f} m", next->zombie ? "zombie" : "soldier", next->id,
                                     next->distance));
     Announce(c, "hunt", fmt::format("{} {}", next->zombie ? "zombie" : "soldier", next->id));
-    Travel(c, next->position, 6, levelSeconds_ - lastSightAt_ > 4);
+    const auto corners = path_.Corners();
+    const bool atWayEnd = !corners.empty() && Flat(p.GetTransform().Position(), corners.back()) < 1.5f;
+    if (!atWayEnd || next->id != huntId_) huntStuckSince_ = levelSeconds_;
+    huntId_ = next->id;
+    if (levelSeconds_ - huntStuckSince_ > 4) {
+      ignoredUntil_[static_cast<size_t>(next->id)] = levelSeconds_ + 30;
+      c.Say(fmt::format("{} {} cannot be reached from here; another first",
+                        next->zombie ? "zombie" : "soldier", next->id));
+      huntStuckSince_ = levelSeconds_;
+    }
+    Travel(c, next->position, 1.2f, levelSeconds_ - lastSightAt_ > 4);
     return;
   }
   // Nobody left in sight or on the radar: the end prop of a scripted level, else wait for the end.
@@ -435,8 +455,8 @@ void LevelPilot::Fight(PilotContext& c, const Foe& foe) {
   threatAt_ = foe.position;
   const float hp = p.GetCurrentHP(), maxHp = p.GetMaxHP();
   c.SetStatus(stance_ == Stance::Hold ? "ambush" : "fight",
-              fmt::format("{} {} at {:.0f} m, {:.0f} hp", foe.zombie ? "zombie" : "soldier", foe.id, foe.distance,
-                          foe.hp));
+              fmt::format("{} {} at {:.0f} m, {:.0f} hp", foe.zombie ? "zombie" : "soldier", foe.id,
+                          foe.distance, foe.hp));
   // Too many guns on the player, or too few hit points left: back out of their sight and let them
   // come one at a time.
   int shooters = 0;
@@ -455,9 +475,11 @@ void LevelPilot::Fight(PilotContext& c, const Foe& foe) {
       return;
     }
   }
-  // The head within easy reach, else the chest, with a small, slowly wandering error.
-  const float wobble = std::sin(static_cast<float>(levelSeconds_) * 1.7f + static_cast<float>(foe.id)) * 0.06f;
-  const Vec3 aimAt = foe.AimPoint();
+  // A small, slowly wandering error.
+  const float wobble =
+      std::sin(static_cast<float>(levelSeconds_) * 1.7f + static_cast<float>(foe.id)) * 0.03f;
+  // The head (four times the damage) within easy reach, else the chest.
+  const Vec3 aimAt = !foe.zombie && foe.distance < 20 ? foe.headAt : foe.chestAt;
   const Vec3 point = aimAt + Vec3(wobble, wobble * 0.5f, 0);
   const float err = aim_.Toward(c, point, TurnSpeed);
   const bool reacted = levelSeconds_ - targetSeenAt_ >= reaction_;
@@ -470,17 +492,21 @@ void LevelPilot::Fight(PilotContext& c, const Foe& foe) {
   if (empty && w->BulletsAmount > 0 && !p.IsReloading()) Tap(c, KeyCode::R, Content::ControlNames::Reload);
   Trigger(c, reacted && onTarget && !empty);
 
-  // Movement: back off from a zombie within reach, stand still in cover, close in on a far soldier,
-  // sidestep otherwise.
+  // Movement: back off from a zombie within reach; otherwise never stand still under fire: a
+  // soldier fixes his aim a moment before each shot, so a player always stepping sideways (and
+  // changing side now and then) is missed more often. A far soldier is closed in on diagonally.
+  if (levelSeconds_ > dodgeUntil_) {
+    dodge_ = dodge_ > 0 ? -1.0f : 1.0f;
+    dodgeUntil_ = levelSeconds_ + c.rng.Range(0.7f, 1.6f);
+  }
   if (foe.zombie && foe.distance < 5) {
     Move(c, -1, 0, false);
   } else if (stance_ == Stance::Hold) {
     Move(c, 0, 0, false);
   } else if (foe.distance > 32) {
-    Move(c, 1, 0, false);
+    Move(c, 1, dodge_, false);
   } else {
-    const float phase = std::sin(static_cast<float>(levelSeconds_) * 0.9f + static_cast<float>(foe.id));
-    Move(c, 0, phase > 0.5f ? 1.0f : (phase < -0.5f ? -1.0f : 0.0f), false);
+    Move(c, 0, dodge_, false);
   }
 }
 

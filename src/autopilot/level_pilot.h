@@ -77,6 +77,12 @@ class LevelPilot final : public Pilot {
   double grenadeHeldSince_ = -1;
   std::string lastGoal_;
   bool deathCounted_ = false;
+  // Foes left alone until then (by id), and the hunt that has stood at the end of its way since.
+  std::vector<double> ignoredUntil_;
+  int huntId_ = -1;
+  double huntStuckSince_ = 0;
+  float dodge_ = 1;  // the side stepped to while fighting, and until when
+  double dodgeUntil_ = 0;
   // Where the player has walked this attempt (a crumb every few metres): the way back to safety.
   std::vector<Engine::Vec3> trail_;
   // Advance: hunt and fight; Retreat: back along the trail out of the shooters' sight; Hold: wait

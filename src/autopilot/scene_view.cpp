@@ -4,6 +4,7 @@
 
 #include "autopilot/aim.h"
 #include "autopilot/hands.h"
+#include "content/rig/humanoid_rig.h"
 #include "enemies/enemy_behaviour.h"
 #include "platform/core/game_object.h"
 #include "platform/core/scene.h"
@@ -34,10 +35,6 @@ void Walk(GameObject& object, const F& visit) {
 }
 
 }  // namespace
-
-Vec3 Foe::AimPoint() const {
-  return position + Vec3(0, zombie ? 1.3f : 1.25f, 0);
-}
 
 void SceneView::Reset() {
   foes_.clear();
@@ -74,6 +71,10 @@ void SceneView::Scan() {
       f.alive = s ? s->IsAlive() : z->IsAlive();
       f.hp = s ? s->GetHP() : z->GetHP();
       f.position = o.GetTransform().Position();
+      if (Engine::Transform* head = o.GetTransform().FindDeep(Content::RigNodes::Head))
+        f.head = &head->GetGameObject();
+      if (Engine::Transform* chest = o.GetTransform().FindDeep(Content::RigNodes::Chest))
+        f.chest = &chest->GetGameObject();
       foes_.push_back(f);
     });
   }
@@ -100,6 +101,12 @@ void SceneView::Update(double seconds) {
     if (s) f.position = s->GetTransform().Position();
     if (z) f.position = z->GetTransform().Position();
     f.distance = Engine::Math::Distance(me, f.position);
+    // The middle of the head and of the chest, where their hit boxes are.
+    const GameObject* head = f.head.Get();
+    const GameObject* chest = f.chest.Get();
+    f.headAt = head ? head->GetTransform().TransformPoint(Vec3(0, 0.1f, 0)) : f.position + Vec3(0, 1.65f, 0);
+    f.chestAt =
+        chest ? chest->GetTransform().TransformPoint(Vec3(0, 0.1f, 0)) : f.position + Vec3(0, 1.25f, 0);
     f.inSight = false;
     if (alive) ++alive_;
   }
@@ -117,7 +124,7 @@ void SceneView::Update(double seconds) {
   for (size_t i = 0; i < order.size() && static_cast<int>(i) < SightChecksPerFrame; ++i) {
     Foe& f = *order[i];
     const GameObject* body = f.zombie ? &f.walker->GetGameObject() : &f.soldier->GetGameObject();
-    f.inSight = ClearLine(eye, f.AimPoint(), body) || ClearLine(eye, f.position + Vec3(0, 1.6f, 0), body);
+    f.inSight = ClearLine(eye, f.chestAt, body) || ClearLine(eye, f.headAt, body);
   }
 }
 

@@ -31,7 +31,9 @@ struct Foe {
   bool alive = false;
   bool inSight = false;  // a clear line from the view to the body this frame (checked for the nearest)
   float distance = 0;    // from the player, metres
-  Engine::Vec3 AimPoint() const;  // the chest
+  Engine::Handle<Engine::GameObject> head, chest;  // the body's bones, as the eye finds them
+  Engine::Vec3 headAt{0, 0, 0}, chestAt{0, 0, 0};  // this frame
+  Engine::Vec3 AimPoint() const { return chestAt; }
 };
 
 class SceneView {
