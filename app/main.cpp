@@ -68,6 +68,7 @@ int RunGame(const App::Options& opt, bool offscreen) {
     pilot.touch = opt.touch;
     pilot.seed = opt.seed;
     pilot.showStatus = !opt.headless;
+    pilot.lastLevel = opt.untilLevel;
     autopilot = Gunward::Autopilot::MakeDriver(pilot);
   }
   auto step = [&](float seconds) {
@@ -161,6 +162,10 @@ int main(int argc, char** argv) {
                  "Seed of the game's random source (default 1, 0 to 18446744073709551615)");
   cli.add_option("--scene", opt.scene, "Open a scene by name");
   cli.add_option("--level", opt.level, "Start straight in a story level (1-20)")->check(CLI::Range(1, 20));
+  cli.add_option("--until-level", opt.untilLevel,
+                 "With --autopilot and no --level: end the campaign once this level is won (default 20; 0: "
+                 "only into the next level and home)")
+      ->check(CLI::Range(0, 20));
   auto* shot = cli.add_option("--screenshot", opt.screenshot, "Render offscreen and write frame N as a PNG");
   cli.add_option("--at-frame", atFrameText, "Frame to capture with --screenshot (from 1)")->needs(shot);
   try {

@@ -20,8 +20,9 @@ struct Options {
   int height = 1080;
   std::string dataDir;  // empty: the user's data directory
   uint64_t seed = 1;
-  std::string scene;  // a scene by name; empty: the main menu
-  int level = 0;      // 1..20: straight into a level
+  std::string scene;    // a scene by name; empty: the main menu
+  int level = 0;        // 1..20: straight into a level
+  int untilLevel = 20;  // the campaign autopilot ends once this level is won; 0: into a level and home
   std::string screenshot;
   long long atFrame = 1;
 };

@@ -2,6 +2,7 @@
 // and the report.
 #include "autopilot/driver.h"
 
+#include "autopilot/campaign_pilot.h"
 #include "autopilot/level_pilot.h"
 #include "content/interface/interface_kit.h"
 #include "platform/core/game_object.h"
@@ -175,6 +176,7 @@ void Driver::ShowStatus() {
 
 void Driver::Report(std::FILE* out) const {
   for (const LevelResult& r : record_.levels) std::fprintf(out, "%s\n", SummaryLine(r).c_str());
+  for (const std::string& line : record_.notes) std::fprintf(out, "%s\n", line.c_str());
   std::fprintf(out, "autopilot hash=%016llx frames=%lld\n",
                static_cast<unsigned long long>(record_.hash.Value()), context_.frame);
   std::fflush(out);
@@ -182,7 +184,11 @@ void Driver::Report(std::FILE* out) const {
 
 std::unique_ptr<Driver> MakeDriver(const Config& config) {
   auto driver = std::make_unique<Driver>(config);
-  driver->AddPilot(std::make_unique<LevelPilot>());
+  // The campaign pilot plays the menu and hands each level to a level pilot of its own.
+  if (config.level > 0)
+    driver->AddPilot(std::make_unique<LevelPilot>());
+  else
+    driver->AddPilot(std::make_unique<CampaignPilot>());
   return driver;
 }
 

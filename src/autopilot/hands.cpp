@@ -104,6 +104,11 @@ bool Hands::Press(GameObject& object, std::string& error) {
   return true;
 }
 
+void Hands::Type(std::string_view text) {
+  Input::InjectText(text);
+  journal_.Add((6ull << 56) ^ NameHash(text));
+}
+
 bool Hands::Press(std::string_view path, std::string& error) {
   GameObject* object = Engine::FindObjectByPath(path);
   if (!object) {

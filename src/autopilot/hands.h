@@ -52,6 +52,8 @@ class Hands {
   void Lift(int finger);
   bool IsTouching(int finger) const { return finger >= 0 && finger < MaxFingers && fingers_[finger].down; }
   Engine::Vec2 FingerAt(int finger) const;
+  // Types text into the focused text field, as a keyboard does (at the next frame).
+  void Type(std::string_view text);
   // Presses an interface button at the centre of its rectangle; false with the reason when it cannot.
   bool Press(Engine::GameObject& object, std::string& error);
   bool Press(std::string_view path, std::string& error);

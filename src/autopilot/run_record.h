@@ -42,6 +42,7 @@ struct RunRecord {
   bool success = false;   // the run's goal was met
   std::string reason;     // the end's reason, for the log
   RunHash hash;
+  std::vector<std::string> notes;  // further lines of the report (the campaign's), before the hash
 
   // Ends the run (the first call wins).
   void Finish(bool ok, std::string why);

@@ -1,0 +1,121 @@
+// The campaign benchmark: runs `gunward --headless --autopilot` on a fresh store (a temporary data
+// directory, the clock stopped at a fixed moment, no internet) and prints, from the program's summary
+// lines, each play of a level with its game and real seconds, then the real seconds of the whole run.
+// Pin it to one core to measure the one-core figure: taskset -c 0 bench_campaign.
+//
+//   bench_campaign [--until-level N] [--seed S] [--program PATH]
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+struct Args {
+  std::string until = "20";
+  std::string seed = "1";
+  std::string program = GUNWARD_BIN;
+};
+
+Args Parse(int argc, char** argv) {
+  Args a;
+  for (int i = 1; i < argc; ++i) {
+    const bool v = i + 1 < argc;
+    if (!std::strcmp(argv[i], "--until-level") && v)
+      a.until = std::to_string(std::atoi(argv[++i]));
+    else if (!std::strcmp(argv[i], "--seed") && v)
+      a.seed = std::to_string(std::strtoull(argv[++i], nullptr, 10));
+    else if (!std::strcmp(argv[i], "--program") && v)
+      a.program = argv[++i];
+    else
+      std::fprintf(stderr, "bench_campaign: ignoring argument %s\n", argv[i]);
+  }
+  return a;
+}
+
+// The value of "key=" in a summary line, or empty.
+std::string Field(const std::string& line, const std::string& key) {
+  std::string tag(1, ' ');
+  tag.append(key).append(1, '=');
+  const size_t at = line.find(tag);
+  if (at == std::string::npos) return {};
+  const size_t from = at + tag.size();
+  return line.substr(from, line.find(' ', from) - from);
+}
+
+// Only characters a shell leaves alone go into the command line.
+bool Plain(const std::string& s) {
+  for (char c : s)
+    if (!(std::isalnum(static_cast<unsigned char>(c)) || std::strchr("/._-+", c))) return false;
+  return !s.empty();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const Args a = Parse(argc, argv);
+  std::string pattern = (std::filesystem::temp_directory_path() / "gunward-bench-campaign-XXXXXX").string();
+  if (!mkdtemp(pattern.data()) || !Plain(pattern) || !Plain(a.program)) {
+    std::fprintf(stderr, "bench_campaign: no usable temporary directory or program path\n");
+    return 1;
+  }
+  std::string command = a.program;
+  command.append(" --headless --autopilot --offline --clock 2026-06-01T12:00:00+00:00 --until-level ")
+      .append(a.until)
+      .append(" --seed ")
+      .append(a.seed)
+      .append(" --data-dir ")
+      .append(pattern)
+      .append(" 2>/dev/null");
+  const auto start = std::chrono::steady_clock::now();
+  std::FILE* out = popen(command.c_str(), "r");
+  if (!out) {
+    std::fprintf(stderr, "bench_campaign: could not start %s\n", a.program.c_str());
+    return 1;
+  }
+  // The level lines come first, then the real time of each level, then the campaign's line.
+  std::map<int, std::string> game, deaths;
+  std::map<int, std::pair<std::string, std::string>> wall;
+  std::vector<int> order;
+  std::string summary, hash;
+  char buffer[4096];
+  while (std::fgets(buffer, sizeof buffer, out)) {
+    std::string line(buffer);
+    if (!line.empty() && line.back() == '\n') line.pop_back();
+    if (line.rfind("autopilot level=", 0) == 0) {
+      const int level = std::atoi(Field(line.substr(9), "level").c_str());
+      game[level] = Field(line, "time_s");
+      deaths[level] = Field(line, "deaths") + (Field(line, "won") == "yes" ? "" : " (not won)");
+      order.push_back(level);
+    } else if (line.rfind("autopilot wall ", 0) == 0) {
+      wall[std::atoi(Field(line, "level").c_str())] = {Field(line, "wall_s"), Field(line, "load_wall_s")};
+    } else if (line.rfind("autopilot campaign ", 0) == 0) {
+      summary = line;
+    } else if (line.rfind("autopilot hash=", 0) == 0) {
+      hash = line;
+    } else if (line.rfind("autopilot check ", 0) == 0) {
+      std::printf("%s\n", line.c_str());
+    }
+  }
+  std::printf("| level | game s | deaths | real s | of which loading |\n| --- | --- | --- | --- | --- |\n");
+  for (int level : order)
+    std::printf("| %d | %s | %s | %s | %s |\n", level, game[level].c_str(), deaths[level].c_str(),
+                wall[level].first.c_str(), wall[level].second.c_str());
+  const int status = pclose(out);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::error_code ignored;
+  std::filesystem::remove_all(pattern, ignored);
+  std::printf("\n%s\n%s\n", summary.c_str(), hash.c_str());
+  std::printf("campaign: levels won %s, real time %.1f s for the whole program run, exit status %d\n",
+              Field(summary, "levels_won").c_str(), seconds, WEXITSTATUS(status));
+  return summary.empty() || WEXITSTATUS(status) != 0 ? 1 : 0;
+}
