@@ -5,6 +5,7 @@
 #include "core/auto_loader.h"
 #include "drive_session.h"
 #include "input/input_mode.h"
+#include "monkey_run.h"
 #include "options.h"
 #include "platform/clock/clock.h"
 #include "platform/core/log.h"
@@ -82,6 +83,8 @@ int RunGame(const App::Options& opt, bool offscreen) {
   if (opt.drive) {
     App::DriveSession::Get().SetStepper([&] { step(opt.frameTime); });
     code = App::RunDriveLoop(0, std::cout);
+  } else if (opt.monkeySeconds > 0) {
+    code = App::RunMonkey(runtime, opt);
   } else if (offscreen) {
     // Frames count from 1; the capture is written at the end of frame N.
     Engine::Render::RequestScreenshot(opt.screenshot, static_cast<uint64_t>(opt.atFrame));
@@ -155,6 +158,11 @@ int main(int argc, char** argv) {
   cli.add_option("--frames", framesText, "Run this many frames, then exit");
   cli.add_option("--frame-time", frameTimeText,
                  "Seconds per frame when headless (default 1/60, 0.0001 to 1)");
+  std::string monkeyText;
+  cli.add_option("--monkey", monkeyText,
+                 "Let a seeded random player (--seed) press anything for SECONDS of play: frames x the "
+                 "fixed frame time, also in the window; stops at the first broken invariant")
+      ->type_name("SECONDS");
   std::string size;
   cli.add_option("--size", size, "Logical screen size WxH (default 1920x1080)");
   cli.add_option("--data-dir", opt.dataDir, "Directory of the player's stored progress");
@@ -171,6 +179,9 @@ int main(int argc, char** argv) {
   try {
     cli.parse(argc, argv);
     App::ParseNumberOptions(framesText, frameTimeText, seedText, atFrameText, opt);
+    App::ParseMonkeySeconds(monkeyText, opt);
+    if (opt.monkeySeconds > 0 && (opt.drive || !opt.screenshot.empty()))
+      throw CLI::ValidationError("--monkey", "plays on its own: not with --drive or --screenshot");
     if (!size.empty()) {
       int w = 0, h = 0;
       char x = 0, extra = 0;

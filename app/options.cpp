@@ -52,4 +52,13 @@ void ParseNumberOptions(const std::string& frames, const std::string& frameTime,
   }
 }
 
+void ParseMonkeySeconds(const std::string& seconds, Options& opt) {
+  if (seconds.empty()) return;
+  if (!LooksNumeric(seconds)) throw CLI::ValidationError("--monkey", "not a number: " + seconds);
+  const double v = std::strtod(seconds.c_str(), nullptr);
+  if (!(v >= 0.1 && v <= 1000000))
+    throw CLI::ValidationError("--monkey", "must be between 0.1 and 1000000 seconds, got " + seconds);
+  opt.monkeySeconds = v;
+}
+
 }  // namespace App

@@ -25,6 +25,7 @@ struct Options {
   int untilLevel = 20;  // the campaign autopilot ends once this level is won; 0: into a level and home
   std::string screenshot;
   long long atFrame = 1;
+  double monkeySeconds = 0;  // > 0: the random player plays this many seconds (--monkey)
 };
 
 // Checks the numeric options given as text and stores them in opt (empty text keeps the default).
@@ -35,6 +36,10 @@ struct Options {
 //   --at-frame    whole number, 1 to 9223372036854775807
 void ParseNumberOptions(const std::string& frames, const std::string& frameTime, const std::string& seed,
                         const std::string& atFrame, Options& opt);
+
+// Checks --monkey's seconds (a number from 0.1 to 1000000) and stores them in opt; throws
+// CLI::ValidationError with one sentence on a mistake.
+void ParseMonkeySeconds(const std::string& seconds, Options& opt);
 
 constexpr float MinFrameTime = 0.0001f;
 constexpr float MaxFrameTime = 1.0f;

@@ -24,6 +24,9 @@ void DesktopInput::Awake() {
 }
 
 void DesktopInput::OnDestroy() {
+  // The level goes (home, replay) with the cursor perhaps still locked (the game resumed while the
+  // next scene loaded): the menu's mouse must point again.
+  if (isCursorLocked) UnlockCursor();
   Events::GamePaused.Unsubscribe(this, &DesktopInput::OnGamePaused);
   Events::GameResumed.Unsubscribe(this, &DesktopInput::OnGameResumed);
   Events::PlayerDied.Unsubscribe(this, &DesktopInput::OnPlayerDied);

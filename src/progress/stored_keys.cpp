@@ -1,9 +1,15 @@
 // StoredKeys: the typed accessors over the store and the table of every key the game uses.
 #include "progress/stored_keys.h"
 
+#include "platform/clock/clock.h"
 #include "platform/core/log.h"
 
+#include <fmt/format.h>
+
+#include <algorithm>
+
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <vector>
@@ -190,64 +196,84 @@ void TextKey::Set(Engine::Store::Transaction& t, std::string_view value) const {
 
 namespace {
 
-Row Of(const IntKey& k) {
-  return Row{k.Name(), Kind::Int, k.Absent(), 0, {}, false};
+Row Of(const IntKey& k, Meaning meaning, int min = 0, int max = 0) {
+  Row r{k.Name(), Kind::Int, k.Absent(), 0, {}, false};
+  r.meaning = meaning;
+  r.min = min;
+  r.max = max;
+  return r;
 }
-Row Of(const FloatKey& k) {
-  return Row{k.Name(), Kind::Float, 0, k.Absent(), {}, false};
+Row Of(const FloatKey& k, float min, float max) {
+  Row r{k.Name(), Kind::Float, 0, k.Absent(), {}, false};
+  r.meaning = Meaning::Real;
+  r.minFloat = min;
+  r.maxFloat = max;
+  return r;
 }
-Row Of(const TextKey& k, bool presenceTested = false) {
-  return Row{k.Name(), Kind::Text, 0, 0, k.Absent(), presenceTested};
+Row Of(const TextKey& k, Meaning meaning, bool presenceTested = false) {
+  Row r{k.Name(), Kind::Text, 0, 0, k.Absent(), presenceTested};
+  r.meaning = meaning;
+  return r;
 }
 
 std::vector<Row> BuildTable() {
   std::vector<Row> rows;
+  auto ints = [&rows](std::initializer_list<IntKey> keys, Meaning meaning, int min = 0, int max = 0) {
+    for (const IntKey& k : keys) rows.push_back(Of(k, meaning, min, max));
+  };
   // Currencies and consumables.
-  for (const IntKey& k : {cash, gold, energy, grenades, healthkits}) rows.push_back(Of(k));
-  // Statistics.
-  for (const IntKey& k : {playerlevels, playerdeaths, totalheads, totalenemykills, totalweaponsbuy})
-    rows.push_back(Of(k));
+  ints({cash, gold, energy, grenades, healthkits}, Meaning::Count);
+  // Statistics. Weapons owned: the starting one (with the welcome gift) and the eight for sale.
+  ints({playerlevels, playerdeaths, totalheads, totalenemykills}, Meaning::Count);
+  ints({totalweaponsbuy}, Meaning::Range, 0, 9);
   // Weapons.
-  rows.push_back(Of(Weapon));
-  for (const IntKey& k : {buyak, buyscarl, buym4, buycs805, buyas50, buymsr, buym24, buyawm})
-    rows.push_back(Of(k));
-  for (const IntKey& k : {akscope, scarscope, cs805scope, as50scope, msrscope, m24scope, awmscope})
-    rows.push_back(Of(k));
-  for (const IntKey& k :
-       {MP5Skin1, AKSkin1, ScarlSkin1, M4Skin1, Cs805Skin1, As50Skin1, MSRSkin1, M24Skin1, AWMSkin1})
-    rows.push_back(Of(k));
-  for (const IntKey& k : {weaponskinsMP5, weaponskinsAk47, weaponskinsScarl, weaponskinsM416,
-                          weaponskinsCs805, weaponskinsAs50, weaponskinsMSR, weaponskinsM24, weaponskinsAWM})
-    rows.push_back(Of(k));
-  // Levels and story.
-  for (int n = 1; n <= LevelKeyCount; ++n) rows.push_back(Of(LEVEL(n)));
-  for (const IntKey& k : {LevelNumberUI, LevelNumber, spanwer, startstory1, InGame}) rows.push_back(Of(k));
+  rows.push_back(Of(Weapon, Meaning::Tag));
+  ints({buyak, buyscarl, buym4, buycs805, buyas50, buymsr, buym24, buyawm}, Meaning::Flag);
+  ints({akscope, scarscope, cs805scope, as50scope, msrscope, m24scope, awmscope}, Meaning::Flag);
+  ints({MP5Skin1, AKSkin1, ScarlSkin1, M4Skin1, Cs805Skin1, As50Skin1, MSRSkin1, M24Skin1, AWMSkin1},
+       Meaning::Flag);
+  ints({weaponskinsMP5, weaponskinsAk47, weaponskinsScarl, weaponskinsM416, weaponskinsCs805, weaponskinsAs50,
+        weaponskinsMSR, weaponskinsM24, weaponskinsAWM},
+       Meaning::Flag);
+  // Levels and story: twenty story levels, set up by spawn numbers 0..20.
+  for (int n = 1; n <= LevelKeyCount; ++n) rows.push_back(Of(LEVEL(n), Meaning::Flag));
+  ints({LevelNumberUI}, Meaning::Range, 0, 19);
+  ints({LevelNumber}, Meaning::Count);
+  ints({spanwer}, Meaning::Range, 0, 20);
+  ints({startstory1, InGame}, Meaning::Flag);
   // Daily reward.
-  rows.push_back(Of(FIRSTTIMEREWARD));
-  for (int n = 1; n <= DayKeyCount; ++n) rows.push_back(Of(DAY(n)));
-  rows.push_back(Of(NEXTDAY));
-  rows.push_back(Of(PLAYDATE, true));
+  ints({FIRSTTIMEREWARD}, Meaning::Flag);
+  for (int n = 1; n <= DayKeyCount; ++n) rows.push_back(Of(DAY(n), Meaning::DayState));
+  ints({NEXTDAY}, Meaning::Range, 0, DayKeyCount);
+  rows.push_back(Of(PLAYDATE, Meaning::DateTime, true));
   // Spin wheel.
-  rows.push_back(Of(roze));
-  rows.push_back(Of(spin));
-  rows.push_back(Of(spinTime));
-  // Rewarded videos.
-  for (int n = 1; n <= VideoSlotCount; ++n) rows.push_back(Of(VT(n)));
-  for (int n = 1; n <= VideoSlotCount; ++n) rows.push_back(Of(watch(n)));
-  for (int n = 1; n <= VideoSlotCount; ++n) rows.push_back(Of(videoWatchTime(n)));
-  rows.push_back(Of(videoRewardOwed));
-  // Settings.
-  rows.push_back(Of(SOUND));
-  rows.push_back(Of(MUSIC));
-  rows.push_back(Of(TouchS));
-  rows.push_back(Of(TouchAS));
-  rows.push_back(Of(AutoShot));
+  ints({roze}, Meaning::Marker);
+  ints({spin}, Meaning::Flag);
+  rows.push_back(Of(spinTime, Meaning::DateTime));
+  // Rewarded videos: seven purposes can be owed.
+  for (int n = 1; n <= VideoSlotCount; ++n) rows.push_back(Of(VT(n), Meaning::Marker));
+  for (int n = 1; n <= VideoSlotCount; ++n) rows.push_back(Of(watch(n), Meaning::Flag));
+  for (int n = 1; n <= VideoSlotCount; ++n) rows.push_back(Of(videoWatchTime(n), Meaning::DateTime));
+  ints({videoRewardOwed}, Meaning::Bits, 0, 127);
+  // Settings: the sensitivities are the settings sliders' values.
+  ints({SOUND, MUSIC}, Meaning::Flag);
+  rows.push_back(Of(TouchS, 1, 100));
+  rows.push_back(Of(TouchAS, 1, 100));
+  ints({AutoShot}, Meaning::Flag);
   // Player and prompts.
-  rows.push_back(Of(name));
-  rows.push_back(Of(welcomes));
-  rows.push_back(Of(FirstRater));
-  rows.push_back(Of(CountRate));
+  rows.push_back(Of(name, Meaning::Name));
+  ints({welcomes}, Meaning::Flag);
+  rows.push_back(Of(FirstRater, Meaning::Answer));
+  rows.push_back(Of(CountRate, Meaning::Decimal));
   return rows;
+}
+
+// Characters of a UTF-8 text (bytes that do not continue a sequence).
+int Utf8Characters(std::string_view text) {
+  int n = 0;
+  for (unsigned char c : text)
+    if ((c & 0xC0) != 0x80) ++n;
+  return n;
 }
 
 }  // namespace
@@ -261,6 +287,68 @@ const Row* Find(std::string_view key) {
   for (const Row& row : All())
     if (row.name == key) return &row;
   return nullptr;
+}
+
+std::string CheckStoredValue(const Row& row) {
+  Engine::KeyValueStore* store = Store::Instance();
+  Engine::StoreType type{};
+  if (!store || !store->TypeOf(row.name, type)) return {};
+  const Engine::StoreType expected = row.kind == Kind::Int     ? Engine::StoreType::Int
+                                     : row.kind == Kind::Float ? Engine::StoreType::Float
+                                                               : Engine::StoreType::Text;
+  if (type != expected) return fmt::format("\"{}\" is stored with another kind than its own", row.name);
+  if (row.kind == Kind::Int) {
+    const int v = Store::GetInt(row.name);
+    bool ok = true;
+    switch (row.meaning) {
+      case Meaning::Count:
+        ok = v >= 0;
+        break;
+      case Meaning::Flag:
+        ok = v == 0 || v == 1;
+        break;
+      case Meaning::DayState:
+        ok = v >= -1 && v <= 1;
+        break;
+      case Meaning::Marker:
+        ok = v == 0 || v == -1;
+        break;
+      case Meaning::Range:
+      case Meaning::Bits:
+        ok = v >= row.min && v <= row.max;
+        break;
+      default:
+        break;
+    }
+    return ok ? std::string() : fmt::format("\"{}\" holds {}, outside its meaning", row.name, v);
+  }
+  if (row.kind == Kind::Float) {
+    const float v = Store::GetFloat(row.name);
+    const bool ok = std::isfinite(v) && v >= row.minFloat && v <= row.maxFloat;
+    return ok ? std::string()
+              : fmt::format("\"{}\" holds {}, outside {} to {}", row.name, v, row.minFloat, row.maxFloat);
+  }
+  const std::string v = Store::GetString(row.name);
+  bool ok = true;
+  int64_t moment = 0;
+  switch (row.meaning) {
+    case Meaning::DateTime:
+      ok = v.empty() || Engine::Clock::ParseStoredDateTime(v, moment);
+      break;
+    case Meaning::Name:
+      ok = Utf8Characters(v) <= NameMaxCharacters;
+      break;
+    case Meaning::Answer:
+      ok = v.empty() || v == "no";
+      break;
+    case Meaning::Decimal:
+      ok = v.empty() ||
+           (v.size() <= 10 && std::all_of(v.begin(), v.end(), [](char c) { return c >= '0' && c <= '9'; }));
+      break;
+    default:
+      break;
+  }
+  return ok ? std::string() : fmt::format("\"{}\" holds \"{}\", outside its meaning", row.name, v);
 }
 
 }  // namespace StoredKeys

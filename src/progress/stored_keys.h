@@ -202,6 +202,22 @@ inline constexpr TextKey FirstRater{"FirstRater"};  // "no" once the rate prompt
 inline constexpr TextKey CountRate{"CountRate"};    // decimal text: starts left before the rate prompt
 
 // ---------------------------------------------------------------------------------------------
+// What a stored value means, and so which values the game may ever leave in it.
+enum class Meaning : uint8_t {
+  Count,     // a non-negative count (0 .. the 32-bit maximum)
+  Flag,      // 0 or 1
+  DayState,  // 0 not available yet, 1 claimable, -1 claimed
+  Marker,    // a first-start marker: 0 until armed, then -1
+  Range,     // an integer from min to max
+  Bits,      // a set of flags, 0 .. max
+  Real,      // a finite float from minFloat to maxFloat
+  Tag,       // a weapon's tag or empty (the shop's catalogue knows the tags)
+  DateTime,  // a stored date-time (ISO-8601 with offset, or the older local forms)
+  Name,      // at most 10 characters (UTF-8), or empty
+  Answer,    // empty or "no"
+  Decimal,   // empty or a decimal whole number
+};
+
 // The table itself: one row per key (families expanded), for tests, tools and the drive protocol.
 struct Row {
   std::string_view name;
@@ -210,9 +226,20 @@ struct Row {
   float absentFloat = 0;
   std::string_view absentText;
   bool presenceTested = false;  // read by a presence test (PLAYDATE)
+  Meaning meaning = Meaning::Count;
+  int min = 0, max = 0;              // Range and Bits
+  float minFloat = 0, maxFloat = 0;  // Real
 };
 std::span<const Row> All();
 // The row of a key, or null for a name the game does not use.
 const Row* Find(std::string_view name);
+
+// Longest player name, in characters.
+inline constexpr int NameMaxCharacters = 10;
+
+// Whether the stored value of a row's key keeps to its kind and meaning (an absent key always does).
+// Empty when it does; otherwise one sentence naming the key and the value. A Tag row is checked for
+// being text only: whether the tag is a weapon's is the catalogue's to say.
+std::string CheckStoredValue(const Row& row);
 
 }  // namespace StoredKeys

@@ -196,6 +196,14 @@ TEST_F(Desktop, CursorFollowsPauseAndDeath) {
   EXPECT_TRUE(Input::CursorLocked());
   Norvik::Events::PlayerDied.Call();
   EXPECT_TRUE(Input::CursorVisible());
+  // Resumed while the home scene loads, then gone with the level: the menu gets a free pointer.
+  Norvik::Events::GameResumed.Call();
+  ASSERT_TRUE(Input::CursorLocked());
+  Engine::Destroy(&desktop->GetGameObject());
+  desktop = nullptr;
+  Step();
+  EXPECT_FALSE(Input::CursorLocked());
+  EXPECT_TRUE(Input::CursorVisible());
 }
 
 }  // namespace

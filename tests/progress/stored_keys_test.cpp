@@ -213,3 +213,61 @@ TEST_F(StoredKeysTest, ATransactionStagesSeveralKeysAndWritesThemTogether) {
   EXPECT_EQ(StoredKeys::healthkits.Get(), 2);
   EXPECT_EQ(StoredKeys::name.Get(), "Ana");
 }
+
+// Each row's meaning bounds what the game may leave in its key: a value outside it is named, one
+// inside passes, and a key written with another kind than its own is reported whatever its value.
+TEST_F(StoredKeysTest, EveryStoredValueIsCheckedAgainstItsKeysMeaning) {
+  struct Case {
+    const char* key;
+    std::string text;  // written with the key's own kind unless wrongKind
+    bool allowed;
+    bool wrongKind = false;
+  };
+  const std::vector<Case> cases = {
+      {"cash", "0", true},
+      {"cash", "-1", false},
+      {"gold", "2147483647", true},
+      {"buyak", "1", true},
+      {"buyak", "2", false},
+      {"DAY03", "-1", true},
+      {"DAY03", "2", false},
+      {"roze", "-1", true},
+      {"roze", "1", false},
+      {"spanwer", "20", true},
+      {"spanwer", "21", false},
+      {"LevelNumberUI", "-1", false},
+      {"NEXTDAY", "7", true},
+      {"NEXTDAY", "8", false},
+      {"totalweaponsbuy", "9", true},
+      {"totalweaponsbuy", "10", false},
+      {"videoRewardOwed", "127", true},
+      {"videoRewardOwed", "128", false},
+      {"TouchS", "100", true},
+      {"TouchS", "0.5", false},
+      {"TouchAS", "1", true},
+      {"name", "Ångström12", true},
+      {"name", "Ångström123", false},
+      {"FirstRater", "no", true},
+      {"FirstRater", "yes", false},
+      {"CountRate", "10000000", true},
+      {"CountRate", "-3", false},
+      {"spinTime", "2026-03-01T10:00:00+01:00", true},
+      {"spinTime", "soon", false},
+      {"cash", "12", false, true},
+  };
+  for (const Case& c : cases) {
+    Store::DeleteAll();
+    const StoredKeys::Row* row = StoredKeys::Find(c.key);
+    ASSERT_NE(row, nullptr) << c.key;
+    EXPECT_EQ(StoredKeys::CheckStoredValue(*row), "") << c.key << " absent";
+    const StoredKeys::Kind kind = c.wrongKind ? StoredKeys::Kind::Text : row->kind;
+    if (kind == StoredKeys::Kind::Int) Store::SetInt(c.key, std::stoi(c.text));
+    if (kind == StoredKeys::Kind::Float) Store::SetFloat(c.key, std::stof(c.text));
+    if (kind == StoredKeys::Kind::Text) Store::SetString(c.key, c.text);
+    const std::string problem = StoredKeys::CheckStoredValue(*row);
+    EXPECT_EQ(problem.empty(), c.allowed) << c.key << " = " << c.text << ": " << problem;
+    if (!c.allowed) {
+      EXPECT_NE(problem.find(c.key), std::string::npos) << problem;
+    }
+  }
+}

@@ -17,6 +17,14 @@ void SceneBuild::Do(std::function<void()> step) {
   });
 }
 
+namespace {
+bool jobsFinishWithinFrame = false;
+}  // namespace
+
+void SceneManager::SetJobsFinishWithinFrame(bool wait) {
+  jobsFinishWithinFrame = wait;
+}
+
 void SceneBuild::Job(std::function<void()> work) {
   auto future = std::make_shared<std::future<void>>();
   auto started = std::make_shared<bool>(false);
@@ -25,6 +33,7 @@ void SceneBuild::Job(std::function<void()> work) {
       *started = true;
       *future = std::async(std::launch::async, std::move(w));
     }
+    if (jobsFinishWithinFrame) future->wait();
     return future->wait_for(std::chrono::seconds(0)) == std::future_status::ready;
   });
 }

@@ -98,6 +98,9 @@ class SceneManager {
   // Loads and activates within this call (start-up and tests).
   static void LoadScene(int buildIndex);
   static bool IsLoading();
+  // With true, a step that waits for a build's worker job waits within its frame, so a load takes
+  // the same frames on every machine (the random player's runs). Off by default: the frames go on.
+  static void SetJobsFinishWithinFrame(bool wait);
 
   // Called after every scene activation (also the first one).
   static int AddSceneLoadedListener(std::function<void(Scene&)> listener);

@@ -1,0 +1,36 @@
+// The random-player run: fixed frame time in the window as well as headless, so the seconds asked
+// for are seconds of play and a seed plays the same run on the same store.
+#include "monkey_run.h"
+
+#include "drive_session.h"
+#include "monkey/monkey.h"
+#include "platform/core/runtime.h"
+#include "platform/window/window.h"
+
+#include <iostream>
+
+namespace App {
+
+int RunMonkey(Engine::Runtime& runtime, const Options& options) {
+  Monkey::Config config;
+  config.seed = options.seed;
+  config.seconds = options.monkeySeconds;
+  config.frameTime = options.frameTime;
+  config.touch = options.touch;
+  const bool windowed = !options.headless;
+  Monkey::Player monkey(
+      config,
+      [&] {
+        if (StopRequested()) return false;
+        if (windowed && !Engine::Window::PumpEvents()) return false;
+        runtime.Step(options.frameTime);
+        return true;
+      },
+      std::cout);
+  const Monkey::Result result = monkey.Run();
+  if (result.interrupted) std::cout << "monkey stopped before its time was up\n";
+  std::cout << Monkey::Player::Summary(result) << std::endl;
+  return result.violation.empty() ? 0 : 1;
+}
+
+}  // namespace App
