@@ -17,6 +17,10 @@ int RunMonkey(Engine::Runtime& runtime, const Options& options) {
   config.seconds = options.monkeySeconds;
   config.frameTime = options.frameTime;
   config.touch = options.touch;
+  config.away = [&runtime](bool away) {
+    runtime.NotifyFocus(!away);
+    runtime.NotifyPause(away);
+  };
   const bool windowed = !options.headless;
   Monkey::Player monkey(
       config,

@@ -78,7 +78,8 @@ struct Op {
     Wait,
     ClockAdvance,
     Network,
-    AdFill
+    AdFill,
+    Away
   } type = Wait;
   int a = 0;  // key code, mouse button, finger
   int b = 0;  // down (1) / up (0); touch phase 0 down, 1 move, 2 up; network state
@@ -132,6 +133,8 @@ std::string OpLine(const Op& op) {
       return op.b ? "net online" : "net offline";
     case Op::AdFill:
       return op.b == 0 ? "ads fill" : op.b == 1 ? "ads fail" : "ads empty";
+    case Op::Away:
+      return op.b ? "(the game goes to the background)" : "(the game comes back to the foreground)";
   }
   return {};
 }
@@ -293,6 +296,9 @@ struct Player::State {
                                                 : op.b == 1 ? Engine::Ads::Fill::Fail
                                                             : Engine::Ads::Fill::Empty;
         break;
+      case Op::Away:
+        if (config.away) config.away(op.b != 0);
+        break;
       case Op::Wait:
         break;
     }
@@ -359,13 +365,13 @@ struct Player::State {
     if (config.touch) {
       const int finger = rng.Int(0, 3);
       TouchOp(a, finger, 0, p);
-      Wait(a, hold);
+      if (hold > 0) Wait(a, hold);  // 0: down and up between two frames
       TouchOp(a, finger, 2, p);
     } else {
       MouseTo(a, p);
       Wait(a, 1);
       Button(a, 0, true);
-      Wait(a, hold);
+      if (hold > 0) Wait(a, hold);
       Button(a, 0, false);
     }
     Wait(a, 2);
@@ -436,7 +442,7 @@ struct Player::State {
         Press(a, e.point, rng.Int(1, 40));
         break;
       default:
-        Press(a, e.point, rng.Int(1, 8));
+        Press(a, e.point, rng.Chance(0.15) ? 0 : rng.Int(1, 8));
         break;
     }
     return a;
@@ -470,10 +476,10 @@ struct Player::State {
 
   Action KeyTap(int code) {
     Action a;
-    const int hold = rng.Int(1, 30);
+    const int hold = rng.Chance(0.15) ? 0 : rng.Int(1, 30);
     a.what = fmt::format("key {} for {} frames", code, hold);
     KeyOp(a, code, true);
-    Wait(a, hold);
+    if (hold > 0) Wait(a, hold);
     KeyOp(a, code, false);
     Wait(a, 2);
     return a;
@@ -587,6 +593,19 @@ struct Player::State {
     return a;
   }
 
+  // The player switches to another app and back (the phone's home button), while time passes.
+  Action LeaveAndReturn() {
+    Action a;
+    const long long seconds = rng.Chance(0.7) ? rng.Int(5, 600) : rng.Int(3600, 30 * 3600);
+    a.what = fmt::format("leave the game for {} s and come back", seconds);
+    a.ops.push_back(Op(Op::Away, 0, 1));
+    Wait(a, rng.Int(1, 30));
+    a.ops.push_back(Op::Amount(Op::ClockAdvance, seconds));
+    a.ops.push_back(Op(Op::Away, 0, 0));
+    Wait(a, 2);
+    return a;
+  }
+
   // The network comes and goes; the ad networks fill, fail or have nothing.
   Action Weather() {
     Action a;
@@ -663,7 +682,8 @@ struct Player::State {
     if (homingSince >= 0) return HomeAction();
     const bool level = InLevel();
     if (config.touch) {
-      const int i = rng.Weighted({elements.empty() ? 0.0 : 45.0, 10, 10, level ? 20.0 : 2.0, 3, 3, 6, 1, 1});
+      const int i =
+          rng.Weighted({elements.empty() ? 0.0 : 45.0, 10, 10, level ? 20.0 : 2.0, 3, 3, 6, 1, 1, 1});
       switch (i) {
         case 0:
           return PickElement();
@@ -684,11 +704,14 @@ struct Player::State {
           return Idle();
         case 7:
           return TimePasses();
-        default:
+        case 8:
           return Weather();
+        default:
+          return LeaveAndReturn();
       }
     }
-    const int i = rng.Weighted({elements.empty() ? 0.0 : 40.0, 8, 6, level ? 25.0 : 1.0, 12, 2, 2, 5, 1, 1});
+    const int i =
+        rng.Weighted({elements.empty() ? 0.0 : 40.0, 8, 6, level ? 25.0 : 1.0, 12, 2, 2, 5, 1, 1, 0.5});
     switch (i) {
       case 0:
         return PickElement();
@@ -708,8 +731,10 @@ struct Player::State {
         return Idle();
       case 8:
         return TimePasses();
-      default:
+      case 9:
         return Weather();
+      default:
+        return LeaveAndReturn();
     }
   }
 
@@ -750,7 +775,7 @@ struct Player::State {
       if (homingSince >= 0) {
         log << fmt::format("{:9.2f}s  back on the main menu after {:.1f} s\n", now, now - homingSince);
         homingSince = -1;
-        nextHomeTrip = now + rng.Range(60, 180);
+        nextHomeTrip = now + HomeTripDelay();
       }
     } else if (homingSince < 0 && now >= nextHomeTrip) {
       homingSince = now;
@@ -761,6 +786,8 @@ struct Player::State {
     }
     return {};
   }
+
+  double HomeTripDelay() { return config.homeEvery * rng.Range(0.5f, 1.5f); }
 
   bool InHome() const {
     const Engine::Scene* scene = Engine::SceneManager::GetActiveScene();
@@ -781,7 +808,8 @@ Player::~Player() {
 Result Player::Run() {
   State& s = *s_;
   // A stopped clock and a known network, so the run depends on the seed and the store only.
-  if (!Engine::Clock::IsSet()) {
+  const bool clockWasSet = Engine::Clock::IsSet();
+  if (!clockWasSet) {
     int64_t start = 0;
     Engine::Clock::FromLocal(2026, 6, 1, 12, 0, 0, start);
     Engine::Clock::Set(start);
@@ -794,10 +822,14 @@ Result Player::Run() {
   s.log << fmt::format("monkey seed={} seconds={} input={} frame-time={}\n", s.config.seed, s.config.seconds,
                        s.config.touch ? "touch" : "desktop", s.config.frameTime);
   s.mouse = s.ScreenSize() * 0.5f;
-  s.nextHomeTrip = s.rng.Range(60, 180);
+  s.nextHomeTrip = s.HomeTripDelay();
   // The first scene loads before anything is pressed.
   s.Frames(1);
   std::string problem = s.Look();
+  if (!problem.empty()) {
+    s.result.action = "#0 (none: the game as it started)";
+    s.log << fmt::format("VIOLATION seed={} before the first action: {}\n", s.config.seed, problem);
+  }
   while (problem.empty() && !s.stopped && s.Now() < s.config.seconds) {
     const Action action = s.NextAction();
     ++s.result.actions;
@@ -818,6 +850,10 @@ Result Player::Run() {
     }
     if (!more) break;
   }
+  // What the run changed for its own sake goes back as it was.
+  if (!clockWasSet) Engine::Clock::UseSystem();
+  Engine::Device::SetReachabilityOverride(-1);
+  Engine::SceneManager::SetJobsFinishWithinFrame(false);
   s.result.violation = problem;
   s.result.seconds = s.Now();
   s.result.screens = static_cast<int>(s.screens.size());

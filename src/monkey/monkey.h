@@ -29,6 +29,10 @@ struct Config {
   double stuckSeconds = 30;     // no element to press and no key that works, outside loading
   double loadingSeconds = 120;  // a load that never ends
   double homeSeconds = 120;     // trying to get back to the main menu
+  double homeEvery = 120;       // a trip home starts 0.5 to 1.5 times this long after the last one
+  // Sends the game to the background (true) and back (false), as the system does when the player
+  // switches apps; null leaves that action out.
+  std::function<void(bool)> away;
 };
 
 struct Result {

@@ -28,7 +28,8 @@ TEST(Program, MalformedOrUnknownOptionsSayWhatIsWrongAndFail) {
 TEST(Program, HelpListsTheOptions) {
   auto help = E2E::Run({"--help"});
   EXPECT_EQ(help.exitCode, 0);
-  for (const char* option : {"--headless", "--drive", "--scene", "--data-dir", "--screenshot", "--autopilot"})
+  for (const char* option :
+       {"--headless", "--drive", "--scene", "--data-dir", "--screenshot", "--autopilot", "--monkey"})
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
 }
 
