@@ -180,8 +180,9 @@ int main(int argc, char** argv) {
     cli.parse(argc, argv);
     App::ParseNumberOptions(framesText, frameTimeText, seedText, atFrameText, opt);
     App::ParseMonkeySeconds(monkeyText, opt);
-    if (opt.monkeySeconds > 0 && (opt.drive || !opt.screenshot.empty()))
-      throw CLI::ValidationError("--monkey", "plays on its own: not with --drive or --screenshot");
+    if (opt.monkeySeconds > 0 && (opt.drive || opt.autopilot || !opt.screenshot.empty()))
+      throw CLI::ValidationError("--monkey",
+                                 "plays on its own: not with --drive, --autopilot or --screenshot");
     if (!size.empty()) {
       int w = 0, h = 0;
       char x = 0, extra = 0;

@@ -70,14 +70,18 @@ TEST(MonkeyRun, AStoredValueOutsideItsMeaningStopsTheRunBeforeAnyActionWithTheSe
   E2E::TempDir dir;
   const MonkeyRun run = Monkey(dir, "30", "4", false, "store set cash int -5\n");
   EXPECT_EQ(run.result.exitCode, 1);
-  EXPECT_NE(run.result.out.find("VIOLATION seed=4 before the first action"), std::string::npos) << run.result.out;
+  EXPECT_NE(run.result.out.find("VIOLATION seed=4 before the first action"), std::string::npos)
+      << run.result.out;
   EXPECT_NE(run.result.out.find("\"cash\" holds -5"), std::string::npos) << run.result.out;
   EXPECT_NE(run.summary.find("violations=1"), std::string::npos) << run.summary;
 }
 
 TEST(MonkeyRun, SecondsMustBeANumberInRangeAndTheMonkeyPlaysAlone) {
-  for (auto args : std::vector<std::vector<std::string>>{
-           {"--monkey", "soon"}, {"--monkey", "0"}, {"--monkey", "-3"}, {"--monkey", "5", "--drive"}}) {
+  for (auto args : std::vector<std::vector<std::string>>{{"--monkey", "soon"},
+                                                         {"--monkey", "0"},
+                                                         {"--monkey", "-3"},
+                                                         {"--monkey", "5", "--drive"},
+                                                         {"--monkey", "5", "--autopilot"}}) {
     args.push_back("--headless");
     const auto r = E2E::Run(args);
     EXPECT_NE(r.exitCode, 0) << args[1];
