@@ -58,13 +58,13 @@ bool IsEs() {
 
 namespace {
 
-GLuint CompileStage(const char* name, GLenum stage, const char* source) {
+GLuint CompileStage(const char* name, GLenum stage, const char* source, const char* defines) {
   const char* preamble = IsEs() ? "#version 300 es\nprecision highp float;\nprecision highp int;\n"
                                   "precision highp sampler2DShadow;\n"
                                 : "#version 330 core\n";
   const GLuint shader = glCreateShader(stage);
-  const char* parts[] = {preamble, source};
-  glShaderSource(shader, 2, parts, nullptr);
+  const char* parts[] = {preamble, defines, source};
+  glShaderSource(shader, 3, parts, nullptr);
   glCompileShader(shader);
   GLint ok = 0;
   glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
@@ -83,9 +83,10 @@ GLuint CompileStage(const char* name, GLenum stage, const char* source) {
 
 }  // namespace
 
-Program CompileProgram(const char* name, const char* vertexSource, const char* fragmentSource) {
-  const GLuint vs = CompileStage(name, GL_VERTEX_SHADER, vertexSource);
-  const GLuint fs = CompileStage(name, GL_FRAGMENT_SHADER, fragmentSource);
+Program CompileProgram(const char* name, const char* vertexSource, const char* fragmentSource,
+                       const char* defines) {
+  const GLuint vs = CompileStage(name, GL_VERTEX_SHADER, vertexSource, defines);
+  const GLuint fs = CompileStage(name, GL_FRAGMENT_SHADER, fragmentSource, defines);
   if (!vs || !fs) {
     if (vs) glDeleteShader(vs);
     if (fs) glDeleteShader(fs);

@@ -58,9 +58,10 @@ Framebuffer MakeFramebuffer();
 Renderbuffer MakeRenderbuffer();
 
 // Compiles and links a program from sources written for GLSL 330 core; the version line is chosen
-// for the context (desktop 330 core, or 300 es with default precisions). Logs and returns an empty
-// program on failure.
-Program CompileProgram(const char* name, const char* vertexSource, const char* fragmentSource);
+// for the context (desktop 330 core, or 300 es with default precisions), and `defines` (lines of
+// #define) follow it in both stages. Logs and returns an empty program on failure.
+Program CompileProgram(const char* name, const char* vertexSource, const char* fragmentSource,
+                       const char* defines = "");
 bool IsEs();
 
 }  // namespace Engine::Gl

@@ -28,7 +28,8 @@ struct Batch {
 };
 
 struct State2D {
-  std::vector<TexturePtr> textures{nullptr};  // index 0: white
+  std::vector<TexturePtr> textures{nullptr};    // index 0: white
+  std::vector<Rect> content{Rect{0, 0, 1, 1}};  // per texture: the uv rectangle holding its visible pixels
   std::vector<Render2D::TextureId> freeIds;
   std::vector<Vertex> vertices;
   std::vector<Batch> batches;
@@ -52,15 +53,76 @@ Rect CurrentClip() {
   return s.clips.empty() ? Rect{0, 0, -1, -1} : s.clips.back();
 }
 
+// The uv rectangle (top-left origin) around a texture's pixels with any opacity, with a margin for
+// filtering and smaller mip levels; an empty rectangle when nothing shows.
+Rect ContentRect(int width, int height, const uint8_t* rgba) {
+  int x0 = width, y0 = height, x1 = -1, y1 = -1;
+  for (int y = 0; y < height; ++y) {
+    const uint8_t* row = rgba + static_cast<size_t>(y) * static_cast<size_t>(width) * 4;
+    for (int x = 0; x < width; ++x) {
+      if (!row[x * 4 + 3]) continue;
+      x0 = std::min(x0, x);
+      x1 = std::max(x1, x);
+      y0 = std::min(y0, y);
+      y1 = std::max(y1, y);
+    }
+  }
+  if (x1 < 0) return {0, 0, 0, 0};
+  const int margin = std::max(2, std::max(width, height) / 16);
+  const float fx0 = static_cast<float>(std::max(0, x0 - margin)) / static_cast<float>(width);
+  const float fy0 = static_cast<float>(std::max(0, y0 - margin)) / static_cast<float>(height);
+  const float fx1 = static_cast<float>(std::min(width, x1 + 1 + margin)) / static_cast<float>(width);
+  const float fy1 = static_cast<float>(std::min(height, y1 + 1 + margin)) / static_cast<float>(height);
+  return {fx0, fy0, fx1 - fx0, fy1 - fy0};
+}
+
+// Cuts a quad whose uvs span an axis-aligned rectangle over a parallelogram down to the part that
+// shows the texture's visible pixels, so transparent margins cost no blending (a hit arrow is a
+// thin arc in a large square). False when nothing of the quad shows.
+bool TrimToContent(Vec2 corners[4], Vec2 uvs[4], const Rect& content) {
+  if (content.width >= 1.0f && content.height >= 1.0f) return true;
+  if (content.width <= 0.0f || content.height <= 0.0f) return false;
+  const bool axisAligned =
+      uvs[0].y == uvs[1].y && uvs[1].x == uvs[2].x && uvs[2].y == uvs[3].y && uvs[3].x == uvs[0].x;
+  const Vec2 gap = corners[0] + corners[2] - corners[1] - corners[3];
+  const Vec2 span = glm::abs(corners[2] - corners[0]);
+  if (!axisAligned || std::fabs(gap.x) + std::fabs(gap.y) > 1e-3f * (1.0f + span.x + span.y)) return true;
+  const float ua = uvs[0].x, ub = uvs[1].x, va = uvs[0].y, vb = uvs[3].y;
+  if (ua == ub || va == vb) return true;
+  // The part of each uv span inside the content, as fractions of the quad's sides.
+  auto cut = [](float a, float b, float lo, float hi, float& s0, float& s1) {
+    const float from = std::max(std::min(a, b), lo), to = std::min(std::max(a, b), hi);
+    if (from >= to) return false;
+    s0 = (from - a) / (b - a);
+    s1 = (to - a) / (b - a);
+    if (s0 > s1) std::swap(s0, s1);
+    return true;
+  };
+  float s0, s1, t0, t1;
+  if (!cut(ua, ub, content.x, content.x + content.width, s0, s1) ||
+      !cut(va, vb, content.y, content.y + content.height, t0, t1))
+    return false;
+  const Vec2 o = corners[0], du = corners[1] - corners[0], dv = corners[3] - corners[0];
+  const float ss[4] = {s0, s1, s1, s0}, ts[4] = {t0, t0, t1, t1};
+  for (int k = 0; k < 4; ++k) {
+    corners[k] = o + du * ss[k] + dv * ts[k];
+    uvs[k] = {ua + (ub - ua) * ss[k], va + (vb - va) * ts[k]};
+  }
+  return true;
+}
+
 bool SameClip(const Rect& a, const Rect& b) {
   return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
 }
 
-void Push(const Vec2 corners[4], const Vec2 uvs[4], Render2D::TextureId texture, Color color) {
+void Push(const Vec2 quadCorners[4], const Vec2 quadUvs[4], Render2D::TextureId texture, Color color) {
   auto& s = S();
   if (texture >= s.textures.size() || (texture != 0 && !s.textures[texture])) texture = 0;
   const Rect clip = CurrentClip();
   if (clip.width == 0 || clip.height == 0) return;  // clipped away entirely
+  Vec2 corners[4] = {quadCorners[0], quadCorners[1], quadCorners[2], quadCorners[3]};
+  Vec2 uvs[4] = {quadUvs[0], quadUvs[1], quadUvs[2], quadUvs[3]};
+  if (texture != 0 && !TrimToContent(corners, uvs, s.content[texture])) return;
   if (s.batches.empty() || s.batches.back().texture != texture || !SameClip(s.batches.back().clip, clip))
     s.batches.push_back({texture, clip, static_cast<uint32_t>(s.vertices.size()), 0});
   static constexpr int kOrder[6] = {0, 1, 2, 0, 2, 3};
@@ -86,20 +148,24 @@ TextureId CreateTexture(int width, int height, const uint8_t* rgba, bool filter)
     return 0;
   }
   std::vector<uint8_t> px(rgba, rgba + static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+  const Rect content = ContentRect(width, height, rgba);
   auto tex = std::make_shared<Texture>(width, height, std::move(px), filter, false);
   if (!s.freeIds.empty()) {
     const TextureId id = s.freeIds.back();
     s.freeIds.pop_back();
     s.textures[id] = std::move(tex);
+    s.content[id] = content;
     return id;
   }
   s.textures.push_back(std::move(tex));
+  s.content.push_back(content);
   return static_cast<TextureId>(s.textures.size() - 1);
 }
 
 void UpdateTexture(TextureId id, int width, int height, const uint8_t* rgba) {
   auto& s = S();
   if (id == 0 || id >= s.textures.size() || !s.textures[id] || !rgba || width <= 0 || height <= 0) return;
+  s.content[id] = ContentRect(width, height, rgba);
   s.textures[id]->SetPixels(
       width, height,
       std::vector<uint8_t>(rgba, rgba + static_cast<size_t>(width) * static_cast<size_t>(height) * 4));
@@ -197,7 +263,9 @@ void Release2D() {
   s.program.Reset();
 }
 
-void Draw2D(int widthPx, int heightPx) {
+namespace {
+
+void DrawQueue(int widthPx, int heightPx) {
   auto& s = S();
   // Callbacks may add or remove callbacks; walk a snapshot of the ids.
   s.callbackIds.clear();
@@ -245,6 +313,20 @@ void Draw2D(int widthPx, int heightPx) {
   glDisable(GL_BLEND);
   glDepthMask(GL_TRUE);
   glBindVertexArray(0);
+}
+
+}  // namespace
+
+void Draw2D(int widthPx, int heightPx) {
+  auto& s = S();
+  // What the callbacks add belongs to this drawing only: a second drawing in the same frame (a
+  // capture) runs them again and must not show their quads twice.
+  const size_t queuedVertices = s.vertices.size(), queuedBatches = s.batches.size();
+  const uint32_t lastCount = s.batches.empty() ? 0 : s.batches.back().count;
+  DrawQueue(widthPx, heightPx);
+  s.vertices.resize(queuedVertices);
+  s.batches.resize(queuedBatches);
+  if (!s.batches.empty()) s.batches.back().count = lastCount;
 }
 
 }  // namespace RenderInternal

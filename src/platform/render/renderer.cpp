@@ -18,6 +18,7 @@
 #include "platform/window/screen.h"
 #include "platform/window/window.h"
 
+#include <fmt/format.h>
 #include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -45,6 +46,19 @@ bool SphereVisible(const Planes& planes, Vec3 c, float r) {
     if (glm::dot(Vec3(p), c) + p.w < -r) return false;
   return true;
 }
+
+// Whether a sphere moved along `sweep` may touch the volume of the planes: false only when both
+// ends lie beyond one plane (conservative, exact enough for culling shadow casters).
+bool SweptSphereVisible(const Planes& planes, Vec3 c, float r, Vec3 sweep) {
+  for (const Vec4& p : planes) {
+    const float d = glm::dot(Vec3(p), c) + p.w;
+    if (d < -r && d + glm::dot(Vec3(p), sweep) < -r) return false;
+  }
+  return true;
+}
+
+// How far behind a caster, away from the sun, its shadow is looked for.
+constexpr float kShadowReach = 60.0f;
 
 // Colours are authored as display (sRGB) values; lighting works on linear light.
 float LinearComponent(float c) {
@@ -90,7 +104,8 @@ Renderer::~Renderer() {
 }
 
 void Renderer::ReleaseGl() {
-  lit_ = LitProgram{};
+  for (LitProgram& p : lit_) p = LitProgram{};
+  boundVariant_ = -1;
   depth_.Reset();
   sky_.Reset();
   effect_.Reset();
@@ -117,41 +132,56 @@ bool Renderer::EnsurePrograms() {
   if (glReady_) return true;
   if (programsFailed_) return false;
   RenderInternal::CreateGpu();
-  lit_.program = Gl::CompileProgram("lit", Shaders::kLitVertex, Shaders::kLitFragment);
+  // Every variant a scene can use is compiled here, during loading, never on first use.
+  bool failed = false;
+  for (int v = 0; v < kLitVariants; ++v) {
+    const int shadowMode = (v >> kVariantShadowShift) & 3;
+    if (shadowMode == 3 || (!(v & kVariantLit) && (shadowMode || (v & kVariantSpecular)))) continue;
+    const std::string defines = fmt::format(
+        "#define LIT {}\n#define TEXTURED {}\n#define SHADOWS {}\n#define SPECULAR {}\n#define FOG {}\n",
+        v & kVariantLit ? 1 : 0, v & kVariantTextured ? 1 : 0, shadowMode, v & kVariantSpecular ? 1 : 0,
+        v & kVariantFog ? 1 : 0);
+    LitProgram& lp = lit_[v];
+    lp.program = Gl::CompileProgram("lit", Shaders::kLitVertex, Shaders::kLitFragment, defines.c_str());
+    if (!lp.program) {
+      failed = true;
+      break;
+    }
+    const GLuint p = lp.program.Id();
+    auto loc = [p](const char* name) { return glGetUniformLocation(p, name); };
+    lp.uViewProj = loc("uViewProj");
+    lp.uColor = loc("uColor");
+    lp.uCameraPos = loc("uCameraPos");
+    lp.uUvTransform = loc("uUvTransform");
+    lp.uSunDir = loc("uSunDir");
+    lp.uSunColor = loc("uSunColor");
+    lp.uAmbientSky = loc("uAmbientSky");
+    lp.uAmbientGround = loc("uAmbientGround");
+    lp.uSpecular = loc("uSpecular");
+    lp.uDoubleSided = loc("uDoubleSided");
+    lp.uLightViewProj = loc("uLightViewProj[0]");
+    lp.uShadowTexel = loc("uShadowTexel");
+    lp.uEmission = loc("uEmission");
+    lp.uExposure = loc("uExposure");
+    lp.uFog = loc("uFog");
+    lp.uFogColor = loc("uFogColor");
+    lp.uShadowStrength = loc("uShadowStrength");
+    lp.uCascadeSplit = loc("uCascadeSplit");
+    lp.uCameraForward = loc("uCameraForward");
+    lp.uShadowTexelUv = loc("uShadowTexelUv");
+    lp.uShadowFade = loc("uShadowFade");
+    lp.uShadowDistance = loc("uShadowDistance");
+    glUseProgram(p);
+    glUniform1i(loc("uTexture"), 0);
+    glUniform1i(loc("uShadowMap"), 1);
+  }
   depth_ = Gl::CompileProgram("depth", Shaders::kDepthVertex, Shaders::kDepthFragment);
   sky_ = Gl::CompileProgram("sky", Shaders::kSkyVertex, Shaders::kSkyFragment);
   effect_ = Gl::CompileProgram("effect", Shaders::kEffectVertex, Shaders::kEffectFragment);
-  if (!lit_.program || !depth_ || !sky_ || !effect_) {
+  if (failed || !depth_ || !sky_ || !effect_) {
     programsFailed_ = true;
     return false;
   }
-  const GLuint p = lit_.program.Id();
-  auto loc = [p](const char* name) { return glGetUniformLocation(p, name); };
-  lit_.uViewProj = loc("uViewProj");
-  lit_.uUvTransform = loc("uUvTransform");
-  lit_.uTexture = loc("uTexture");
-  lit_.uShadowMap = loc("uShadowMap");
-  lit_.uLightViewProj = loc("uLightViewProj[0]");
-  lit_.uColor = loc("uColor");
-  lit_.uEmission = loc("uEmission");
-  lit_.uLit = loc("uLit");
-  lit_.uShadowMode = loc("uShadowMode");
-  lit_.uShadowStrength = loc("uShadowStrength");
-  lit_.uShadowTexel = loc("uShadowTexel");
-  lit_.uCascadeSplit = loc("uCascadeSplit");
-  lit_.uCameraForward = loc("uCameraForward");
-  lit_.uSunDir = loc("uSunDir");
-  lit_.uSunColor = loc("uSunColor");
-  lit_.uAmbientSky = loc("uAmbientSky");
-  lit_.uAmbientGround = loc("uAmbientGround");
-  lit_.uCameraPos = loc("uCameraPos");
-  lit_.uFog = loc("uFog");
-  lit_.uFogColor = loc("uFogColor");
-  lit_.uSpecular = loc("uSpecular");
-  lit_.uExposure = loc("uExposure");
-  lit_.uShadowFade = loc("uShadowFade");
-  lit_.uShadowDistance = loc("uShadowDistance");
-  lit_.uTextured = loc("uTextured");
   depthViewProj_ = glGetUniformLocation(depth_.Id(), "uViewProj");
   const GLuint s = sky_.Id();
   skyInvViewProj_ = glGetUniformLocation(s, "uInvViewProj");
@@ -161,7 +191,7 @@ bool Renderer::EnsurePrograms() {
   skyGround_ = glGetUniformLocation(s, "uGround");
   skySunDir_ = glGetUniformLocation(s, "uSunDir");
   skySunColor_ = glGetUniformLocation(s, "uSunColor");
-  skySunSize_ = glGetUniformLocation(s, "uSunSize");
+  skySunFalloff_ = glGetUniformLocation(s, "uSunFalloff");
   skyExposure_ = glGetUniformLocation(s, "uExposure");
   skyFogHorizon_ = glGetUniformLocation(s, "uFogHorizon");
   effectViewProj_ = glGetUniformLocation(effect_.Id(), "uViewProj");
@@ -207,6 +237,9 @@ void Renderer::Collect(const Camera& camera, const Mat4& viewProj) {
   const Planes planes = FrustumPlanes(viewProj);
   const Vec3 eye = camera.GetTransform().Position();
   const float lodScale = LodScale(camera);
+  // Objects narrower than a pixel are left out: a radius below this times the distance.
+  const float tanHalf = std::tan(glm::radians(std::clamp(camera.fieldOfView, 0.01f, 179.0f)) * 0.5f);
+  const float subPixel = tanHalf / static_cast<float>(std::max(sceneH_, 1));
   auto& list = RenderInternal::MeshRenderers();
   for (size_t i = 0; i < list.Size(); ++i) {
     MeshRenderer* r = list.At(i);
@@ -222,15 +255,23 @@ void Renderer::Collect(const Camera& camera, const Mat4& viewProj) {
     }
     const Material* m = r->material.get();
     const float dist = glm::length(c - eye);
+    if (radius < dist * subPixel) {
+      ++stats.objectsCulled;
+      continue;
+    }
     const Mesh* mesh = MeshAt(r->mesh.get(), dist * lodScale);
     if (!mesh) continue;
     if ((m && (m->transparent || m->color.a < 1.0f)) || r->fade < 1.0f) {
       if (r->fade <= 0.0f) continue;
       transparent_.push_back({0, dist, r, mesh, model});
     } else {
+      // Sorted by program variant, then material and mesh: few program switches, long runs.
+      static const Material kDefault;
+      const uint64_t variant = static_cast<uint64_t>(LitVariant(m ? m : &kDefault, r->receiveShadows));
       const uint64_t tex = m && m->texture ? m->texture->Serial() : 0;
-      const uint64_t key = (static_cast<uint64_t>(m && m->doubleSided) << 63) | ((tex & 0xFFFFF) << 40) |
-                           (((m ? m->Serial() : 0) & 0xFFFFF) << 20) | (mesh->Serial() & 0xFFFFF);
+      const uint64_t key = (variant << 58) | (static_cast<uint64_t>(m && m->doubleSided) << 57) |
+                           ((tex & 0x1FFFF) << 40) | (((m ? m->Serial() : 0) & 0xFFFFF) << 20) |
+                           (mesh->Serial() & 0xFFFFF);
       opaque_.push_back({key, dist, r, mesh, model});
     }
   }
@@ -325,6 +366,12 @@ void Renderer::DrawCascade(int cascade, const Camera& camera, float nearD, float
   const Vec3 eye = ct.Position();
   const float lodScale = LodScale(camera);
   const Planes planes = FrustumPlanes(viewProj);
+  // A caster counts only if its shadow can fall inside this cascade's slice of the view: its
+  // sphere swept away from the sun against the slice (a metre wider at both ends).
+  const float fov = glm::radians(std::clamp(camera.fieldOfView, 0.01f, 179.0f));
+  const Mat4 sliceProj = glm::perspective(fov, camera.Aspect(), std::max(nearD - 1.0f, 0.01f), farD + 1.0f);
+  const Planes slice = FrustumPlanes(sliceProj * camera.ViewMatrix());
+  const Vec3 sweep = lightDir * kShadowReach;
   auto& list = RenderInternal::MeshRenderers();
   for (size_t i = 0; i < list.Size(); ++i) {
     MeshRenderer* r = list.At(i);
@@ -334,7 +381,10 @@ void Renderer::DrawCascade(int cascade, const Camera& camera, float nearD, float
     const Mat4 model = r->GetTransform().LocalToWorld();
     const Bounds& b = r->mesh->GetBounds();
     const Vec3 c = Vec3(model * Vec4(b.center, 1.0f));
-    if (!SphereVisible(planes, c, glm::length(b.extents) * MaxScale(model))) continue;
+    const float size = glm::length(b.extents) * MaxScale(model);
+    // A caster narrower than a texel of this cascade leaves no shadow to speak of.
+    if (2.0f * size < texel) continue;
+    if (!SphereVisible(planes, c, size) || !SweptSphereVisible(slice, c, size, sweep)) continue;
     // Shadows show less of a shape than the shape itself: a simpler version at half the distance.
     const Mesh* mesh = MeshAt(r->mesh.get(), 2.0f * lodScale * glm::length(c - eye));
     if (!mesh) continue;
@@ -420,9 +470,11 @@ void Renderer::DrawSky(const Camera& camera, const Mat4& viewProj) {
   glUniform3fv(skyGround_, 1, glm::value_ptr(Linear(rs.skyGround)));
   const Vec3 toSun = sun ? -glm::normalize(sun->GetTransform().Forward()) : Vec3(0, 1, 0);
   glUniform3fv(skySunDir_, 1, glm::value_ptr(toSun));
-  const Vec3 sunColor = sun ? Linear(sun->color) * sun->intensity : Vec3(0);
+  const Vec3 sunColor = sun && rs.sunDiscSize > 0 ? Linear(sun->color) * sun->intensity : Vec3(0);
   glUniform3fv(skySunColor_, 1, glm::value_ptr(sunColor));
-  glUniform1f(skySunSize_, sun ? rs.sunDiscSize : 0.0f);
+  // pow(cos, n) is close to 2^(n log2(e) (cos - 1)) near the sun.
+  const float disc = 600.0f / std::max(rs.sunDiscSize, 0.01f) * 1.44269504f;
+  glUniform2f(skySunFalloff_, disc, 12.0f * 1.44269504f);
   glUniform1f(skyExposure_, rs.exposure);
   const Vec3 fog = Linear(rs.fogColor);
   glUniform4f(skyFogHorizon_, fog.r, fog.g, fog.b, rs.fog ? 1.0f : 0.0f);
@@ -440,61 +492,97 @@ void Renderer::DrawSky(const Camera& camera, const Mat4& viewProj) {
 void Renderer::SetFrameUniforms(const Camera& camera, const Mat4& viewProj) {
   const RenderSettings& rs = RenderSettings::Current();
   Light* sun = Light::Sun();
-  glUseProgram(lit_.program.Id());
-  glUniformMatrix4fv(lit_.uViewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
-  glUniformMatrix4fv(lit_.uLightViewProj, 2, GL_FALSE, glm::value_ptr(lightViewProj_[0]));
-  glUniform1i(lit_.uTexture, 0);
-  glUniform1i(lit_.uShadowMap, 1);
-  const Vec3 toSun = sun ? -glm::normalize(sun->GetTransform().Forward()) : Vec3(0, 1, 0);
-  glUniform3fv(lit_.uSunDir, 1, glm::value_ptr(toSun));
-  const Vec3 sunColor = sun ? Linear(sun->color) * sun->intensity : Vec3(0);
-  glUniform3fv(lit_.uSunColor, 1, glm::value_ptr(sunColor));
-  glUniform3fv(lit_.uAmbientSky, 1, glm::value_ptr(Linear(rs.ambientSky) * rs.ambientIntensity));
-  glUniform3fv(lit_.uAmbientGround, 1, glm::value_ptr(Linear(rs.ambientGround) * rs.ambientIntensity));
-  const Vec3 eye = camera.GetTransform().Position();
-  glUniform3fv(lit_.uCameraPos, 1, glm::value_ptr(eye));
-  float fogMode = 0;
-  if (rs.fog)
-    fogMode = rs.fogMode == FogMode::Linear ? 1.0f : rs.fogMode == FogMode::Exponential ? 2.0f : 3.0f;
-  glUniform4f(lit_.uFog, fogMode, rs.fogDensity, rs.fogStart, rs.fogEnd);
-  glUniform3fv(lit_.uFogColor, 1, glm::value_ptr(Linear(rs.fogColor)));
-  glUniform1f(lit_.uExposure, rs.exposure);
-  glUniform1f(lit_.uShadowStrength, sun ? std::clamp(sun->shadowStrength, 0.0f, 1.0f) : 0.0f);
-  glUniform2f(lit_.uShadowTexel, shadowTexelWorld_[0], shadowTexelWorld_[1]);
-  glUniform1f(lit_.uCascadeSplit, cascadeSplit_);
-  const Vec3 forward = camera.GetTransform().Forward();
-  glUniform3fv(lit_.uCameraForward, 1, glm::value_ptr(forward));
-  glUniform1f(lit_.uShadowDistance, rs.shadowDistance);
-  glUniform1f(lit_.uShadowFade, std::max(1.0f, rs.shadowDistance * 0.15f));
+  FrameUniforms& f = frame_;
+  f.viewProj = viewProj;
+  f.cameraPos = camera.GetTransform().Position();
+  f.cameraForward = camera.GetTransform().Forward();
+  f.sunDir = sun ? -glm::normalize(sun->GetTransform().Forward()) : Vec3(0, 1, 0);
+  f.sunColor = sun ? Linear(sun->color) * sun->intensity : Vec3(0);
+  f.ambientSky = Linear(rs.ambientSky) * rs.ambientIntensity;
+  f.ambientGround = Linear(rs.ambientGround) * rs.ambientIntensity;
+  f.fogColor = Linear(rs.fogColor);
+  // Every fog mode as one expression: clamp(a d + b, 0, 1) * 2^-(k1 d + k2 d^2).
+  constexpr float kLog2E = 1.44269504f;
+  const float density = std::max(rs.fogDensity, 0.0f);
+  if (rs.fogMode == FogMode::Linear) {
+    const float span = std::max(rs.fogEnd - rs.fogStart, 0.001f);
+    f.fog = {-1.0f / span, rs.fogEnd / span, 0, 0};
+  } else if (rs.fogMode == FogMode::Exponential) {
+    f.fog = {0, 1, density * kLog2E, 0};
+  } else {
+    f.fog = {0, 1, 0, density * density * kLog2E};
+  }
+  f.exposure = rs.exposure;
+  f.shadowStrength = sun ? std::clamp(sun->shadowStrength, 0.0f, 1.0f) : 0.0f;
+  f.shadowDistance = rs.shadowDistance;
+  f.shadowFade = std::max(1.0f, rs.shadowDistance * 0.15f);
+  ++frameStamp_;
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, shadowsOn_ ? shadowDepth_.Id() : 0);
   glActiveTexture(GL_TEXTURE0);
   boundMaterial_ = nullptr;
-  boundShadowMode_ = -1;
+  boundVariant_ = -1;
   boundVao_ = 0;
   boundTexture_ = 0;
+}
+
+int Renderer::LitVariant(const Material* m, bool receiveShadows) const {
+  int v = 0;
+  if (m->texture) v |= kVariantTextured;
+  if (RenderSettings::Current().fog) v |= kVariantFog;
+  if (!m->lit) return v;
+  v |= kVariantLit;
+  // Strong highlights (metal, glass, paint) are worked out per pixel; faint ones per vertex.
+  if (m->specular >= 0.3f) v |= kVariantSpecular;
+  const Light* sun = Light::Sun();
+  if (shadowsOn_ && receiveShadows && sun)
+    v |= (sun->shadows == LightShadows::Soft ? 2 : 1) << kVariantShadowShift;
+  return v;
+}
+
+void Renderer::UseLit(int variant) {
+  if (variant == boundVariant_) return;
+  LitProgram& p = lit_[variant];
+  glUseProgram(p.program.Id());
+  boundVariant_ = variant;
+  boundMaterial_ = nullptr;
+  if (p.frameStamp == frameStamp_) return;
+  p.frameStamp = frameStamp_;
+  const FrameUniforms& f = frame_;
+  glUniformMatrix4fv(p.uViewProj, 1, GL_FALSE, glm::value_ptr(f.viewProj));
+  glUniform3fv(p.uCameraPos, 1, glm::value_ptr(f.cameraPos));
+  glUniform3fv(p.uSunDir, 1, glm::value_ptr(f.sunDir));
+  glUniform3fv(p.uSunColor, 1, glm::value_ptr(f.sunColor));
+  glUniform3fv(p.uAmbientSky, 1, glm::value_ptr(f.ambientSky));
+  glUniform3fv(p.uAmbientGround, 1, glm::value_ptr(f.ambientGround));
+  glUniform1f(p.uExposure, f.exposure);
+  glUniform4fv(p.uFog, 1, glm::value_ptr(f.fog));
+  glUniform3fv(p.uFogColor, 1, glm::value_ptr(f.fogColor));
+  if (!((variant >> kVariantShadowShift) & 3)) return;
+  glUniformMatrix4fv(p.uLightViewProj, 2, GL_FALSE, glm::value_ptr(lightViewProj_[0]));
+  glUniform2f(p.uShadowTexel, shadowTexelWorld_[0], shadowTexelWorld_[1]);
+  glUniform1f(p.uShadowStrength, f.shadowStrength);
+  glUniform1f(p.uCascadeSplit, cascadeSplit_);
+  glUniform3fv(p.uCameraForward, 1, glm::value_ptr(f.cameraForward));
+  glUniform2f(p.uShadowTexelUv, 1.0f / static_cast<float>(std::max(shadowSize_, 1)),
+              2.0f / static_cast<float>(std::max(shadowSize_, 1)));
+  glUniform1f(p.uShadowFade, f.shadowFade);
+  glUniform1f(p.uShadowDistance, f.shadowDistance);
 }
 
 void Renderer::BindMaterial(const Material* m, bool receiveShadows) {
   static const Material kDefault;
   if (!m) m = &kDefault;
-  Light* sun = Light::Sun();
-  const int shadowMode =
-      (shadowsOn_ && receiveShadows && m->lit && sun) ? (sun->shadows == LightShadows::Soft ? 2 : 1) : 0;
-  if (shadowMode != boundShadowMode_) {
-    glUniform1i(lit_.uShadowMode, shadowMode);
-    boundShadowMode_ = shadowMode;
-  }
+  UseLit(LitVariant(m, receiveShadows));
   if (m == boundMaterial_) return;
   boundMaterial_ = m;
+  const LitProgram& p = lit_[boundVariant_];
   const Vec3 color = Linear(m->color), emission = Linear(m->emission);
-  glUniform4f(lit_.uColor, color.r, color.g, color.b, m->color.a);
-  glUniform3f(lit_.uEmission, emission.r, emission.g, emission.b);
-  glUniform1i(lit_.uLit, m->lit ? 1 : 0);
-  glUniform4f(lit_.uUvTransform, m->textureScale.x, m->textureScale.y, m->textureOffset.x,
-              m->textureOffset.y);
-  glUniform2f(lit_.uSpecular, std::clamp(m->specular, 0.0f, 1.0f), std::clamp(m->smoothness, 0.0f, 1.0f));
-  glUniform1i(lit_.uTextured, m->texture ? 1 : 0);
+  glUniform4f(p.uColor, color.r, color.g, color.b, m->color.a);
+  glUniform3f(p.uEmission, emission.r, emission.g, emission.b);
+  glUniform4f(p.uUvTransform, m->textureScale.x, m->textureScale.y, m->textureOffset.x, m->textureOffset.y);
+  glUniform2f(p.uSpecular, std::clamp(m->specular, 0.0f, 1.0f), std::clamp(m->smoothness, 0.0f, 1.0f));
+  glUniform1f(p.uDoubleSided, m->doubleSided ? 1.0f : 0.0f);
   const GLuint tex = RenderInternal::Gpu()->Texture(m->texture.get());
   if (tex != boundTexture_) {
     glBindTexture(GL_TEXTURE_2D, tex);
@@ -530,7 +618,8 @@ void Renderer::DrawItems(std::vector<DrawItem>& items, bool transparent) {
       // The material's colour with this renderer's opacity; the next item binds its own again.
       const Material* m = r->material.get();
       const Vec3 c = m ? Linear(m->color) : Vec3(1);
-      glUniform4f(lit_.uColor, c.r, c.g, c.b, (m ? m->color.a : 1.0f) * std::max(r->fade, 0.0f));
+      glUniform4f(lit_[boundVariant_].uColor, c.r, c.g, c.b,
+                  (m ? m->color.a : 1.0f) * std::max(r->fade, 0.0f));
       boundMaterial_ = nullptr;
     }
     const auto& g = RenderInternal::Gpu()->Mesh(*items[i].mesh);

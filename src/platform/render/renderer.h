@@ -40,13 +40,27 @@ class Renderer final : public Subsystem {
   Render::ScreenshotResult lastShot;
 
  private:
+  // One variant of the lit program (see LitVariant) with its uniform locations.
   struct LitProgram {
     Gl::Program program;
-    GLint uViewProj, uUvTransform, uTexture, uShadowMap, uLightViewProj, uColor, uEmission, uLit, uShadowMode,
-        uShadowStrength, uShadowTexel, uCascadeSplit, uCameraForward, uSunDir, uSunColor, uAmbientSky,
-        uAmbientGround, uCameraPos, uFog, uFogColor, uSpecular, uExposure, uShadowFade, uShadowDistance,
-        uTextured;
+    GLint uViewProj = -1, uColor = -1, uCameraPos = -1, uUvTransform = -1, uSunDir = -1, uSunColor = -1,
+          uAmbientSky = -1, uAmbientGround = -1, uSpecular = -1, uDoubleSided = -1, uLightViewProj = -1,
+          uShadowTexel = -1, uEmission = -1, uExposure = -1, uFog = -1, uFogColor = -1, uShadowStrength = -1,
+          uCascadeSplit = -1, uCameraForward = -1, uShadowTexelUv = -1, uShadowFade = -1,
+          uShadowDistance = -1;
+    uint64_t frameStamp = 0;  // the frame uniforms it holds
   };
+  // What every lit variant reads from the frame: the camera, the sun, the ambient, fog, shadows.
+  struct FrameUniforms {
+    Mat4 viewProj{1.0f};
+    Vec3 cameraPos{0}, cameraForward{0, 0, -1}, sunDir{0, 1, 0}, sunColor{0}, ambientSky{0}, ambientGround{0};
+    Vec3 fogColor{0};
+    Vec4 fog{0};  // linear ramp a, b; exponential k1, k2
+    float exposure = 1, shadowStrength = 0, shadowDistance = 0, shadowFade = 1;
+  };
+  // Variant bits: lit, textured, shadows (two bits: none, hard, soft), per-pixel highlight, fog.
+  static constexpr int kVariantLit = 1, kVariantTextured = 2, kVariantShadowShift = 2, kVariantSpecular = 16,
+                       kVariantFog = 32, kLitVariants = 64;
   // The per-instance attributes of a drawn mesh: the three rows of its placement and its tint.
   struct Instance {
     float rows[12];
@@ -74,6 +88,10 @@ class Renderer final : public Subsystem {
   void ClearInstanceAttributes();
   void DrawSky(const Camera& camera, const Mat4& viewProj);
   void SetFrameUniforms(const Camera& camera, const Mat4& viewProj);
+  // The variant a material draws with in this frame.
+  int LitVariant(const Material* material, bool receiveShadows) const;
+  // Makes a variant current, with this frame's uniforms.
+  void UseLit(int variant);
   void DrawItems(std::vector<DrawItem>& items, bool transparent);
   void BindMaterial(const Material* material, bool receiveShadows);
   void DrawDecals(const Camera& camera);
@@ -81,12 +99,15 @@ class Renderer final : public Subsystem {
 
   bool glReady_ = false;
   bool programsFailed_ = false;
-  LitProgram lit_{};
+  LitProgram lit_[kLitVariants];
+  FrameUniforms frame_;
+  uint64_t frameStamp_ = 0;
+  int boundVariant_ = -1;
   Gl::Program depth_;
   GLint depthViewProj_ = -1;
   Gl::Program sky_;
   GLint skyInvViewProj_ = -1, skyCameraPos_ = -1, skyTop_ = -1, skyHorizon_ = -1, skyGround_ = -1,
-        skySunDir_ = -1, skySunColor_ = -1, skySunSize_ = -1, skyExposure_ = -1, skyFogHorizon_ = -1;
+        skySunDir_ = -1, skySunColor_ = -1, skySunFalloff_ = -1, skyExposure_ = -1, skyFogHorizon_ = -1;
   Gl::Program effect_;
   GLint effectViewProj_ = -1, effectTexture_ = -1;
   Gl::VertexArray emptyVao_;
@@ -124,7 +145,6 @@ class Renderer final : public Subsystem {
   std::vector<uint8_t> readScratch_;
 
   const Material* boundMaterial_ = nullptr;
-  int boundShadowMode_ = -1;
   GLuint boundVao_ = 0;
   GLuint boundTexture_ = 0;
 };

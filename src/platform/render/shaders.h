@@ -4,14 +4,14 @@
 
 namespace Engine::Shaders {
 
-// Shared tone mapping and output encoding of the lit, unlit and sky programs: a filmic curve
-// (a toe that keeps shadows open, a shoulder that rolls highlights off) and the sRGB transfer.
-#define GUNWARD_SHADER_TONEMAP                                                                 \
-  "vec3 toneMap(vec3 c) {\n"                                                                   \
-  "  c = max(c * uExposure, vec3(0.0));\n"                                                     \
-  "  c = clamp((c * (2.51 * c + 0.03)) / (c * (2.43 * c + 0.59) + 0.14), 0.0, 1.0);\n"         \
-  "  vec3 s1 = sqrt(c), s2 = sqrt(s1), s3 = sqrt(s2);\n" /* the sRGB curve from three roots */ \
-  "  return clamp(0.662003 * s1 + 0.684122 * s2 - 0.323584 * s3 - 0.022541 * c, 0.0, 1.0);\n"  \
+// Shared tone mapping and output encoding of the lit, unlit and sky programs: one rational curve
+// fitted (within 1.5/255) to a filmic curve (a toe that keeps shadows open, a shoulder that rolls
+// highlights off) followed by the sRGB transfer, so a pixel pays a handful of multiply-adds.
+#define GUNWARD_SHADER_TONEMAP                                                                      \
+  "vec3 toneMap(vec3 c) {\n"                                                                        \
+  "  c = max(c * uExposure, vec3(0.0));\n"                                                          \
+  "  return clamp((c * (6.90754 * c + 0.593346)) / (c * (6.78336 * c + 1.41081) + 0.117541), 0.0, " \
+  "1.0);\n"                                                                                         \
   "}\n"
 
 // Texture and vertex colours are display (sRGB) values: a cubic fit of the transfer curve turns
@@ -19,6 +19,13 @@ namespace Engine::Shaders {
 #define GUNWARD_SHADER_DECODE \
   "vec3 toLinear(vec3 c) { return c * (c * (c * 0.305306 + 0.682171) + 0.012523); }\n"
 
+// The lit program comes in variants chosen by defines (LIT, TEXTURED, SHADOWS 0 none / 1 hard /
+// 2 soft, SPECULAR, FOG), so a pixel runs only the work its material needs. On a software
+// renderer the fragment stage is what costs, so everything that is the same across a face is done
+// per vertex: the hemisphere ambient and the sun's diffuse light (exact on flat faces, smooth on
+// rounded ones), a faint highlight, the colour decode and the shadow map coordinates of both
+// cascades. A pixel then reads its texture, its shadow and its fog and tone maps.
+//
 // The model placement arrives per instance as the three rows of an affine matrix (aModel), so runs
 // of one mesh with one material draw in a single call. Normals turn with the placement divided by
 // each axis' squared scale: the inverse transpose of a rotation times a scale, without inverting.
@@ -30,112 +37,163 @@ inline const char* kLitVertex =
     "in mat3x4 aModel;\n"
     "in vec4 aTint;\n"
     "uniform mat4 uViewProj;\n"
-    "uniform vec4 uUvTransform;\n"
-    "out vec3 vWorldPos;\n"
-    "out vec3 vNormal;\n"
-    "out vec2 vUv;\n"
-    "out vec4 vColor;\n" GUNWARD_SHADER_DECODE R"(
+    "uniform vec4 uColor;\n"  // linear
+    "uniform vec3 uCameraPos;\n"
+    "out vec3 vToEye;\n"
+    "out vec4 vBase;\n" GUNWARD_SHADER_DECODE R"(
+#if TEXTURED
+uniform vec4 uUvTransform;
+out vec2 vUv;
+#endif
+#if LIT
+uniform vec3 uSunDir;  // toward the sun
+uniform vec3 uSunColor;
+uniform vec3 uAmbientSky;
+uniform vec3 uAmbientGround;
+uniform vec2 uSpecular;  // strength, smoothness
+uniform float uDoubleSided;
+out vec3 vSun;
+#if SPECULAR
+out vec3 vNormal;
+#endif
+#if SHADOWS
+uniform mat4 uLightViewProj[2];
+uniform vec2 uShadowTexel;  // world metres per shadow texel, per cascade
+out vec3 vShadow0;
+out vec3 vShadow1;
+#endif
+#endif
 void main() {
   vec4 p = vec4(aPosition, 1.0);
-  vec4 wp = vec4(dot(aModel[0], p), dot(aModel[1], p), dot(aModel[2], p), 1.0);
+  vec3 wp = vec3(dot(aModel[0], p), dot(aModel[1], p), dot(aModel[2], p));
+  vec3 albedo = toLinear(aColor.rgb) * toLinear(aTint.rgb) * uColor.rgb;
+  float alpha = aColor.a * aTint.a * uColor.a;
+  vToEye = uCameraPos - wp;
+#if TEXTURED
+  vUv = aUv * uUvTransform.xy + uUvTransform.zw;
+#endif
+#if LIT
   vec3 c0 = vec3(aModel[0].x, aModel[1].x, aModel[2].x);
   vec3 c1 = vec3(aModel[0].y, aModel[1].y, aModel[2].y);
   vec3 c2 = vec3(aModel[0].z, aModel[1].z, aModel[2].z);
-  vec3 n = aNormal / vec3(dot(c0, c0), dot(c1, c1), dot(c2, c2));
-  vWorldPos = wp.xyz;
-  vNormal = c0 * n.x + c1 * n.y + c2 * n.z;
-  vUv = aUv * uUvTransform.xy + uUvTransform.zw;
-  vColor = vec4(toLinear(aColor.rgb) * toLinear(aTint.rgb), aColor.a * aTint.a);
-  gl_Position = uViewProj * wp;
+  vec3 sn = aNormal / vec3(dot(c0, c0), dot(c1, c1), dot(c2, c2));
+  vec3 n = normalize(c0 * sn.x + c1 * sn.y + c2 * sn.z);
+  // A double-sided face seen from behind is lit as its front.
+  if (uDoubleSided > 0.5 && dot(n, vToEye) < 0.0) n = -n;
+  float ndl = max(dot(n, uSunDir), 0.0);
+  // Sky and ground hemisphere: up-facing surfaces see the sky, down-facing the lit ground.
+  vBase = vec4(albedo * mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5), alpha);
+#if SPECULAR
+  vNormal = n;
+  vSun = albedo * uSunColor * ndl;
+#else
+  // A faint highlight is smooth enough to sit on the vertices.
+  vec3 h = normalize(uSunDir + normalize(vToEye));
+  float highlight = pow(max(dot(n, h), 0.0), mix(8.0, 96.0, uSpecular.y)) * uSpecular.x;
+  vSun = uSunColor * ((albedo + vec3(highlight)) * ndl);
+#endif
+#if SHADOWS
+  // Normal offset keeps flat ground from shadowing itself at low sun angles. Each cascade's
+  // coordinates land in its half of the atlas.
+  float lean = 1.5 + 2.0 * (1.0 - ndl);
+  vec4 s0 = uLightViewProj[0] * vec4(wp + n * (uShadowTexel.x * lean), 1.0);
+  vec4 s1 = uLightViewProj[1] * vec4(wp + n * (uShadowTexel.y * lean), 1.0);
+  vShadow0 = vec3(s0.x * 0.25 + 0.25, s0.yz * 0.5 + 0.5);
+  vShadow1 = vec3(s1.x * 0.25 + 0.75, s1.yz * 0.5 + 0.5);
+#endif
+#else
+  vBase = vec4(albedo, alpha);
+#endif
+  gl_Position = uViewProj * vec4(wp, 1.0);
 }
 )";
 
 inline const char* kLitFragment =
-    "in vec3 vWorldPos;\n"
-    "in vec3 vNormal;\n"
-    "in vec2 vUv;\n"
-    "in vec4 vColor;\n"
+    "in vec3 vToEye;\n"
+    "in vec4 vBase;\n"
     "out vec4 fragColor;\n"
-    "uniform sampler2D uTexture;\n"
-    "uniform sampler2DShadow uShadowMap;\n"  // two cascades side by side
-    "uniform mat4 uLightViewProj[2];\n"
-    "uniform vec4 uColor;\n"  // linear
     "uniform vec3 uEmission;\n"
-    "uniform int uLit;\n"
-    "uniform int uShadowMode;\n"  // 0 none, 1 hard, 2 soft
-    "uniform float uShadowStrength;\n"
-    "uniform vec2 uShadowTexel;\n"    // world metres per shadow texel, per cascade
-    "uniform float uCascadeSplit;\n"  // view depth where the far cascade takes over
-    "uniform vec3 uCameraForward;\n"
-    "uniform vec3 uSunDir;\n"  // toward the sun
-    "uniform vec3 uSunColor;\n"
-    "uniform vec3 uAmbientSky;\n"
-    "uniform vec3 uAmbientGround;\n"
-    "uniform vec3 uCameraPos;\n"
-    "uniform vec4 uFog;\n"  // mode (0 off, 1 linear, 2 exp, 3 exp2), density, start, end
-    "uniform vec3 uFogColor;\n"
-    "uniform vec2 uSpecular;\n"  // strength, smoothness
-    "uniform int uTextured;\n"
-    "uniform float uExposure;\n"
-    "uniform float uShadowFade;\n"  // distance over which shadows fade out at their far end
-    "uniform float uShadowDistance;\n" GUNWARD_SHADER_TONEMAP GUNWARD_SHADER_DECODE
-    R"(
-float sampleShadow(vec3 n, float ndl, float depth) {
-  int c = depth < uCascadeSplit ? 0 : 1;
-  float texelWorld = c == 0 ? uShadowTexel.x : uShadowTexel.y;
-  // Normal offset keeps flat ground from shadowing itself at low sun angles.
-  vec3 p = vWorldPos + n * texelWorld * (1.5 + 2.0 * (1.0 - ndl));
-  vec4 sp = uLightViewProj[c] * vec4(p, 1.0);
-  vec3 s = sp.xyz / sp.w * 0.5 + 0.5;
-  if (s.x <= 0.0 || s.x >= 1.0 || s.y <= 0.0 || s.y >= 1.0 || s.z >= 1.0) return 1.0;
-  vec2 texel = vec2(1.0) / vec2(textureSize(uShadowMap, 0));
-  // Into the cascade's half of the atlas, kept a texel and a half from the seam.
-  s.x = clamp(s.x * 0.5 + 0.5 * float(c), 0.5 * float(c) + 1.5 * texel.x, 0.5 * float(c) + 0.5 - 1.5 * texel.x);
+    "uniform float uExposure;\n" GUNWARD_SHADER_TONEMAP GUNWARD_SHADER_DECODE R"(
+#if TEXTURED
+in vec2 vUv;
+uniform sampler2D uTexture;
+#endif
+#if FOG
+uniform vec4 uFog;  // linear ramp a, b and exponential k1, k2: clamp(a d + b) * 2^-(k1 d + k2 d²)
+uniform vec3 uFogColor;
+#endif
+#if LIT
+in vec3 vSun;
+#if SPECULAR
+in vec3 vNormal;
+uniform vec3 uSunDir;
+uniform vec3 uSunColor;
+uniform vec2 uSpecular;
+uniform float uDoubleSided;
+#endif
+#if SHADOWS
+in vec3 vShadow0;
+in vec3 vShadow1;
+uniform sampler2DShadow uShadowMap;  // two cascades side by side
+uniform float uShadowStrength;
+uniform float uCascadeSplit;  // view depth where the far cascade takes over
+uniform vec3 uCameraForward;
+uniform vec2 uShadowTexelUv;  // one atlas texel in texture coordinates
+uniform float uShadowFade;    // distance over which shadows fade out at their far end
+uniform float uShadowDistance;
+float sampleShadow() {
+  bool nearSlice = -dot(vToEye, uCameraForward) < uCascadeSplit;
+  vec3 s = nearSlice ? vShadow0 : vShadow1;
+  float lo = nearSlice ? 0.0 : 0.5;
+  bool inside = s.x > lo && s.x < lo + 0.5 && s.y > 0.0 && s.y < 1.0 && s.z < 1.0;
+  // Kept a texel and a half from the seam between the cascades.
+  s.x = clamp(s.x, lo + 1.5 * uShadowTexelUv.x, lo + 0.5 - 1.5 * uShadowTexelUv.x);
   float ref = s.z - 0.0008;
-  if (uShadowMode == 1) return texture(uShadowMap, vec3(s.xy, ref));
-  float sum = 0.0;
+#if SHADOWS == 1
+  float visible = texture(uShadowMap, vec3(s.xy, ref));
+#else
   // Four bilinear comparisons a texel and a half apart: a soft edge about three texels wide.
-  sum += texture(uShadowMap, vec3(s.xy + vec2(-0.75, -0.75) * texel, ref));
-  sum += texture(uShadowMap, vec3(s.xy + vec2(0.75, -0.75) * texel, ref));
-  sum += texture(uShadowMap, vec3(s.xy + vec2(-0.75, 0.75) * texel, ref));
-  sum += texture(uShadowMap, vec3(s.xy + vec2(0.75, 0.75) * texel, ref));
-  return sum * 0.25;
+  vec2 d = 0.75 * uShadowTexelUv;
+  float visible = 0.25 * (texture(uShadowMap, vec3(s.xy - d, ref)) + texture(uShadowMap, vec3(s.xy + d, ref)) +
+                          texture(uShadowMap, vec3(s.x - d.x, s.y + d.y, ref)) +
+                          texture(uShadowMap, vec3(s.x + d.x, s.y - d.y, ref)));
+#endif
+  return inside ? visible : 1.0;
 }
-
+#endif
+#endif
 void main() {
-  vec4 tex = uTextured == 1 ? texture(uTexture, vUv) : vec4(1.0);
-  vec3 albedo = toLinear(tex.rgb) * vColor.rgb * uColor.rgb;
-  float alpha = tex.a * uColor.a * vColor.a;
-  vec3 color = albedo;
-  vec3 toEye = uCameraPos - vWorldPos;
-  float dist = length(toEye);
-  if (uLit == 1) {
-    vec3 n = normalize(vNormal);
-    if (!gl_FrontFacing) n = -n;
-    float ndl = max(dot(n, uSunDir), 0.0);
-    float shadow = 1.0;
-    if (uShadowMode > 0 && ndl > 0.0) {
-      float visible = sampleShadow(n, ndl, dot(-toEye, uCameraForward));
-      float fade = clamp((uShadowDistance - dist) / uShadowFade, 0.0, 1.0);
-      shadow = mix(1.0, visible, uShadowStrength * fade);
-    }
-    // Sky and ground hemisphere: up-facing surfaces see the sky, down-facing the lit ground.
-    vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
-    color = albedo * (ambient + uSunColor * ndl * shadow);
-    if (uSpecular.x > 0.0) {
-      vec3 h = normalize(uSunDir + toEye / dist);
-      float power = mix(8.0, 96.0, uSpecular.y);
-      color += uSunColor * (pow(max(dot(n, h), 0.0), power) * uSpecular.x * ndl * shadow);
-    }
-  }
+  vec3 albedo = vec3(1.0);
+  float alpha = vBase.a;
+#if TEXTURED
+  vec4 tex = texture(uTexture, vUv);
+  albedo = toLinear(tex.rgb);
+  alpha *= tex.a;
+#endif
+#if FOG || SHADOWS || SPECULAR
+  float dist = length(vToEye);
+#endif
+#if LIT
+  float shadow = 1.0;
+#if SHADOWS
+  shadow = mix(1.0, sampleShadow(), uShadowStrength * clamp((uShadowDistance - dist) / uShadowFade, 0.0, 1.0));
+#endif
+  vec3 color = albedo * (vBase.rgb + vSun * shadow);
+#if SPECULAR
+  vec3 n = normalize(vNormal);
+  if (uDoubleSided > 0.5 && !gl_FrontFacing) n = -n;
+  vec3 h = normalize(uSunDir + vToEye / dist);
+  color += uSunColor * (pow(max(dot(n, h), 0.0), mix(8.0, 96.0, uSpecular.y)) * uSpecular.x *
+                        max(dot(n, uSunDir), 0.0) * shadow);
+#endif
+#else
+  vec3 color = albedo * vBase.rgb;
+#endif
   color += uEmission;
-  if (uFog.x > 0.5) {
-    float f;
-    if (uFog.x < 1.5) f = clamp((uFog.w - dist) / max(uFog.w - uFog.z, 0.001), 0.0, 1.0);
-    else if (uFog.x < 2.5) f = exp(-uFog.y * dist);
-    else f = exp(-(uFog.y * dist) * (uFog.y * dist));
-    color = mix(uFogColor, color, f);
-  }
+#if FOG
+  float f = clamp(uFog.x * dist + uFog.y, 0.0, 1.0) * exp2(-(uFog.z + uFog.w * dist) * dist);
+  color = mix(uFogColor, color, f);
+#endif
   fragColor = vec4(toneMap(color), alpha);
 }
 )";
@@ -150,45 +208,45 @@ void main() {
 }
 )";
 
+// The shadow map has no colour attachment: the depth is all it writes.
 inline const char* kDepthFragment = R"(
-out vec4 fragColor;
-void main() { fragColor = vec4(1.0); }
+void main() {}
 )";
 
+// The sky: one triangle over the screen. A view ray's direction is affine in screen position, so
+// the corners' directions interpolate exactly and a pixel only normalises its own.
 inline const char* kSkyVertex = R"(
-out vec2 vNdc;
+uniform mat4 uInvViewProj;
+uniform vec3 uCameraPos;
+out vec3 vDir;
 void main() {
   vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
-  vNdc = p;
+  vec4 far = uInvViewProj * vec4(p, 1.0, 1.0);
+  vDir = far.xyz / far.w - uCameraPos;
   gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
 inline const char* kSkyFragment =
-    "in vec2 vNdc;\n"
+    "in vec3 vDir;\n"
     "out vec4 fragColor;\n"
-    "uniform mat4 uInvViewProj;\n"
-    "uniform vec3 uCameraPos;\n"
     "uniform vec3 uTop;\n"
     "uniform vec3 uHorizon;\n"
     "uniform vec3 uGround;\n"
     "uniform vec3 uSunDir;\n"
     "uniform vec3 uSunColor;\n"
-    "uniform float uSunSize;\n"
+    "uniform vec2 uSunFalloff;\n"  // sharpness of the disc and of its glow, per unit of 1 - cos
     "uniform vec4 uFogHorizon;\n"  // the fog's colour (linear) and 1 when fog is on
     "uniform float uExposure;\n" GUNWARD_SHADER_TONEMAP
     R"(
 void main() {
-  vec4 far = uInvViewProj * vec4(vNdc, 1.0, 1.0);
-  vec3 dir = normalize(far.xyz / far.w - uCameraPos);
+  vec3 dir = normalize(vDir);
   float y = dir.y;
-  vec3 c;
-  if (y >= 0.0) c = mix(uHorizon, uTop, pow(y, 0.55));
-  else c = mix(uHorizon, uGround, clamp(pow(-y, 0.35) * 1.4, 0.0, 1.0));
-  float sd = max(dot(dir, uSunDir), 0.0);
-  if (uSunSize > 0.0) {
-    c += uSunColor * (pow(sd, 600.0 / uSunSize) * 6.0 + pow(sd, 12.0) * 0.25);
-  }
+  // Up the sky a square root's curve from the horizon, down to the ground a steeper one.
+  vec3 c = y >= 0.0 ? mix(uHorizon, uTop, sqrt(y)) : mix(uHorizon, uGround, clamp(sqrt(sqrt(-y)) * 1.25, 0.0, 1.0));
+  // The disc and its glow: powers of the cosine near 1 as exponentials of (cos - 1).
+  float d = dot(dir, uSunDir) - 1.0;
+  c += uSunColor * (exp2(d * uSunFalloff.x) * 6.0 + exp2(d * uSunFalloff.y) * 0.25);
   // Near the horizon the sky melts into the fog, so distant walls and the sky behind them meet.
   c = mix(c, uFogHorizon.rgb, uFogHorizon.a * (1.0 - smoothstep(0.0, 0.15, abs(y))));
   fragColor = vec4(toneMap(c), 1.0);

@@ -231,6 +231,130 @@ TEST_F(OffscreenTest, InterfaceQuadsDrawOverTheScene) {
   EXPECT_GT(bright, 8) << "the text left white pixels";
 }
 
+TEST_F(OffscreenTest, EveryFogModeFadesFarSurfacesTowardTheFogColour) {
+  // A second box far behind the first, seen over it; the fog is a saturated green so it shows.
+  GameObject* far = GameObject::Create("FarBox");
+  far->GetTransform().SetPosition({0, 3, 60});
+  far->GetTransform().SetLocalScale(Vec3(20));
+  far->AddComponent<MeshRenderer>(Meshes::Primitive(PrimitiveType::Cube),
+                                  std::make_shared<Material>(Color{0.8f, 0.8f, 0.8f}));
+  struct Case {
+    FogMode mode;
+    const char* name;
+  };
+  for (const Case& c : {Case{FogMode::Linear, "linear"}, Case{FogMode::Exponential, "exponential"},
+                        Case{FogMode::ExponentialSquared, "exponential squared"}}) {
+    RenderSettings& rs = RenderSettings::Current();
+    rs.fog = true;
+    rs.fogMode = c.mode;
+    rs.fogColor = {0.1f, 0.9f, 0.1f, 1};
+    rs.fogStart = 5;
+    rs.fogEnd = 80;
+    rs.fogDensity = 0.02f;
+    std::vector<uint8_t> px;
+    int w = 0, h = 0;
+    ASSERT_TRUE(Render::ReadFrame(px, w, h));
+    auto greenness = [&](Vec3 point) {
+      const Vec3 s = camera->WorldToScreenPoint(point);
+      const uint8_t* p = &px[(static_cast<size_t>(std::clamp(static_cast<int>(s.y), 0, 63)) * 64 +
+                              static_cast<size_t>(std::clamp(static_cast<int>(s.x), 0, 63))) *
+                             4];
+      return static_cast<int>(p[1]) - static_cast<int>(p[0]);
+    };
+    const int nearBox = greenness({0, 1.0f, 0});
+    const int farBox = greenness({0, 4.0f, 50});
+    EXPECT_LT(nearBox, 40) << c.name << ": the near box keeps its grey";
+    EXPECT_GT(farBox, nearBox + 60) << c.name << ": the far box sinks into the fog";
+  }
+}
+
+TEST_F(OffscreenTest, ShadowsFallIntoTheViewFromCastersOutsideItAndOnlyThoseCast) {
+  // A tall wall out of view to the left, with the sun low from the left: its shadow crosses the
+  // ground in view. A second wall far to the right casts away from the view and is left out.
+  sunLight->GetTransform().SetRotation(Math::LookRotation(glm::normalize(Vec3(1, -0.5f, 0))));
+  box->SetActive(false);
+  const Vec3 ground{0, 0, 0};
+  std::vector<uint8_t> px;
+  int w = 0, h = 0;
+  ASSERT_TRUE(Render::ReadFrame(px, w, h));
+  const float open = Brightness(px, ground);
+  const int castersAlone = Render::Stats().shadowCasters;
+
+  auto wallMaterial = std::make_shared<Material>(Color{0.6f, 0.6f, 0.6f});
+  GameObject* left = GameObject::Create("LeftWall");
+  left->GetTransform().SetPosition({-12, 5, 0});
+  left->GetTransform().SetLocalScale({1, 10, 20});
+  left->AddComponent<MeshRenderer>(Meshes::Primitive(PrimitiveType::Cube), wallMaterial);
+  ASSERT_LT(camera->WorldToScreenPoint({-11.5f, 10, 0}).x, 0.0f) << "the wall is out of view";
+  ASSERT_TRUE(Render::ReadFrame(px, w, h));
+  EXPECT_LT(Brightness(px, ground), open - 20) << "the unseen wall's shadow reaches the view";
+  const int withLeft = Render::Stats().shadowCasters;
+  EXPECT_GT(withLeft, castersAlone);
+
+  GameObject* right = GameObject::Create("RightWall");
+  right->GetTransform().SetPosition({40, 5, 0});
+  right->GetTransform().SetLocalScale({1, 10, 20});
+  right->AddComponent<MeshRenderer>(Meshes::Primitive(PrimitiveType::Cube), wallMaterial);
+  ASSERT_TRUE(Render::ReadFrame(px, w, h));
+  EXPECT_EQ(Render::Stats().shadowCasters, withLeft) << "a shadow cast away from the view is skipped";
+}
+
+TEST_F(OffscreenTest, InterfaceImagesShowOnlyTheirVisiblePixelsWhereverTheQuadIsTurnedOrFlipped) {
+  // A 32 × 32 image, transparent but for a red block in its top right 8 × 8 texels: drawn over the
+  // whole 64 × 64 screen the block must land on its 16 × 16 pixels however the quad is placed.
+  std::vector<uint8_t> image(32 * 32 * 4, 0);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 24; x < 32; ++x) {
+      uint8_t* p = &image[(static_cast<size_t>(y) * 32 + static_cast<size_t>(x)) * 4];
+      p[0] = 255;
+      p[3] = 255;
+    }
+  const Render2D::TextureId texture = Render2D::CreateTexture(32, 32, image.data(), false);
+  struct Case {
+    const char* name;
+    Rect uv;
+    float rotation;
+    int redX, redY;  // the centre of the 16-pixel block on screen
+  };
+  const Case cases[] = {
+      {"plain", {0, 0, 1, 1}, 0, 56, 8},
+      {"flipped left to right", {1, 0, -1, 1}, 0, 8, 8},
+      {"flipped top to bottom", {0, 1, 1, -1}, 0, 56, 56},
+      {"turned a quarter clockwise", {0, 0, 1, 1}, 90, 56, 56},
+      {"the left half only, which holds none of it", {0, 0, 0.5f, 1}, 0, -1, -1},
+  };
+  for (const Case& c : cases) {
+    const int id = Render2D::AddDrawCallback([&] {
+      Render2D::DrawRect({0, 0, 64, 64}, Color::White(), texture, c.uv, c.rotation);
+    });
+    std::vector<uint8_t> px;
+    int w = 0, h = 0;
+    ASSERT_TRUE(Render::ReadFrame(px, w, h));
+    Render2D::RemoveDrawCallback(id);
+    int red = 0, sumX = 0, sumY = 0;
+    for (int y = 0; y < 64; ++y)
+      for (int x = 0; x < 64; ++x) {
+        const uint8_t* p = &px[(static_cast<size_t>(y) * 64 + static_cast<size_t>(x)) * 4];
+        if (p[0] > 200 && p[1] < 60) {
+          ++red;
+          sumX += x;
+          sumY += y;
+        }
+      }
+    if (c.redX < 0) {
+      EXPECT_EQ(red, 0) << c.name;
+      continue;
+    }
+    EXPECT_NEAR(red, 256, 40) << c.name;
+    if (red == 0) continue;
+    EXPECT_NEAR(static_cast<float>(sumX) / static_cast<float>(red), static_cast<float>(c.redX), 1.5f)
+        << c.name;
+    EXPECT_NEAR(static_cast<float>(sumY) / static_cast<float>(red), static_cast<float>(c.redY), 1.5f)
+        << c.name;
+  }
+  Render2D::DestroyTexture(texture);
+}
+
 }  // namespace
 
 namespace {
