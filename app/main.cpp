@@ -71,6 +71,8 @@ int RunGame(const App::Options& opt, bool offscreen) {
     pilot.showStatus = !opt.headless;
     pilot.lastLevel = opt.untilLevel;
     autopilot = Gunward::Autopilot::MakeDriver(pilot);
+    // Headless, the same seed and store give the same run: a load's frames do not follow its workers.
+    if (opt.headless) Engine::SceneManager::SetJobsFinishWithinFrame(true);
   }
   auto step = [&](float seconds) {
     if (autopilot) autopilot->BeforeFrame();

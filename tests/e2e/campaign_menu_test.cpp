@@ -1,8 +1,9 @@
-// The campaign autopilot's menu part, run as the real program: from a fresh store through the name,
-// the welcome gift, the daily reward and the shop into the first level and home; and a returning
-// player's store, played with a finger, where it buys the next weapon it can afford, carries it, finds itself
-// short of energy, buys a pack and starts the highest open level. The stored values are read back with the
-// drive protocol after each run and compared with the game's figures.
+// The campaign autopilot's menu part, run as the real program: from a fresh store through the
+// name, the welcome gift, the daily reward and the shop into the first level and home, twice alike;
+// and a returning player's store, played with a finger, where it buys the next weapon it can
+// afford, carries it, finds itself short of energy, buys a pack and starts the highest open level.
+// The stored values are read back with the drive protocol after each run and compared with the
+// game's figures.
 #include "program.h"
 #include "replies.h"
 
@@ -80,6 +81,12 @@ TEST(CampaignMenu, AFreshStoreGoesThroughTheNameGiftAndDailyRewardIntoTheFirstLe
                      {"spanwer", "1"},
                      {"InGame", "0"},
                      {"LEVEL01", "0"}});
+
+  // The same from another fresh store is the same run, to the hash: the level's load (its map's
+  // surface baked on a worker) takes the same frames however long the bake runs.
+  E2E::TempDir other;
+  const auto again = Campaign(other, "0");
+  EXPECT_EQ(again.out, run.out);
 }
 
 TEST(CampaignMenu, AReturningPlayerBuysTheNextWeaponCarriesItBuysEnergyAndStartsTheHighestOpenLevel) {
