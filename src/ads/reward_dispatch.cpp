@@ -1,32 +1,28 @@
-// The reward dispatch: the menu's purpose flags, the owed rewards in the store, their payout.
+// The reward dispatch: the owed rewards in the store, and the menu's side it forwards to.
 #include "ads/reward_dispatch.h"
 
-#include "ads/reward_handler.h"
-#include "menu/main_menu_manager.h"
-#include "menu/spin_wheel.h"
-#include "platform/core/game_object.h"
 #include "progress/stored_keys.h"
 
 namespace RewardDispatch {
 namespace {
 
-MainMenuManager* LiveMenu() {
-  MainMenuManager* m = MainMenuManager::Instance.Get();
-  return m && m->GetGameObject().ActiveInHierarchy() ? m : nullptr;
+MenuSide& Side() {
+  static MenuSide side;
+  return side;
 }
 
 }  // namespace
 
+void Connect(MenuSide side) {
+  Side() = side;
+}
+
 unsigned TakeRequested() {
-  MainMenuManager* m = MainMenuManager::Instance.Get();
-  if (!m) return 0;
-  unsigned p = 0;
-  bool* flags[] = {&m->freeEnergy, &m->Hour1, &m->Hour2, &m->Hour3, &m->Hour4, &m->Spin1, &m->FreeName};
-  for (unsigned i = 0; i < 7; ++i) {
-    if (*flags[i]) p |= 1u << i;
-    *flags[i] = false;
-  }
-  return p;
+  return Side().takeRequested ? Side().takeRequested() & All : 0;
+}
+
+bool PayOwed() {
+  return Side().payOwed && Side().payOwed();
 }
 
 void Owe(unsigned purposes) {
@@ -54,26 +50,6 @@ int SlotOf(Purpose purpose) {
     default:
       return 0;
   }
-}
-
-bool PayOwed() {
-  MainMenuManager* menu = LiveMenu();
-  if (!menu) return false;
-  for (Purpose p : {freeEnergy, Hour1, Hour2, Hour3, Hour4}) {
-    if (!(Owed() & p)) continue;
-    if (!RewardHandler::Payout(SlotOf(p), p)) return false;  // the store refused: kept owed
-  }
-  // The wheel's spin and the free name are actions of the menu, not goods: the mark goes first, so
-  // an action is never repeated.
-  if (Owed() & Spin1) {
-    StoredKeys::videoRewardOwed.Set(static_cast<int>(Owed() & ~Spin1));
-    if (SpinWheel* wheel = SpinWheel::Instance.Get()) wheel->GiveRewardforwatchingVideoAd();
-  }
-  if (Owed() & FreeName) {
-    StoredKeys::videoRewardOwed.Set(static_cast<int>(Owed() & ~FreeName));
-    if (MainMenuManager* m = LiveMenu()) m->GiveFreeNamePanel();
-  }
-  return true;
 }
 
 }  // namespace RewardDispatch

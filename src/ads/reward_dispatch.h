@@ -8,6 +8,9 @@
 // clearing of its owed mark land in one store transaction, so a reward is paid once or not at all
 // whatever instant the process stops; a finished video whose menu is not live (a level, a scene
 // change) is paid when the menu is live again, also after a restart.
+//
+// The controllers know nothing of the menu: the menu plugs its side in (Connect) when its manager
+// is created, and until then no request is taken and owed rewards wait in the store.
 #pragma once
 
 namespace RewardDispatch {
@@ -22,6 +25,14 @@ enum Purpose : unsigned {
   FreeName = 1u << 6,
   All = (1u << 7) - 1,
 };
+
+// The menu's side: reading and clearing the live menu's purpose flags, and paying what is owed on
+// the live menu (false, nothing done, when no menu is live or the store refused).
+struct MenuSide {
+  unsigned (*takeRequested)() = nullptr;
+  bool (*payOwed)() = nullptr;
+};
+void Connect(MenuSide side);
 
 // Reads and clears the purpose flags of the live main menu (0 when no menu lives).
 unsigned TakeRequested();

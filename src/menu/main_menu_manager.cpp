@@ -6,6 +6,7 @@
 #include "content/sounds/sounds.h"
 #include "menu/economy.h"
 #include "menu/menu_util.h"
+#include "menu/reward_payout.h"
 #include "menu/spin_wheel.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/time.h"
@@ -33,6 +34,7 @@ void RequestVideo() {
 }  // namespace
 
 void MainMenuManager::Awake() {
+  RewardPayout::Connect();  // the ad controllers' dispatch pays through this menu's side
   if (MainMenuManager* live = Instance.Get(); live && live != this) {
     duplicate_ = true;
     Engine::Destroy(&GetGameObject());

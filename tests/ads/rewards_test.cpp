@@ -4,7 +4,7 @@
 // cooldowns with their countdowns across restarts and clock changes.
 #include "ads_fixture.h"
 
-#include "ads/reward_handler.h"
+#include "menu/reward_handler.h"
 #include "platform/core/time.h"
 
 namespace {

@@ -2,7 +2,7 @@
 #include "content/menu/menu_scene.h"
 
 #include "ads/admob_ads.h"
-#include "ads/reward_handler.h"
+#include "menu/reward_handler.h"
 #include "ads/rewarded_video_ads.h"
 #include "content/controls/control_widgets.h"
 #include "content/interface/interface_kit.h"

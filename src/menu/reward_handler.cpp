@@ -1,5 +1,5 @@
 // RewardHandler: slot arming, the per-frame cooldowns and countdowns, and the slot payouts.
-#include "ads/reward_handler.h"
+#include "menu/reward_handler.h"
 
 #include "ads/reward_dispatch.h"
 #include "menu/economy.h"
