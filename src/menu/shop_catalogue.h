@@ -6,6 +6,7 @@
 #include "progress/stored_keys.h"
 
 #include <array>
+#include <cmath>
 #include <string_view>
 
 namespace Shop {
@@ -37,6 +38,19 @@ inline constexpr std::array<WeaponEntry, WeaponCount> Weapons{{
     {"M24", &K::buym24, 18000, &K::m24scope, "4x", "6x", &K::M24Skin1, &K::weaponskinsM24, 3500},
     {"AWM", &K::buyawm, 20000, &K::awmscope, "4x", "6x", &K::AWMSkin1, &K::weaponskinsAWM, 4000},
 }};
+
+// The aim's field of view through a scope choice, degrees: a red dot keeps the weapon's own aim
+// (ownFieldOfView); a 4x or 6x scope shows a quarter or a sixth of the width of the 60° view.
+inline constexpr float ViewFieldOfView = 60;
+inline float ScopeFieldOfView(std::string_view choice, float ownFieldOfView) {
+  float magnification = 0;
+  if (choice == "4x") magnification = 4;
+  if (choice == "6x") magnification = 6;
+  if (magnification == 0) return ownFieldOfView;
+  constexpr float HalfViewTangent = 0.57735027f;  // tan(30°)
+  constexpr float RadToDeg = 57.2957795f;
+  return 2 * std::atan(HalfViewTangent / magnification) * RadToDeg;
+}
 
 // Catalogue index of a tag; -1 when unknown.
 inline int IndexOf(std::string_view tag) {

@@ -395,11 +395,15 @@ void GameplayWeaponManager::Start() {
     if (owned == 1) SetActive(WeaponLocks[static_cast<size_t>(i - 1)], false);
   }
   for (size_t i = 0; i < 9; ++i) {
-    if (!Shop::Weapons[i].scopeKey) continue;
-    const int choice = Shop::Weapons[i].scopeKey->Get();
+    const Shop::WeaponEntry& entry = Shop::Weapons[i];
+    if (!entry.scopeKey) continue;
+    const int choice = entry.scopeKey->Get();
     if (choice != 0 && choice != 1) continue;
     SetActive(Scopes[i][0], choice == 0);
     SetActive(Scopes[i][1], choice == 1);
+    if (Gunward::PlayerWeapon* w = Weapons[i].Get())
+      w->ScopeSettings.FieldOfView =
+          Shop::ScopeFieldOfView(choice == 0 ? entry.scope0 : entry.scope1, w->ScopeSettings.FieldOfView);
   }
   for (size_t i = 0; i < 9; ++i) {
     const int skin = Shop::Weapons[i].skinAppliedKey->Get();

@@ -12,6 +12,7 @@
 #include "platform/core/object.h"
 #include "platform/render/material.h"
 #include "platform/ui/graphic.h"
+#include "player/player_weapon.h"
 
 #include <array>
 
@@ -155,6 +156,8 @@ class WeaponSkinManager : public Engine::Component {
 };
 
 // Applies ownership locks, scope choices and skins to the level's weapon models when the level starts.
+// The lock markers are the weapons' own (PlayerWeapon::LockMarker), so a weapon not bought cannot be
+// drawn; each scope choice gives the weapon's aim its magnification.
 class GameplayWeaponManager : public Engine::Component {
  public:
   static inline Engine::Handle<GameplayWeaponManager> instance;
@@ -165,6 +168,8 @@ class GameplayWeaponManager : public Engine::Component {
   std::array<std::array<Obj, 2>, 9> Scopes;  // scope pairs by catalogue index (empty without a choice)
   std::array<Obj, 9> Models;                 // the model whose renderer takes the finish
   std::array<Engine::MaterialPtr, 9> StandardMaterials, SkinMaterials;
+  // The level's weapons by catalogue index, whose aim takes the chosen scope's field of view.
+  std::array<Engine::Handle<Gunward::PlayerWeapon>, 9> Weapons;
 
   void Awake() override;
   void Start() override;

@@ -48,6 +48,9 @@ class PlayerWeapon : public Norvik::Core::Base {
   Engine::Handle<Engine::ParticleSystem> FireParticleSystem;
   Engine::Handle<Engine::GameObject> LeftHandIk;  // where the left hand holds the weapon
   WeaponScopeSettings ScopeSettings;
+  // A lock marker: while it is active the weapon is carried but not owned, so the weapon choice shows
+  // it locked and it is never drawn (the level's loadout switches it from the store at start).
+  Engine::Handle<Engine::GameObject> LockMarker;
 
   // Fraction of the remaining scope kick taken back per frame.
   static constexpr float BackSpeed = 0.1f;
@@ -60,6 +63,10 @@ class PlayerWeapon : public Norvik::Core::Base {
   bool CanReload() const { return _canReload && BulletsInMag != MagCapacity && BulletsAmount > 0; }
   bool IsReloading() const { return _isReloading; }
   bool IsScoping() const { return _isScoping; }
+  bool IsLocked() const {
+    const Engine::GameObject* marker = LockMarker.Get();
+    return marker && marker->ActiveSelf();
+  }
 
   // Shoots towards a world point (the zero vector sends the bullet straight up).
   void Fire(Engine::Vec3 positionWhereToFire);

@@ -107,6 +107,11 @@ void PlayerBehaviour::FinishChangingWeapon() {
 
 void PlayerBehaviour::OnSwapWeaponRequested(int weaponIndex) {
   if (!isAlive_ || isSwapingWeapon_ || isReloading_ || isThrowingGrenade_ || isDrivingVehicle_) return;
+  if (const PlayerWeapon* w = WeaponAt(weaponIndex); w && w->IsLocked()) {
+    // A weapon not bought in the menu is carried but cannot be drawn.
+    if (MyAudioManager* audio = MyAudioManager::For("Error")) audio->ErrorSound();
+    return;
+  }
   SetCurrentWeapon(weaponIndex);
 }
 

@@ -6,6 +6,7 @@
 #include "platform/core/time.h"
 #include "platform/ui/graphic.h"
 #include "player/player_behaviour.h"
+#include "progress/my_audio_manager.h"
 
 #include <string>
 
@@ -27,6 +28,7 @@ void WeaponChooseButton::Awake() {
 }
 
 void WeaponChooseButton::OnPointerEnter(Engine::PointerEventData&) {
+  if (locked) return;
   if (Engine::Image* image = buttonImage.Get()) image->sprite = spriteButtonSelected;
   onSelected.Invoke(buttonID);
 }
@@ -45,6 +47,13 @@ void WeaponChooseButton::SetWeaponIcon(const Engine::Sprite* icon) {
 
 void WeaponChooseButton::SetInfo(const std::string& text) {
   if (Engine::Text* t = textInfo.Get()) t->SetText(text);
+}
+
+void WeaponChooseButton::SetLocked(bool isLocked) {
+  locked = isLocked;
+  if (Engine::GameObject* marker = lockMarker.Get()) marker->SetActive(isLocked);
+  if (Engine::Image* image = imageWeapon.Get(); image && image->sprite)
+    image->color.a = isLocked ? 0.35f : 1.0f;
 }
 
 void WeaponChooseButtonMobile::OnEnable() {
@@ -70,6 +79,10 @@ void WeaponChooseButtonMobile::OnPointerExit(Engine::PointerEventData& eventData
 }
 
 void WeaponChooseButtonMobile::OnPointerClick(Engine::PointerEventData&) {
+  if (locked) {
+    if (MyAudioManager* audio = MyAudioManager::For("Error")) audio->ErrorSound();
+    return;
+  }
   if (isUsed) return;
   isUsed = true;
   requestWeaponSwap.Invoke();
@@ -132,10 +145,12 @@ void WeaponChoose::UpdateButtonsInfo() {
       b->SetWeaponIcon(weaponIcons ? weaponIcons->GetIconByObjectTag(weapon->GetGameObject().Tag())
                                    : nullptr);
       b->buttonID = static_cast<int>(i);
+      b->SetLocked(weapon->IsLocked());
     } else {
       b->SetInfo("");
       b->SetWeaponIcon(nullptr);
       b->buttonID = -1;
+      b->SetLocked(false);
     }
   }
 }

@@ -1,5 +1,6 @@
 // The in-level weapon choice: a panel of buttons, one per weapon slot, each with the weapon's
-// silhouette and its rounds, ending in SwapWeaponRequested with the chosen slot. The desktop variant
+// silhouette and its rounds (or a lock over a weapon not bought, which cannot be picked), ending in
+// SwapWeaponRequested with the chosen slot. The desktop variant
 // is open while the choose key is held and swaps to the weapon under the mouse at release; the
 // mobile variant opens and closes with the weapon-choice button and swaps on a tap.
 #pragma once
@@ -48,6 +49,9 @@ class WeaponChooseButton : public Engine::Component,
   Engine::UIEvent<int> onSelected;            // pointer enter, with buttonID
   Engine::UIEvent<int> onDeselected;          // pointer exit, with buttonID
   Engine::Handle<Engine::Image> buttonImage;  // the own background, found at creation
+  // Shown over a slot whose weapon is locked (carried but not bought); such a slot cannot be picked.
+  Engine::Handle<Engine::GameObject> lockMarker;
+  bool locked = false;
 
   void Awake() override;
   void OnPointerEnter(Engine::PointerEventData& eventData) override;
@@ -56,6 +60,7 @@ class WeaponChooseButton : public Engine::Component,
   // Shows the icon, fully opaque, or hides the image (alpha 0) when there is none.
   void SetWeaponIcon(const Engine::Sprite* icon);
   void SetInfo(const std::string& text);
+  void SetLocked(bool isLocked);
 };
 
 class WeaponChooseButtonMobile : public WeaponChooseButton, public Engine::IPointerClickHandler {

@@ -227,6 +227,11 @@ void BuildWeaponSlots(GameObject& frame, Gunward::UI::WeaponChoose& choose, bool
     button->imageWeapon = AddImage(*icon, nullptr, Palette::Text, false);
     button->textInfo = Label(*slot, "Rounds", {0.5f, 0}, {0, 26}, {w - 20, 40}, FontSize::Small,
                              TextAnchor::MiddleCenter, Palette::TextDim);
+    // A weapon not bought in the menu: the lock over its dimmed silhouette.
+    GameObject* lock = Rect("Lock", *slot, Centre, {0, 14}, {72, 72});
+    AddImage(*lock, "lock", Palette::Gold, false);
+    lock->SetActive(false);
+    button->lockMarker = lock;
     if (!touch) {
       // The digit keys draw the same slots in play.
       Label(*slot, "Key", TopLeft, {24, -22}, {40, 36}, FontSize::KeyHint, TextAnchor::MiddleCenter,

@@ -5,6 +5,7 @@
 #include "menu/shop_catalogue.h"
 #include "menu/weapon_shop.h"
 #include "platform/core/transform.h"
+#include "player/player_weapon.h"
 
 #include <functional>
 
@@ -32,6 +33,15 @@ GameplayWeaponManager* AddLevelLoadout(Engine::GameObject& player) {
     manager->Models[k] = d.finishPart;
     manager->StandardMaterials[k] = d.standard;
     manager->SkinMaterials[k] = d.skin;
+    auto* playerWeapon = weapon->GetComponent<Gunward::PlayerWeapon>();
+    manager->Weapons[k] = playerWeapon;
+    if (i == 0 || !playerWeapon) continue;
+    // The lock marker rides with the weapon: carried but not bought, it cannot be drawn.
+    Engine::GameObject* lock = Engine::GameObject::Create("LockMarker");
+    lock->GetTransform().SetParent(&weapon->GetTransform(), false);
+    lock->SetActive(false);
+    playerWeapon->LockMarker = lock;
+    manager->WeaponLocks[k - 1] = lock;
   }
   return manager;
 }

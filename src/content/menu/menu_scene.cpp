@@ -2,7 +2,6 @@
 #include "content/menu/menu_scene.h"
 
 #include "ads/admob_ads.h"
-#include "menu/reward_handler.h"
 #include "ads/rewarded_video_ads.h"
 #include "content/controls/control_widgets.h"
 #include "content/interface/interface_kit.h"
@@ -20,6 +19,7 @@
 #include "menu/menu_panels.h"
 #include "menu/name_editor.h"
 #include "menu/rater.h"
+#include "menu/reward_handler.h"
 #include "menu/share_network.h"
 #include "menu/shop_catalogue.h"
 #include "menu/spin_wheel.h"
@@ -322,11 +322,11 @@ void BuildInterface(Stage& stage) {
   Text(*mainObj, "Title", {0, 1}, {440, -230}, {800, 140}, 118, "GUNWARD", Palette::Accent);
   Text(*mainObj, "Subtitle", {0, 1}, {440, -320}, {800, 60}, FontSize::Body, "STORY MISSIONS",
        Palette::TextDim);
-  Button(*mainObj, "Play", {1, 0}, {-300, 150}, {480, 190}, "PLAY", Art::Resume, ButtonStyle::Primary,
-         Call(mainPanel, &Menu::Menu::OnPlay), "Enter")
-      ->GetGameObject()
-      .AddComponent<KeyShortcut>()
-      ->keyCode = Engine::KeyCode::Return;
+  // The weapon shop's panel hides the menu's bottom banner; going back to the main panel shows it.
+  BB* play = Button(*mainObj, "Play", {1, 0}, {-300, 150}, {480, 190}, "PLAY", Art::Resume,
+                    ButtonStyle::Primary, Call(mainPanel, &Menu::Menu::OnPlay), "Enter");
+  play->onClick.AddListener(OnManager(&MainMenuManager::AWeaponPanelShowing));
+  play->GetGameObject().AddComponent<KeyShortcut>()->keyCode = Engine::KeyCode::Return;
   struct Side {
     const char* name;
     const char* label;
@@ -552,7 +552,8 @@ void BuildInterface(Stage& stage) {
   Button(*shopObj, "Next", {0.5f, 0}, {200, 300}, {MinTouch, MinTouch}, "", "arrow_right",
          ButtonStyle::Secondary, Call(shop, &Menu::WeaponChoose::OnNext));
   Button(*shopObj, "Back", {0, 0}, {Margin + 150, 120}, {300, MinTouch}, "BACK", "back",
-         ButtonStyle::Secondary, Call(shop, &Menu::WeaponChoose::OnBack), "Esc");
+         ButtonStyle::Secondary, Call(shop, &Menu::WeaponChoose::OnBack), "Esc")
+      ->onClick.AddListener(OnManager(&MainMenuManager::ShowAdBannerMenu));
   Button(*shopObj, "Play", {1, 0}, {-Margin - 230, 120}, {460, 170}, "CONTINUE", Art::Resume,
          ButtonStyle::Primary, Call(shop, &Menu::WeaponChoose::OnPlay), "Enter")
       ->GetGameObject()
@@ -589,7 +590,8 @@ void BuildInterface(Stage& stage) {
          [hl] {
            Norvik::Events::RequestMenuWeapon.Call();
            if (auto* l = hl.Get()) l->Hide();
-         });
+         })
+      ->onClick.AddListener(OnManager(&MainMenuManager::AWeaponPanelShowing));
 
   GameObject* levelsObj = Stretch("LevelsPanel", *canvas);
   Backdrop(*levelsObj);
@@ -627,7 +629,8 @@ void BuildInterface(Stage& stage) {
         if (auto* g = levelsHandle.Get()) g->SetActive(false);
         Norvik::Events::RequestMenu.Call();
       },
-      "Esc");
+      "Esc")
+      ->onClick.AddListener(OnManager(&MainMenuManager::ShowAdBannerMenu));
   chooseStory->onClick.AddListener([hl, levelsHandle] {
     if (auto* g = levelsHandle.Get()) g->SetActive(true);
     if (auto* l = hl.Get()) l->Hide();
