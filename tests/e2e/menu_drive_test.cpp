@@ -289,3 +289,53 @@ TEST(MenuDrive, TheSettingsPanelStoresAutomaticFireAndBothSensitivities) {
   EXPECT_EQ(stored.Next(), "50.5");
   EXPECT_EQ(stored.Next(), "50.5");
 }
+
+// The whole play flow in one run, from the menu: the shop sells the AK47 with its 4x scope and its
+// skin, the location and the mission list lead to the loading panel and level 1, which starts with
+// the bought weapon and its zoom; the level is won (its four soldiers die), the completion panel pays
+// and unlocks level 2, and its home button comes back to the menu on the mission list, once.
+TEST(MenuDrive, FromTheMenuIntoALevelWonThroughItsCompletionAndHomeToTheMissionList) {
+  E2E::TempDir dir;
+  std::string s =
+      "store set welcomes int 1\nstore set name text Ace\nstore set cash int 6500\nstore set energy int 5\n"
+      "store set startstory1 int 1\nload 0\nstep 3\n"                                          // 1-7
+      "click Canvas/Menu/Play\nstep 2\nclick Canvas/WeaponChoose/AK47\n"                       // 8-10
+      "click Canvas/WeaponChoose/Info_AK47/Buy\nclick Canvas/WeaponChoose/Info_AK47/Scope1\n"  // 11-12
+      "click Canvas/WeaponChoose/Info_AK47/Skin\nclick Canvas/WeaponChoose/Play\nstep 2\n"     // 13-15
+      "click Canvas/LocationChoose/Frame/Missions\nstep 2\n"                                   // 16-17
+      "click Canvas/LevelsPanel/Frame/Level01\nstep 1\nactive Canvas/Downloading\n"            // 18-20
+      "await scene 1\nstep 60\nlevel\nget weapon.Tag\nget checker.opponentsLeft\n"             // 21-25
+      "mouse down 1\nstep 1\nmouse up 1\nstep 60\nget camera.FieldOfView\n"                    // 26-30
+      "mouse down 1\nstep 1\nmouse up 1\nstep 30\n";                                           // 31-34
+  for (int i = 0; i < 4; ++i) s += "damage soldier[" + std::to_string(i) + "] 1000\n";         // 35-38
+  // The completion's interstitial closes by itself six seconds after the win.
+  s += "step 600\nget checker.opponentsLeft\nactive LevelPanels/Completed\n"         // 39-41
+       "store get LEVEL01 int\nstore get cash int\nstore get totalenemykills int\n"  // 42-44
+       "click LevelPanels/Completed/Frame/Home\nawait scene 0\n"                     // 45-46
+       "active Canvas/LevelsPanel\nactive Canvas/Menu\nstore get InGame int\n"       // 47-49
+       "load 0\nactive Canvas/LevelsPanel\nactive Canvas/Menu\n";                    // 50-52
+  const auto run = E2E::Run({"--headless", "--drive", "--offline", "--data-dir", dir.Path().string()}, s);
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  Replies r(run.out);
+  r.Skip(19);
+  EXPECT_EQ(r.Next(), "true");  // the loading panel
+  r.Skip(2);
+  EXPECT_EQ(r.Next(), "1");
+  EXPECT_EQ(r.Next(), "AK47");
+  EXPECT_EQ(r.Next(), "4");
+  r.Skip(4);
+  EXPECT_NEAR(r.NextFloat(), 16.43f, 0.3f);  // the 4x scope's view
+  r.Skip(9);
+  EXPECT_EQ(r.Next(), "0");
+  EXPECT_EQ(r.Next(), "true");
+  EXPECT_EQ(r.Next(), "1");   // level 2 is open
+  EXPECT_GT(r.NextInt(), 0);  // the level's reward, on a balance the shop emptied
+  EXPECT_EQ(r.Next(), "4");
+  r.Skip(2);
+  EXPECT_EQ(r.Next(), "true");  // the mission list
+  EXPECT_EQ(r.Next(), "false");
+  EXPECT_EQ(r.Next(), "0");
+  r.Skip(1);
+  EXPECT_EQ(r.Next(), "false");  // once
+  EXPECT_EQ(r.Next(), "true");
+}

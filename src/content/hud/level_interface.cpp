@@ -16,6 +16,7 @@
 #include "core/ui/base_text.h"
 #include "core/ui/canvas_element.h"
 #include "levels/enemy_check.h"
+#include "levels/level_complete_b_ui.h"
 #include "levels/spawn_controller.h"
 #include "platform/core/layers.h"
 #include "platform/core/rect_transform.h"
@@ -395,6 +396,13 @@ void BuildCompleted(GameObject& canvas, LevelInterface& ui, bool keys) {
   auto* home = TextButton(*frame, "Home", Top, {-360, -730}, {340, MinTouch}, "HOME", Art::Home,
                           ButtonStyle::Secondary, keys ? "H" : "");
   Bind(home, static_cast<Gunward::UI::LevelPanel*>(completed), &Gunward::UI::LevelPanel::OnLoadHome);
+  // Home from a won level: the menu opens on the mission list.
+  home->onClick.AddListener([] {
+    if (LevelCompleteB_UI* complete = LevelCompleteB_UI::instance.Get())
+      complete->FromGameplay();
+    else
+      StoredKeys::InGame.Set(1);
+  });
   AddKey(home, Engine::KeyCode::H);
   auto* replay = TextButton(*frame, "Replay", Top, {0, -730}, {340, MinTouch}, "REPLAY", Art::Replay,
                             ButtonStyle::Secondary, keys ? "R" : "");
