@@ -119,3 +119,80 @@ TEST(AdsDrive, TheStoresEnergyVideoWatchedToTheEndPaysOnceAndStartsItsCountdown)
   EXPECT_EQ(Whats(v[10]), (std::vector<std::string>{"close video.rewardedVideo finished"})) << v[10];
   EXPECT_EQ(v[12], "50");
 }
+
+namespace {
+
+// The shows and hides of a journal, in order (loads, closes and readiness left out).
+std::vector<std::string> Placements(const std::string& json) {
+  std::vector<std::string> out;
+  for (const std::string& what : Whats(json))
+    if (what.rfind("show ", 0) == 0 || what.rfind("hide ", 0) == 0) out.push_back(what);
+  return out;
+}
+
+using Shown = std::vector<std::string>;
+
+}  // namespace
+
+// Every moment of the placements table, through the real program: the menu's start, its weapon
+// panel and the way back, the exit panel, the level's loading panel and start, the pause and the
+// resume, the level completed and, in a second run, the level finished by the player's death. A
+// banner that is not showing is not hidden again, so the journal lists only what changed.
+TEST(AdsDrive, EveryPlacementAppearsInTheJournalAtItsMoment) {
+  E2E::TempDir dir;
+  const std::vector<std::string> args = {"--headless", "--drive", "--data-dir", dir.Path().string()};
+  ASSERT_EQ(E2E::Run(args,
+                     "store set welcomes int 1\nstore set name text Ace\nstore set energy int 50\n"
+                     "store set startstory1 int 1\nstore set grenades int 2\nquit\n")
+                .exitCode,
+            0);
+  const std::string read = "step 5\nads journal\nads journal clear\n";
+  std::string s = "step 120\nads journal clear\nload 0\n" + read;  // menu start
+  s += "click Canvas/Menu/Play\n" + read;                          // weapon panel
+  s += "click Canvas/WeaponChoose/Back\n" + read;                  // banner back
+  s += "click Canvas/Menu/Exit\n" + read;                          // exit panel
+  s += "ads dismiss\nclick Canvas/ExitPanel/Frame/No\nstep 120\nclick Canvas/Menu/Play\nstep 2\n"
+       "click Canvas/WeaponChoose/Play\nstep 2\nclick Canvas/LocationChoose/Frame/Missions\nstep 2\n"
+       "ads journal clear\nclick Canvas/LevelsPanel/Frame/Level01\nstep 2\nads journal\n"  // loading
+       "ads dismiss\nads journal clear\nawait scene 1\n" +
+       read;                                             // level start
+  s += "key down 27\nstep 1\nkey up 27\n" + read;        // paused
+  s += "click LevelPanels/Pause/Frame/Resume\n" + read;  // resumed
+  for (int i = 0; i < 4; ++i) s += "damage soldier[" + std::to_string(i) + "] 1000\n";
+  s += "step 240\nads journal\n";  // completed
+  const E2E::RunResult r = E2E::Run(args, s + "quit\n");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const std::vector<std::string> v = Values(r);
+  ASSERT_GE(v.size(), 50u) << r.out;
+  size_t at = 0;
+  auto next = [&](const char* moment) {
+    for (; at < v.size(); ++at)
+      if (!v[at].empty() && v[at][0] == '[') return Placements(v[at++]);
+    ADD_FAILURE() << "no journal for " << moment;
+    return Shown{};
+  };
+  EXPECT_EQ(next("menu start"), Shown{"show banner.bottom"});
+  EXPECT_EQ(next("weapon panel"), Shown{"hide banner.bottom"});
+  EXPECT_EQ(next("back to the menu"), Shown{"show banner.bottom"});
+  EXPECT_EQ(next("exit panel"), Shown{"show interstitial"});
+  EXPECT_EQ(next("loading"), (Shown{"show interstitial", "show banner.medium", "show banner.bottom"}));
+  EXPECT_EQ(next("level start"), (Shown{"show banner.top", "hide banner.bottom", "hide banner.medium"}));
+  EXPECT_EQ(next("paused"), (Shown{"hide banner.top", "show banner.bottom", "show banner.medium"}));
+  EXPECT_EQ(next("resumed"), (Shown{"show banner.top", "hide banner.bottom", "hide banner.medium"}));
+  EXPECT_EQ(next("completed"),
+            (Shown{"show interstitial", "hide banner.top", "show banner.bottom", "show banner.medium"}));
+
+  // Finished: the player holds a grenade past its fuse; two seconds after the death the end's ads.
+  const E2E::RunResult f = E2E::Run(
+      {"--headless", "--drive", "--level", "2", "--data-dir", dir.Path().string()},
+      "step 90\nkey down 27\nstep 1\nkey up 27\nstep 5\nclick LevelPanels/Pause/Frame/Resume\nstep 5\n"
+      "ads journal clear\nkey down 103\nstep 300\nkey up 103\nstep 60\nads journal\nstep 120\n"
+      "active LevelPanels/Finish\nads journal\nquit\n");
+  ASSERT_EQ(f.exitCode, 0) << f.err;
+  const std::vector<std::string> w = Values(f);
+  ASSERT_EQ(w.size(), 17u) << f.out;
+  EXPECT_EQ(Placements(w[12]), Shown{}) << "before the finish delay";
+  EXPECT_EQ(w[14], "true");
+  EXPECT_EQ(Placements(w[15]),
+            (Shown{"show interstitial", "hide banner.top", "show banner.bottom", "show banner.medium"}));
+}
