@@ -69,7 +69,7 @@ TEST_F(RewardsTest, AVideoWatchedToTheEndPaysItsSlotOnceAndStartsTheCountdown) {
   EXPECT_EQ(RewardDispatch::Owed(), 0u);
 }
 
-TEST_F(RewardsTest, EachGiftSlotPaysItsOwnGoods) {
+TEST_F(RewardsTest, EachGiftSlotPaysItsOwnGoodsAndCoolsForItsOwnHour) {
   struct Case {
     int slot, cash, gold;  // the slot and the balances after its payout
   };
@@ -98,6 +98,22 @@ TEST_F(RewardsTest, EachGiftSlotPaysItsOwnGoods) {
   }
   EXPECT_EQ(K::watch(1).Get(), 1);
   EXPECT_EQ(K::energy.Get(), 0);
+  // Each gift slot counts its own hour down and shows its cooling overlay (lockers 0..3).
+  Seconds(0.1f);
+  for (int slot = 2; slot <= 5; ++slot) {
+    EXPECT_EQ(Timer(slot).size(), 5u) << slot;
+    EXPECT_EQ(Timer(slot).substr(0, 2), "59") << slot;
+  }
+  for (size_t locker = 0; locker < 4; ++locker)
+    EXPECT_TRUE(handler->Locker[locker].Get()->ActiveSelf()) << locker;
+  Engine::Clock::Advance(3600);
+  Seconds(0.1f);
+  for (int slot = 2; slot <= 5; ++slot) {
+    EXPECT_EQ(Timer(slot), "Watch") << slot;
+    EXPECT_EQ(K::watch(slot).Get(), 1) << slot;
+  }
+  for (size_t locker = 0; locker < 4; ++locker)
+    EXPECT_FALSE(handler->Locker[locker].Get()->ActiveSelf()) << locker;
 }
 
 TEST_F(RewardsTest, AVideoClosedEarlyPaysNothingAndLeavesTheSlotReady) {

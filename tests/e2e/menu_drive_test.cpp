@@ -339,3 +339,48 @@ TEST(MenuDrive, FromTheMenuIntoALevelWonThroughItsCompletionAndHomeToTheMissionL
   EXPECT_EQ(r.Next(), "false");  // once
   EXPECT_EQ(r.Next(), "true");
 }
+
+// Fingers alone (--touch, 1920 × 1080): a tap on play opens the weapon shop, a tap on its back
+// button the main panel again, and the buttons' key hints are left out.
+TEST(MenuDrive, TouchesAloneOpenTheShopAndComeBack) {
+  E2E::TempDir dir;
+  auto tap = [](int x, int y) {
+    const std::string at = std::to_string(x) + " " + std::to_string(y);
+    return "touch down 0 " + at + "\nstep 2\ntouch up 0 " + at + "\nstep 5\n";
+  };
+  const std::string s = "store set welcomes int 1\nload 0\nstep 3\n" + tap(1620, 930) +
+                        "active Canvas/WeaponChoose\nactive Canvas/Menu\n" + tap(186, 960) +
+                        "active Canvas/WeaponChoose\nactive Canvas/Menu\nactive Canvas/Menu/Play/Look/Key\n";
+  const auto run = E2E::Run({"--headless", "--drive", "--touch", "--data-dir", dir.Path().string()}, s);
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const std::vector<std::string> lines = E2E::Lines(run.out);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), "error no object Canvas/Menu/Play/Look/Key");  // no key hint
+  Replies r(run.out);
+  r.Skip(7);
+  EXPECT_EQ(r.Next(), "true");
+  EXPECT_EQ(r.Next(), "false");
+  r.Skip(4);
+  EXPECT_EQ(r.Next(), "false");
+  EXPECT_EQ(r.Next(), "true");
+}
+
+// The menu's music plays its two clips in turn for as long as the menu lives.
+TEST(MenuDrive, TheMenuMusicAlternatesItsTwoClips) {
+  E2E::TempDir dir;
+  const auto run =
+      E2E::Run({"--headless", "--drive", "--frame-time", "0.1", "--data-dir", dir.Path().string()},
+               "store set welcomes int 1\nstep 2\nsound\nstep 2000\nsound\n");
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  Replies r(run.out);
+  r.Skip(2);
+  std::string played = r.Next();
+  r.Skip(1);
+  played += r.Next();
+  std::vector<std::string> clips;
+  const std::string entry = "{\"clip\":\"Music_Menu_";
+  for (size_t at = played.find(entry); at != std::string::npos; at = played.find(entry, at + 1))
+    clips.push_back(played.substr(at + entry.size(), 1));
+  ASSERT_GE(clips.size(), 4u) << played;  // 200 s of menu
+  for (size_t i = 0; i < clips.size(); ++i) EXPECT_EQ(clips[i], i % 2 == 0 ? "1" : "2") << played;
+}
