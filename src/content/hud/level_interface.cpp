@@ -8,6 +8,7 @@
 
 #include "content/controls/control_widgets.h"
 #include "content/controls/player_controls.h"
+#include "content/interface/banner_clearance.h"
 #include "content/interface/interface_kit.h"
 #include "content/weapons/weapon_catalogue.h"
 #include "core/base.h"
@@ -30,6 +31,7 @@
 #include "ui/radar.h"
 #include "ui/weapon_choose.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -301,6 +303,11 @@ Money MoneyRow(GameObject& frame, float y) {
   return {cash, energy};
 }
 
+GameObject* ClearOfBanner(GameObject* frame, float width) {
+  KeepClearOfMediumBanner(*frame, width);
+  return frame;
+}
+
 GameObject* PanelRoot(GameObject& canvas, const char* name) {
   GameObject* panel = Stretch(name, canvas);
   Backdrop(*panel);
@@ -311,7 +318,7 @@ void BuildPause(GameObject& canvas, LevelInterface& ui, bool keys) {
   GameObject* root = PanelRoot(canvas, N::Pause);
   auto* pause = root->AddComponent<Gunward::UI::Pause>();
   pause->showTime = pause->hideTime = 0.15f;
-  GameObject* frame = Frame(*root, "Frame", {1000, 820}, "PAUSED");
+  GameObject* frame = ClearOfBanner(Frame(*root, "Frame", {1000, 820}, "PAUSED"), 1000);
   const Money money = MoneyRow(*frame, -190);
   ui.cashPause = money.cash;
   ui.energyPause = money.energy;
@@ -344,7 +351,8 @@ void BuildFinish(GameObject& canvas, LevelInterface& ui, bool keys) {
   GameObject* root = PanelRoot(canvas, N::Finish);
   auto* finish = root->AddComponent<Gunward::UI::Finish>();
   finish->showTime = finish->hideTime = 0.15f;
-  GameObject* frame = Frame(*root, "Frame", {1000, 600}, "MISSION FAILED", Palette::Danger);
+  GameObject* frame =
+      ClearOfBanner(Frame(*root, "Frame", {1000, 600}, "MISSION FAILED", Palette::Danger), 1000);
   Label(*frame, "Message", Top, {0, -180}, {900, 50}, FontSize::Body, TextAnchor::MiddleCenter,
         Palette::TextDim)
       ->SetText("You were killed in action");
@@ -366,7 +374,8 @@ void BuildCompleted(GameObject& canvas, LevelInterface& ui, bool keys) {
   auto* completed = root->AddComponent<Gunward::UI::Completed>();
   completed->showTime = completed->hideTime = 0.15f;
   ui.completedPanel = root;
-  GameObject* frame = Frame(*root, "Frame", {1100, 840}, "MISSION COMPLETE", Palette::Accent);
+  GameObject* frame =
+      ClearOfBanner(Frame(*root, "Frame", {1100, 840}, "MISSION COMPLETE", Palette::Accent), 1100);
   // Three dark stars with the lit ones over them; the level controller lights them.
   const float xs[3] = {-190, 0, 190}, ys[3] = {-250, -225, -250}, sizes[3] = {150, 180, 150};
   const char* litNames[3] = {"Star1", "Star2", "Star3"};
@@ -418,13 +427,17 @@ void BuildDownloading(GameObject& canvas) {
   GameObject* root = Stretch(N::Downloading, canvas);
   AddImage(*root, "white", {0.03f, 0.04f, 0.06f, 1}, true)->preserveAspect = false;
   auto* loading = root->AddComponent<Gunward::UI::Downloading>();
-  Label(*root, "Title", Centre, {0, 120}, {900, 90}, FontSize::Title, TextAnchor::MiddleCenter)
-      ->SetText("LOADING");
   const float width = loading->progressWidth;
+  Engine::Text* title =
+      Label(*root, "Title", Centre, {0, 120}, {900, 90}, FontSize::Title, TextAnchor::MiddleCenter);
+  title->SetText("LOADING");
+  KeepClearOfMediumBanner(title->GetGameObject(), width + 8);
   loading->foreground = Bar(*root, "Bar", Centre, {0, -20}, {width + 8, 40}, Palette::Accent);
   loading->foreground.Get()->SetFillAmount(0);
+  KeepClearOfMediumBanner(loading->foreground.Get()->GetTransform().Parent()->GetGameObject(), width + 8);
   // The label rides above the bar's fill, from its left end to its right.
   GameObject* track = Rect("Track", *root, Centre, {-width * 0.5f, 0}, {1, 1});
+  KeepClearOfMediumBanner(*track, width + 8);
   GameObject* holder = Rect("Holder", *track, Centre, {0, 40}, {120, 50});
   loading->progressTextHolder = holder->AddComponent<Norvik::Core::Base>();
   Engine::Text* percent =

@@ -4,6 +4,7 @@
 #include "ads/admob_ads.h"
 #include "ads/rewarded_video_ads.h"
 #include "content/controls/control_widgets.h"
+#include "content/interface/banner_clearance.h"
 #include "content/interface/interface_kit.h"
 #include "content/loadout/weapon_dressing.h"
 #include "content/menu/menu_effects.h"
@@ -338,13 +339,14 @@ void BuildInterface(Stage& stage) {
   GameObject* profilePage = nullptr;
   // Filled in below once the pages exist.
   std::vector<std::pair<BB*, GameObject**>> pageButtons;
-  const float col = 250;
+  // The side buttons stand clear of the bottom-left banner the menu shows (320 × 50 dp: 131 units
+  // high on a landscape phone, 70 on a tablet).
+  const float firstRow = 150 + MinTouch * 0.5f;
   auto side = [&](const char* name, const char* label, const char* icon, int row, int column) {
     return TextButton(*mainObj, name, {0, 0},
-                      {Margin + 180 + column * (360 + Gap), 130 + row * (MinTouch + Gap)}, {360, MinTouch},
-                      label, icon, ButtonStyle::Secondary);
+                      {Margin + 180 + column * (360 + Gap), firstRow + row * (MinTouch + Gap)},
+                      {360, MinTouch}, label, icon, ButtonStyle::Secondary);
   };
-  (void)col;
   BB* shopButton = side("Shop", "STORE", Art::Cash, 2, 0);
   shopButton->onClick.AddListener(OnManager(&MainMenuManager::ShowStorePanel));
   BB* dailyButton = side("Daily", "DAILY", "gift", 1, 0);
@@ -379,7 +381,7 @@ void BuildInterface(Stage& stage) {
                              "Scopes and skins are in the weapon shop",
                              "Each mission costs 5 energy and pays it back"};
   for (int i = 0; i < 5; ++i) {
-    Engine::Text* t = Text(*mainObj, "Tip", {0, 1}, {440, -400}, {820, 50}, FontSize::Small, tipTexts[i],
+    Engine::Text* t = Text(*mainObj, "Tip", {0, 1}, {440, -384}, {820, 50}, FontSize::Small, tipTexts[i],
                            Palette::TextDim, TextAnchor::MiddleCenter, false);
     t->GetGameObject().SetActive(i == 0);
     tips->Text[static_cast<size_t>(i)] = &t->GetGameObject();
@@ -989,15 +991,21 @@ void BuildInterface(Stage& stage) {
   GameObject* loadingObj = Stretch("Downloading", *canvas);
   AddImage(*loadingObj, "white", {0.02f, 0.03f, 0.05f, 1}, true)->preserveAspect = false;
   auto* loading = loadingObj->AddComponent<Menu::Downloading>();
-  Text(*loadingObj, "Title", {0.5f, 0.5f}, {0, 120}, {1200, 120}, FontSize::Title, "LOADING MISSION",
-       Palette::Accent);
+  // The loading screen carries the medium rectangle at the top left: its lines keep clear of it, the
+  // bar with room for its handle at either end.
+  const float loadingWidth = 1100 + 80;
+  Engine::Text* title = Text(*loadingObj, "Title", {0.5f, 0.5f}, {0, 120}, {1100, 120}, FontSize::Title,
+                             "LOADING MISSION", Palette::Accent);
+  KeepClearOfMediumBanner(title->GetGameObject(), loadingWidth);
   Engine::Slider* bar = MakeSlider(*loadingObj, "Progress", {0, -560}, 1100, 0, 100);
   bar->SetInteractable(false);
   bar->GetGameObject().GetRectTransform()->SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
   bar->GetGameObject().GetRectTransform()->SetAnchoredPosition({0, -20});
+  KeepClearOfMediumBanner(bar->GetGameObject(), loadingWidth);
   loading->progressBar = bar;
   loading->progressText =
       Text(*loadingObj, "Percent", {0.5f, 0.5f}, {0, -110}, {400, 80}, FontSize::Heading, "0%");
+  KeepClearOfMediumBanner(loading->progressText.Get()->GetGameObject(), loadingWidth);
 
   m->NoInternetInfo = Toast(*canvas, "NoInternet", "close", "NO INTERNET CONNECTION", Palette::Danger);
   m->ErrorGun = Toast(*canvas, "ErrorGun", "lock", "BUY THE WEAPON FIRST", Palette::Gold);

@@ -34,6 +34,14 @@ enum class BannerSize { Banner, MediumRectangle };  // 320 × 50 dp and 300 × 2
 enum class BannerPosition { Top, BottomLeft, TopLeft };
 enum class ShowResult { Failed, Skipped, Finished };
 
+// Where the network draws a banner of this size and position on a screen of this size, in pixels
+// from the top left (a landscape phone is taken as 411 dp tall, a 4:3 tablet as 768 dp). Screens that
+// show banners keep their buttons clear of these areas.
+struct ScreenRect {
+  float x = 0, y = 0, w = 0, h = 0;
+};
+ScreenRect BannerArea(BannerPosition position, BannerSize size, float screenWidth, float screenHeight);
+
 // An ad of the first network; 0 is no ad.
 using AdId = uint32_t;
 
@@ -138,11 +146,11 @@ class StandIn {
   static void CloseOverlay();
   // Whether a banner of this position is drawn now.
   static bool BannerVisible(BannerPosition position);
-  // The placeholder's rectangle on a screen of this size, in pixels from the top left: x, y, w, h.
-  struct Rect {
-    float x = 0, y = 0, w = 0, h = 0;
-  };
-  static Rect BannerRect(BannerPosition position, BannerSize size, float screenWidth, float screenHeight);
+  // The placeholder's rectangle on a screen of this size (BannerArea).
+  using Rect = ScreenRect;
+  static Rect BannerRect(BannerPosition position, BannerSize size, float screenWidth, float screenHeight) {
+    return BannerArea(position, size, screenWidth, screenHeight);
+  }
   // The stand-in's time (the engine's unscaled seconds), as the journal gives it.
   static double Now();
 };
