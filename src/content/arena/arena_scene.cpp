@@ -190,7 +190,7 @@ GameObject* PlayerAndCamera(Vec3 feet, float yaw) {
   GameObject* player =
       std::apply([feet, yaw](auto... carried) { return BuildPlayerCharacter({carried...}, feet, yaw); },
                  Arena::CarriedWeapons);
-  AddLevelLoadout(*player);  // the shop's scopes and skins on the carried weapons
+  AddLevelLoadout(*player, false);  // the shop's scopes and skins; every weapon free to try
   GameObject* rigObject = GameObject::Create("CameraRig");
   rigObject->SetActive(false);
   rigObject->GetTransform().SetPosition(feet);

@@ -21,7 +21,7 @@ Engine::GameObject* FindTagged(Engine::Transform& root, std::string_view tag) {
 
 }  // namespace
 
-GameplayWeaponManager* AddLevelLoadout(Engine::GameObject& player) {
+GameplayWeaponManager* AddLevelLoadout(Engine::GameObject& player, bool lockUnowned) {
   Engine::GameObject* g = Engine::GameObject::Create("GameplayWeaponManager");
   auto* manager = g->AddComponent<GameplayWeaponManager>();
   for (int i = 0; i < Shop::WeaponCount; ++i) {
@@ -35,7 +35,7 @@ GameplayWeaponManager* AddLevelLoadout(Engine::GameObject& player) {
     manager->SkinMaterials[k] = d.skin;
     auto* playerWeapon = weapon->GetComponent<Gunward::PlayerWeapon>();
     manager->Weapons[k] = playerWeapon;
-    if (i == 0 || !playerWeapon) continue;
+    if (i == 0 || !playerWeapon || !lockUnowned) continue;
     // The lock marker rides with the weapon: carried but not bought, it cannot be drawn.
     Engine::GameObject* lock = Engine::GameObject::Create("LockMarker");
     lock->GetTransform().SetParent(&weapon->GetTransform(), false);

@@ -10,6 +10,8 @@ namespace Content {
 
 // Dresses every catalogue weapon under the player (found by tag) and adds the level's
 // GameplayWeaponManager on an object of its own, wired to them. Call it once the player is built.
-GameplayWeaponManager* AddLevelLoadout(Engine::GameObject& player);
+// With lockUnowned, the weapons 1-8 get their lock markers, so one not bought cannot be drawn (the
+// story levels); the try-out yards leave every weapon free.
+GameplayWeaponManager* AddLevelLoadout(Engine::GameObject& player, bool lockUnowned = true);
 
 }  // namespace Content
