@@ -106,19 +106,21 @@ void CampaignPilot::Enter(PilotContext& c) {
   c_ = &c;
   const Engine::Scene* scene = Engine::SceneManager::GetActiveScene();
   inLevel_ = scene && scene->Name() == GameplaySceneName;
+  TakeResults(c);
   if (inLevel_) {
     if (loaded_ < requested_) loaded_ = WallNow();
     counterStart_ = counterLast_ = -1;
     diedThisAttempt_ = false;
     if (c.config.lastLevel > 0) {
       plan_ = Script();
-      level_.Enter(c);
+      inner_ = c.config;
+      inner_.leaveCompletedBy = "Home";
+      ForLevel(c, [&](PilotContext& ic) { level_.Enter(ic); });
     } else {
       plan_ = VisitLevel();
     }
     return;
   }
-  TakeResults(c);
   plan_ = MenuRound();
 }
 
@@ -126,10 +128,19 @@ void CampaignPilot::Think(PilotContext& c) {
   c_ = &c;
   if (inLevel_ && c.config.lastLevel > 0) {
     WatchLevel();
-    level_.Think(c);
+    ForLevel(c, [&](PilotContext& ic) { level_.Think(ic); });
     return;
   }
   plan_.Resume();
+}
+
+void CampaignPilot::ForLevel(PilotContext& c, const std::function<void(PilotContext&)>& call) {
+  // The level pilot gets the run's hands, random source and record, with the campaign's choice of
+  // the completion panel's button in its settings.
+  PilotContext ic{c.hands, c.rng, c.record, inner_, c.dt, c.unscaledDt, c.frame, c.goal, c.target};
+  call(ic);
+  c.goal = std::move(ic.goal);
+  c.target = std::move(ic.target);
 }
 
 void CampaignPilot::Leave(PilotContext& c) {
@@ -137,7 +148,7 @@ void CampaignPilot::Leave(PilotContext& c) {
     // The attempt ends (won, lost or left): its soldiers' deaths are counted.
     if (counterStart_ >= 0) kills_ += counterStart_ - counterLast_;
     counterStart_ = counterLast_ = -1;
-    if (c.config.lastLevel > 0) level_.Leave(c);
+    if (c.config.lastLevel > 0) ForLevel(c, [&](PilotContext& ic) { level_.Leave(ic); });
   }
   // The run ended while a level was played (the level pilot gave it up): the checks still report.
   if (c.record.finished && !finished_) {
@@ -147,7 +158,7 @@ void CampaignPilot::Leave(PilotContext& c) {
 }
 
 void CampaignPilot::GiveUp(PilotContext& c, std::string_view why) {
-  if (inLevel_ && c.config.lastLevel > 0) level_.GiveUp(c, why);
+  if (inLevel_ && c.config.lastLevel > 0) ForLevel(c, [&](PilotContext& ic) { level_.GiveUp(ic, why); });
   TakeResults(c);
   Finish(c, false, std::string(why));
 }
@@ -388,14 +399,21 @@ void CampaignPilot::WatchLevel() {
     diedThisAttempt_ = true;
     ++deaths_;
   }
-  if (Shown(Completed))
-    for (int s = 1; s <= 3; ++s)
-      if (Shown(fmt::format("LevelPanels/Completed/Frame/Star{}", s))) stars_ = std::max(stars_, s);
+  if (!Shown(Completed)) return;
+  for (int s = 1; s <= 3; ++s)
+    if (Shown(fmt::format("LevelPanels/Completed/Frame/Star{}", s))) stars_ = std::max(stars_, s);
+  // Home when the shop has the next weapon within reach of the cash the panel shows (or the
+  // campaign ends here), else straight on with Next.
+  const int next = NextWeaponToBuy();
+  const int cash = NumberOf("LevelPanels/Completed/Frame/Cash/Value", 0);
+  const bool shopping = next > 0 && cash >= Tables::WeaponPrices[static_cast<size_t>(next)];
+  inner_.leaveCompletedBy = shopping || nextLevel_ >= c_->config.lastLevel ? "Home" : "Next";
 }
 
 void CampaignPilot::TakeResults(PilotContext& c) {
   for (; resultsSeen_ < c.record.levels.size(); ++resultsSeen_) {
     const LevelResult& r = c.record.levels[resultsSeen_];
+    const bool byNext = r.won && inner_.leaveCompletedBy == "Next";
     c.Say(fmt::format("level {} {}: {} deaths seen, {} soldiers down, {} stars", r.level,
                       r.won ? "won" : "given up", deaths_, kills_, stars_));
     ledger_.Died(deaths_);
@@ -406,6 +424,16 @@ void CampaignPilot::TakeResults(PilotContext& c) {
     if (r.won && r.level >= c.config.lastLevel) {
       stop_ = true;
       stopReason_ = "campaign won";
+    }
+    if (byNext) {
+      ledger_.NextPressed();
+      // Next starts the following level when the energy allows, else it goes home to the list.
+      if (inLevel_) {
+        nextLevel_ = r.level + 1;
+        ledger_.LevelStarted(nextLevel_, true);
+        requested_ = WallNow();
+        c.Say(fmt::format("goes on to level {} with Next", nextLevel_));
+      }
     }
   }
 }

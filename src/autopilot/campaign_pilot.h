@@ -11,6 +11,7 @@
 #include "autopilot/script.h"
 
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,8 @@ class CampaignPilot final : public Pilot {
 
   // What the level pilot recorded since the last look: rewards, deaths, kills into the ledger.
   void TakeResults(PilotContext& c);
+  // Calls the level pilot with the campaign's settings for it.
+  void ForLevel(PilotContext& c, const std::function<void(PilotContext&)>& call);
   // Watches the level under the level pilot: the objective counter and the completion stars.
   void WatchLevel();
   // Ends the run with the checks of the stored values.
@@ -53,6 +56,7 @@ class CampaignPilot final : public Pilot {
 
   PilotContext* c_ = nullptr;  // the driver's context, for the scripts (set at every Think)
   LevelPilot level_;
+  Config inner_;  // the level pilot's settings: the run's, with the completion panel's button
   Script plan_;
   Ledger ledger_;
   bool begun_ = false;

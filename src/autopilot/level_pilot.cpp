@@ -166,11 +166,13 @@ void LevelPilot::Think(PilotContext& c) {
   if (Showing(CompletedPanel)) {
     enter(Phase::Completed, "the mission is complete", "the completion panel shows");
     c.SetStatus("leave", "the completion panel");
-    // A person reads the panel for a moment, then goes home (the menu leads on to the next level).
+    // A person reads the panel for a moment, then goes home (the menu leads on to the next level), or
+    // on with Next where the campaign says so.
     if (phaseSeconds_ > 1.5) {
       EndLevel(c, true, "");
       std::string error;
-      if (!c.hands.Press("LevelPanels/Completed/Frame/Home", error)) c.Say("the Home button: " + error);
+      if (!c.hands.Press("LevelPanels/Completed/Frame/" + c.config.leaveCompletedBy, error))
+        c.Say("the " + c.config.leaveCompletedBy + " button: " + error);
       phase_ = Phase::Done;
     }
     return;

@@ -18,12 +18,13 @@ namespace Gunward::Autopilot {
 
 // How the run is set up (from the command line).
 struct Config {
-  int level = 0;                     // 1..20: play that level; 0: the campaign from the menu
-  bool touch = false;                // the on-screen touch controls instead of keys and mouse
-  bool showStatus = false;           // the status line on screen (a window or an offscreen render)
-  uint64_t seed = 1;                 // the autopilot's own random source (reaction times, aim error)
-  double maxLevelSeconds = 1200;     // game seconds a level may take, deaths included, before giving up
-  int maxDeaths = 10;                // deaths in one level before giving up
+  int level = 0;                          // 1..20: play that level; 0: the campaign from the menu
+  bool touch = false;                     // the on-screen touch controls instead of keys and mouse
+  bool showStatus = false;                // the status line on screen (a window or an offscreen render)
+  uint64_t seed = 1;                      // the autopilot's own random source (reaction times, aim error)
+  double maxLevelSeconds = 1200;          // game seconds a level may take, deaths included, before giving up
+  int maxDeaths = 10;                     // deaths in one level before giving up
+  std::string leaveCompletedBy = "Home";  // the completion panel's button a campaign's won level takes
   int lastLevel = 20;                // the campaign ends once this level is won; 0: into a level and home
   std::string playerName = "Pilot";  // typed into the name panel of a fresh store (3 to 10 characters)
 };
