@@ -2,8 +2,8 @@
 // name, the welcome gift, the daily reward and the shop into the first level and home, twice alike;
 // and a returning player's store, played with a finger, where it buys the next weapon it can
 // afford, carries it, finds itself short of energy, buys a pack and starts the highest open level.
-// The stored values are read back with the drive protocol after each run and compared with the
-// game's figures.
+// The first two levels won, the second reached with the completion panel's Next. The stored values
+// are read back with the drive protocol after each run and compared with the game's figures.
 #include "program.h"
 #include "replies.h"
 
@@ -112,4 +112,25 @@ TEST(CampaignMenu, AReturningPlayerBuysTheNextWeaponCarriesItBuysEnergyAndStarts
                      {"spanwer", "5"},
                      {"LevelNumberUI", "4"},
                      {"DAY01", "-1"}});
+}
+
+TEST(CampaignMenu, TheFirstTwoLevelsWonWithNextBetweenThemPayAndUnlockAsTheTablesSay) {
+  E2E::TempDir dir;
+  const auto run = Campaign(dir, "2");
+  ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+  const std::string summary = CampaignLine(run.out);
+  EXPECT_EQ(summary.rfind("autopilot campaign levels_won=2 last_won=2 ", 0), 0u) << run.out;
+  EXPECT_NE(summary.find(" mismatches=0 "), std::string::npos) << run.out;
+  EXPECT_NE(run.err.find("goes on to level 2 with Next"), std::string::npos) << run.err;
+  // Whatever the stars: each level took 5 energy and paid 5 back, counted a player level and
+  // opened the next; Next counted once and set up level 2 (0-based number 1).
+  ExpectStored(dir, {{"energy", "100"},
+                     {"playerlevels", "3"},
+                     {"LEVEL01", "1"},
+                     {"LEVEL02", "1"},
+                     {"LEVEL03", "0"},
+                     {"LevelNumber", "1"},
+                     {"LevelNumberUI", "1"},
+                     {"spanwer", "2"},
+                     {"InGame", "0"}});
 }
