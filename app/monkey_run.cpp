@@ -2,12 +2,14 @@
 // for are seconds of play and a seed plays the same run on the same store.
 #include "monkey_run.h"
 
+#include "autopilot/driver.h"
 #include "drive_session.h"
 #include "monkey/monkey.h"
 #include "platform/core/runtime.h"
 #include "platform/window/window.h"
 
 #include <iostream>
+#include <memory>
 
 namespace App {
 
@@ -20,6 +22,27 @@ int RunMonkey(Engine::Runtime& runtime, const Options& options) {
   config.away = [&runtime](bool away) {
     runtime.NotifyFocus(!away);
     runtime.NotifyPause(away);
+  };
+  // The autopilot lends a hand now and then: it plays from whatever scene it finds. A run of it that
+  // ended (won, or lost its way after the monkey's presses) is followed by a fresh one next time.
+  Gunward::Autopilot::Config pilotConfig;
+  pilotConfig.touch = options.touch;
+  pilotConfig.seed = options.seed;
+  std::unique_ptr<Gunward::Autopilot::Driver> pilot;
+  config.guide = [&pilot, &pilotConfig](int phase) {
+    if (phase == 2) {
+      if (pilot) pilot->Context().hands.ReleaseAll();
+      if (pilot && pilot->Finished()) pilot.reset();
+      return true;
+    }
+    if (!pilot) {
+      ++pilotConfig.seed;
+      pilot = Gunward::Autopilot::MakeDriver(pilotConfig);
+    }
+    if (pilot->Finished()) return false;
+    if (phase == 0) pilot->BeforeFrame();
+    if (phase == 1) pilot->AfterFrame();
+    return !pilot->Finished();
   };
   const bool windowed = !options.headless;
   Monkey::Player monkey(

@@ -79,7 +79,8 @@ struct Op {
     ClockAdvance,
     Network,
     AdFill,
-    Away
+    Away,
+    Guide
   } type = Wait;
   int a = 0;  // key code, mouse button, finger
   int b = 0;  // down (1) / up (0); touch phase 0 down, 1 move, 2 up; network state
@@ -135,6 +136,8 @@ std::string OpLine(const Op& op) {
       return op.b == 0 ? "ads fill" : op.b == 1 ? "ads fail" : "ads empty";
     case Op::Away:
       return op.b ? "(the game goes to the background)" : "(the game comes back to the foreground)";
+    case Op::Guide:
+      return fmt::format("(the guide plays {} frames)", op.amount);
   }
   return {};
 }
@@ -222,6 +225,8 @@ struct Player::State {
   double nextHomeTrip = 0;
   double homingSince = -1;
   bool stopped = false;
+  bool guiding = false;
+  bool guideDone = false;
 
   State(Config c, std::function<bool()> s, std::ostream& l)
       : config(c), step(std::move(s)), log(l), rng(c.seed) {}
@@ -246,12 +251,14 @@ struct Player::State {
 
   bool Frames(long long n) {
     for (long long i = 0; i < n && !stopped; ++i) {
+      if (guiding && !config.guide(0)) guiding = false;
       if (!step()) {
         stopped = true;
         result.interrupted = true;
         return false;
       }
       ++frames;
+      if (guiding && !config.guide(1)) guiding = false;
       // The game's clock follows the frames (whole seconds), so timers run as in play.
       clockCarry += config.frameTime;
       if (clockCarry >= 1) {
@@ -300,6 +307,7 @@ struct Player::State {
         if (config.away) config.away(op.b != 0);
         break;
       case Op::Wait:
+      case Op::Guide:
         break;
     }
   }
@@ -309,7 +317,16 @@ struct Player::State {
   bool Play(const Action& action) {
     bool more = true;
     for (const Op& op : action.ops) {
-      if (op.type == Op::Wait) {
+      if (op.type == Op::Guide) {
+        guiding = true;
+        const bool ran = Frames(op.amount);
+        guiding = false;
+        if (!config.guide(2)) guideDone = true;
+        if (!ran) {
+          more = false;
+          break;
+        }
+      } else if (op.type == Op::Wait) {
         if (!Frames(op.amount)) {
           more = false;
           break;
@@ -593,6 +610,16 @@ struct Player::State {
     return a;
   }
 
+  // The guide plays a while: levels get won, the shop and the level list used as a player would.
+  Action Guided() {
+    Action a;
+    const double seconds = rng.Range(15, 80);
+    a.what = fmt::format("the guide plays {:.1f} s", seconds);
+    a.ops.push_back(Op::Amount(Op::Guide, FramesFor(seconds)));
+    Wait(a, 1);
+    return a;
+  }
+
   // The player switches to another app and back (the phone's home button), while time passes.
   Action LeaveAndReturn() {
     Action a;
@@ -680,6 +707,8 @@ struct Player::State {
 
   Action NextAction() {
     if (homingSince >= 0) return HomeAction();
+    // About a third of the time in the guide's hands when there is one.
+    if (config.guide && !guideDone && rng.Chance(0.003)) return Guided();
     const bool level = InLevel();
     if (config.touch) {
       const int i =

@@ -33,6 +33,11 @@ struct Config {
   // Sends the game to the background (true) and back (false), as the system does when the player
   // switches apps; null leaves that action out.
   std::function<void(bool)> away;
+  // A player who knows the game, to lend a hand now and then (so levels get won and their endings
+  // seen): called with 0 before a frame and 1 after it while it plays, and 2 when the monkey takes
+  // over again (it lets go of every key and finger). False once it has nothing more to do; null
+  // leaves guided stretches out.
+  std::function<bool(int phase)> guide;
 };
 
 struct Result {
