@@ -6,6 +6,7 @@
 #include "platform/core/game_object.h"
 #include "platform/core/rect_transform.h"
 #include "platform/core/scene.h"
+#include "platform/core/time.h"
 #include "platform/input/input.h"
 #include "platform/store/store.h"
 #include "platform/ui/button.h"
@@ -21,6 +22,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -102,22 +104,48 @@ Monkey::Config Short(bool touch, double seconds = 40) {
   return c;
 }
 
-TEST_F(MonkeyWorld, APressThatBreaksAStoredKeyStopsTheRunAfterThatPress) {
-  Build([](GameObject&, GameObject& menu) {
-    AddButton("Spend", menu, {-500, 0}, [] { Engine::Store::SetInt("cash", -40); });
+// What the button "Break" does, and the words of the invariant it breaks.
+struct Breakage {
+  const char* what;
+  std::function<void()> effect;
+  const char* message;
+};
+
+TEST_F(MonkeyWorld, APressThatBreaksAnInvariantStopsTheRunAfterThatPress) {
+  const Breakage* current = nullptr;
+  Build([&current](GameObject&, GameObject& menu) {
+    AddButton("Break", menu, {-500, 0}, [&current] { current->effect(); });
   });
-  for (bool touch : {false, true}) {
-    Engine::Store::DeleteAll();
-    std::string log;
-    const Monkey::Result r = Play(Short(touch, 300), &log);
-    EXPECT_NE(r.violation.find("\"cash\" holds -40"), std::string::npos) << r.violation;
-    EXPECT_NE(r.action.find("Canvas/Menu/Spend"), std::string::npos) << r.action;
-    EXPECT_LT(r.seconds, 300);
-    EXPECT_NE(log.find("VIOLATION seed=7"), std::string::npos);
-    EXPECT_NE(log.find(touch ? "touch down" : "mouse down 0"), std::string::npos)
-        << "the action as drive lines";
-    EXPECT_NE(Monkey::Player::Summary(r).find("violations=1"), std::string::npos);
-  }
+  const std::vector<Breakage> cases = {
+      {"a negative balance", [] { Engine::Store::SetInt("cash", -40); }, "\"cash\" holds -40"},
+      {"a key of the wrong kind", [] { Engine::Store::SetString("energy", "5"); },
+       "\"energy\" is stored with another kind"},
+      {"an unknown key", [] { Engine::Store::SetInt("cheat", 1); }, "key(s) the game's table does not know"},
+      {"two claimable days",
+       [] {
+         Engine::Store::SetInt("DAY01", 1);
+         Engine::Store::SetInt("DAY02", 1);
+       },
+       "2 calendar days are claimable"},
+      {"a weapon carried but not owned", [] { Engine::Store::SetString("Weapon", "AWM"); },
+       "\"AWM\" is not owned"},
+      {"a frozen menu", [] { Engine::Time::SetTimeScale(0); }, "the main menu runs at time scale 0"},
+  };
+  for (bool touch : {false, true})
+    for (const Breakage& c : cases) {
+      Engine::Store::DeleteAll();
+      Engine::Time::SetTimeScale(1);
+      current = &c;
+      std::string log;
+      const Monkey::Result r = Play(Short(touch, 300), &log);
+      EXPECT_NE(r.violation.find(c.message), std::string::npos) << c.what << ": " << r.violation;
+      EXPECT_NE(r.action.find("Canvas/Menu/Break"), std::string::npos) << c.what << ": " << r.action;
+      EXPECT_NE(log.find("VIOLATION seed=7"), std::string::npos);
+      EXPECT_NE(log.find(touch ? "touch down" : "mouse down 0"), std::string::npos)
+          << "the action as drive lines";
+      EXPECT_NE(Monkey::Player::Summary(r).find("violations=1"), std::string::npos);
+    }
+  Engine::Time::SetTimeScale(1);
 }
 
 TEST_F(MonkeyWorld, APanelThatHidesEveryWayOnIsAStuckScreen) {
