@@ -62,22 +62,33 @@ TEST(LoadoutDrive, AWeaponNotBoughtShowsLockedAndIsNeverDrawn) {
 
 TEST(LoadoutDrive, ABoughtWeaponIsDrawnAndEachScopeGivesItsZoom) {
   struct Case {
-    const char* scope;  // akscope
+    const char* weapon;  // its tag, owned key and scope key
+    const char* owned;
+    const char* scopeKey;
+    int choice;
+    int digit;          // the key that draws its slot
     float fieldOfView;  // the aim's, degrees
   };
-  // Choice 0 is the AK47's red dot (its own over-the-shoulder aim); choice 1 its 4x scope.
-  for (const Case c : {Case{"0", 45.0f}, Case{"1", 16.43f}}) {
-    SCOPED_TRACE(c.scope);
+  // The AK47's red dot keeps its own over-the-shoulder aim, its 4x shows a quarter of the view's
+  // width; the AWM's first-person scope a quarter or a sixth.
+  const Case cases[] = {{"AK47", "buyak", "akscope", 0, 2, 45.0f},
+                        {"AK47", "buyak", "akscope", 1, 2, 16.43f},
+                        {"AWM", "buyawm", "awmscope", 0, 9, 16.43f},
+                        {"AWM", "buyawm", "awmscope", 1, 9, 10.99f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.weapon) + " scope " + std::to_string(c.choice));
     E2E::TempDir dir;
-    const auto run =
-        PlayLevel(dir, std::string("store set buyak int 1\nstore set akscope int ") + c.scope + "\n",
-                  Key2 +
-                      "get weapon.Tag\nget camera.FieldOfView\nmouse down 1\nstep 1\nmouse up "
-                      "1\nstep 60\nget camera.FieldOfView\n");
+    const std::string key = std::to_string('0' + c.digit);
+    const auto run = PlayLevel(dir,
+                               std::string("store set ") + c.owned + " int 1\nstore set " + c.scopeKey +
+                                   " int " + std::to_string(c.choice) + "\n",
+                               "key down " + key + "\nstep 2\nkey up " + key +
+                                   "\nstep 200\nget weapon.Tag\nget camera.FieldOfView\nmouse down 1\nstep "
+                                   "1\nmouse up 1\nstep 60\nget camera.FieldOfView\n");
     ASSERT_EQ(run.exitCode, 0) << run.err;
     Replies r(run.out);
     r.Skip(5);
-    EXPECT_EQ(r.Next(), "AK47");
+    EXPECT_EQ(r.Next(), c.weapon);
     EXPECT_NEAR(r.NextFloat(), 60.0f, 0.5f);
     r.Skip(4);
     EXPECT_NEAR(r.NextFloat(), c.fieldOfView, 0.3f);
