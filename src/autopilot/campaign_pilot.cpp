@@ -178,9 +178,12 @@ Script CampaignPilot::MenuRound() {
   co_await Frames(3);  // the menu's first frames set its panels from the store
   if (!begun_) {
     ledger_.Begin();
+    headsAtStart_ = StoredKeys::totalheads.Get();
     begun_ = true;
   }
   if (stop_) {
+    co_await ClearPopups();
+    co_await Profile();
     Finish(*c_, true, stopReason_);
     co_return;
   }
@@ -387,6 +390,48 @@ Script CampaignPilot::BuyEnergy() {
   co_await PressWhenReady("Canvas/Store/Frame/Close");
 }
 
+Script CampaignPilot::Profile() {
+  // What the player sees at the end: the top bar's currencies and the profile's statistics, each
+  // as the store holds it.
+  c_->SetStatus("profile", "the statistics");
+  const auto compare = [this](const std::string& what, std::string_view path, const StoredKeys::IntKey& key) {
+    const std::string shown = TextOf(path), stored = std::to_string(key.Get());
+    if (shown != stored) shown_.push_back({what, stored, shown});
+  };
+  compare("shown cash", "Canvas/TopBar/Cash/Value", StoredKeys::cash);
+  compare("shown gold", "Canvas/TopBar/Gold/Value", StoredKeys::gold);
+  compare("shown energy", "Canvas/TopBar/Energy/Value", StoredKeys::energy);
+  // Back from a level the menu opens on the mission list, which covers the profile's chip.
+  if (Shown("Canvas/LevelsPanel")) co_await PressWhenReady("Canvas/LevelsPanel/Frame/Back");
+  co_await PressWhenReady("Canvas/TopBar/Profile");
+  if (ok_) co_await WaitShown("Canvas/ProfilePanel", Second);
+  if (!ok_) {
+    shown_.push_back({"profile panel", "shown", "not reached"});
+    co_return;
+  }
+  const StoredKeys::IntKey rows[5] = {StoredKeys::playerlevels, StoredKeys::playerdeaths,
+                                      StoredKeys::totalheads, StoredKeys::totalenemykills,
+                                      StoredKeys::totalweaponsbuy};
+  int row = 0;
+  if (const GameObject* frame = Engine::FindObjectByPath("Canvas/ProfilePanel/Frame")) {
+    const Engine::Transform& t = frame->GetTransform();
+    for (int i = 0; i < t.ChildCount() && row < 5; ++i) {
+      const GameObject& r = t.Child(i)->GetGameObject();
+      if (r.Name() != "Stat") continue;
+      const Engine::Transform* value = r.GetTransform().Find("Value");
+      const Engine::Text* text = value ? value->GetGameObject().GetComponent<Engine::Text>() : nullptr;
+      const std::string shown = text ? text->GetText() : std::string("(none)");
+      const std::string stored = std::to_string(rows[row].Get());
+      if (shown != stored) shown_.push_back({"shown " + std::string(rows[row].Name()), stored, shown});
+      ++row;
+    }
+  }
+  if (row != 5) shown_.push_back({"profile rows", "5", std::to_string(row)});
+  c_->Say(fmt::format("reads the profile: level {}, {} deaths, {} headshots, {} kills, {} weapons",
+                      rows[0].Get(), rows[1].Get(), rows[2].Get(), rows[3].Get(), rows[4].Get()));
+  co_await PressWhenReady("Canvas/ProfilePanel/Frame/Close");
+}
+
 // ---- The level ---------------------------------------------------------------------------------
 
 void CampaignPilot::WatchLevel() {
@@ -465,21 +510,28 @@ Script CampaignPilot::VisitLevel() {
 void CampaignPilot::Finish(PilotContext& c, bool reachedEnd, std::string why) {
   if (finished_) return;
   finished_ = true;
-  const std::vector<Mismatch> mismatches = ledger_.Check();
-  int won = 0, lastWon = 0;
-  for (const LevelResult& r : c.record.levels)
+  std::vector<Mismatch> mismatches = ledger_.Check();
+  mismatches.insert(mismatches.end(), shown_.begin(), shown_.end());
+  int won = 0, lastWon = 0, hits = 0;
+  for (const LevelResult& r : c.record.levels) {
     if (r.won) ++won, lastWon = std::max(lastWon, r.level);
+    hits += r.hits;
+  }
+  // Every headshot is a hit: the count cannot rise by more than the rounds that hit.
+  if (const int heads = StoredKeys::totalheads.Get() - headsAtStart_; begun_ && (heads < 0 || heads > hits))
+    mismatches.push_back(
+        {"totalheads", fmt::format("a rise of 0 to {}", hits), fmt::format("a rise of {}", heads)});
   for (const Timing& t : timings_)
     c.record.notes.push_back(fmt::format("autopilot wall level={} wall_s={:.2f} load_wall_s={:.2f}", t.level,
                                          t.wallSeconds, t.loadWallSeconds));
   for (const Mismatch& m : mismatches)
     c.record.notes.push_back(
         fmt::format("autopilot check {} expected={} stored={}", m.key, m.expected, m.stored));
+  const int checks = ledger_.CheckedCount() + 9;  // the shown values and the headshots' bound
   c.record.notes.push_back(
       fmt::format("autopilot campaign levels_won={} last_won={} checks={} mismatches={} stop=\"{}\"", won,
-                  lastWon, ledger_.CheckedCount(), mismatches.size(), why));
-  c.Say(fmt::format("the campaign ends: {} ({} stored values checked, {} differ)", why,
-                    ledger_.CheckedCount(), mismatches.size()));
+                  lastWon, checks, mismatches.size(), why));
+  c.Say(fmt::format("the campaign ends: {} ({} values checked, {} differ)", why, checks, mismatches.size()));
   c.record.Finish(reachedEnd && mismatches.empty(), why);
 }
 

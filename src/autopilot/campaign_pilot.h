@@ -36,6 +36,8 @@ class CampaignPilot final : public Pilot {
   Script Shop();
   Script ChooseLevel();
   Script BuyEnergy();
+  // At the end: the top bar and the profile panel against the store.
+  Script Profile();
   // With no level to play (lastLevel 0): into the level, then home through the pause panel.
   Script VisitLevel();
   Script Frames(int n);
@@ -67,6 +69,8 @@ class CampaignPilot final : public Pilot {
   std::string stopReason_;
   int nextLevel_ = 0;  // the level the list started
   size_t resultsSeen_ = 0;
+  int headsAtStart_ = 0;
+  std::vector<Mismatch> shown_;  // what the menu showed unlike the store
   std::array<bool, 9> owned_{true, false, false, false, false, false, false, false, false};
   // The level being watched: the objective counter at the attempt's start and as last seen, the
   // kills of the attempts before, the stars of the completion panel.
