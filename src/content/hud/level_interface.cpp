@@ -323,12 +323,13 @@ void BuildPause(GameObject& canvas, LevelInterface& ui, bool keys) {
   ui.cashPause = money.cash;
   ui.energyPause = money.energy;
   // The level controller's purchases: two kits or two grenades for 300 cash.
-  auto* kits = TextButton(*frame, "BuyKits", Top, {-240, -330}, {460, MinTouch}, "2 KITS  300", Art::Medkit,
+  // Each button is wide enough for its icon, its label and the price.
+  auto* kits = TextButton(*frame, "BuyKits", Top, {-245, -330}, {480, MinTouch}, "2 KITS 300", Art::Medkit,
                           ButtonStyle::Secondary);
   kits->onClick.AddListener([] {
     if (SpawnController* spawn = SpawnController::instance1.Get()) spawn->BuyKitPause();
   });
-  auto* grenades = TextButton(*frame, "BuyGrenades", Top, {240, -330}, {460, MinTouch}, "2 GRENADES  300",
+  auto* grenades = TextButton(*frame, "BuyGrenades", Top, {245, -330}, {480, MinTouch}, "2 GRENADES 300",
                               Art::Grenade, ButtonStyle::Secondary);
   grenades->onClick.AddListener([] {
     if (SpawnController* spawn = SpawnController::instance1.Get()) spawn->BuyGrenadePause();
