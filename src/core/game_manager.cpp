@@ -19,6 +19,7 @@ void GameManager::Awake() {
   isGamePaused_ = false;
   isGameFinished_ = false;
   isGameCompleted_ = false;
+  isLeaving_ = false;
   Events::GamePauseRequested =
       Events::GamePauseRequested + Handler<>(this, &GameManager::OnGamePauseRequested);
   Events::GameResumeRequested =
@@ -103,7 +104,7 @@ void GameManager::PlayPlayerDeathSound() {
 // Operations
 
 void GameManager::PauseGame() {
-  if (isGameFinished_) return;
+  if (isGameFinished_ || isLeaving_) return;
   Engine::Time::SetTimeScale(0);
   isGamePaused_ = true;
   Events::GamePaused.Call();
@@ -118,6 +119,7 @@ void GameManager::ResumeGame() {
 }
 
 void GameManager::Replay() {
+  if (isLeaving_) return;
   // The time scale goes back to 1 first, or the load routine's wait would never end.
   Engine::Time::SetTimeScale(1);
   Events::GameReplay.Call();
@@ -131,6 +133,7 @@ void GameManager::ReplayLevel() {
 }
 
 void GameManager::LoadHomeScene() {
+  if (isLeaving_) return;
   Engine::Time::SetTimeScale(1);
   Events::GameLoadHomeScene.Call();
   StartCoroutine(LoadScene(0));
@@ -154,6 +157,7 @@ void GameManager::GameCompleted() {
 // Routines
 
 Engine::Routine GameManager::LoadScene(int sceneIndex) {
+  isLeaving_ = true;
   Events::SceneUnload.Call();
   co_await Engine::WaitForSeconds{UnloadWait};
   std::shared_ptr<Engine::AsyncOperation> load = Engine::SceneManager::LoadSceneAsync(sceneIndex);

@@ -17,6 +17,10 @@ class GameManager : public Norvik::Core::Base {
   // Set by GameCompleted (the objective code may complete a level without it).
   static bool isGameCompleted() { return isGameCompleted_; }
   static void SetIsGameCompleted(bool value) { isGameCompleted_ = value; }
+  // A replay or the way home has begun: the scene is being left. Later presses of the panels'
+  // buttons and keys (a second tap, Enter twice) change nothing, and the game no longer pauses, so
+  // the first choice is the one that loads.
+  static bool IsLeaving() { return isLeaving_; }
 
   // Seconds of game time between SceneUnload and the start of the load.
   static constexpr float UnloadWait = 0.1f;
@@ -58,6 +62,7 @@ class GameManager : public Norvik::Core::Base {
   static inline bool isGamePaused_ = false;
   static inline bool isGameFinished_ = false;
   static inline bool isGameCompleted_ = false;
+  static inline bool isLeaving_ = false;
 };
 
 }  // namespace Gunward

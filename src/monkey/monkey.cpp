@@ -218,6 +218,7 @@ struct Player::State {
   std::string screen;
   int logSink = -1;
   std::vector<std::string> gameErrors;
+  std::string raced;  // set by the log when two scene loads competed
   // Screen checks.
   double noWayOnSince = -1;
   double loadingSince = -1;
@@ -777,6 +778,7 @@ struct Player::State {
     screen = ScreenName(elements);
     if (screens.insert(screen).second) log << fmt::format("{:9.2f}s  screen {}\n", Now(), screen);
     if (std::string problem = CheckInvariants(); !problem.empty()) return problem;
+    if (!raced.empty()) return raced;
     const double now = Now();
     const bool loading = Loading();
     // A load has to end.
@@ -847,6 +849,10 @@ Result Player::Run() {
   Engine::SceneManager::SetJobsFinishWithinFrame(true);
   s.logSink = Engine::Log::AddSink([&s](const Engine::LogEntry& e) {
     if (e.level >= Engine::LogLevel::Error && s.gameErrors.size() < 1000) s.gameErrors.push_back(e.message);
+    // Two choices raced: a load was started while another had not finished, and the first is lost.
+    if (e.message.find("A scene load replaced one that had not finished") != std::string::npos &&
+        s.raced.empty())
+      s.raced = "a scene load replaced one that had not finished (two choices raced)";
   });
   s.log << fmt::format("monkey seed={} seconds={} input={} frame-time={}\n", s.config.seed, s.config.seconds,
                        s.config.touch ? "touch" : "desktop", s.config.frameTime);

@@ -34,11 +34,13 @@ void ClickSound() {
 // Shared buttons
 
 void LevelPanel::OnReplay() {
+  if (GameManager::IsLeaving()) return;
   ClickSound();
   Events::GameReplayRequested.Call();
 }
 
 void LevelPanel::OnLoadHome() {
+  if (GameManager::IsLeaving()) return;
   ClickSound();
   Events::GameLoadHomeScene.Call();
   // The notice only hides the panels; the game state manager's load takes the player home.
@@ -126,6 +128,8 @@ void Completed::CheckStars() {
 }
 
 void Completed::OnNext() {
+  // A second press while the next level (or home) loads must not pay or choose again.
+  if (GameManager::IsLeaving()) return;
   // "spanwer" is the level number, 0 for the first play of level 1.
   const int level = std::max(1, StoredKeys::spanwer.Get());
   const int next = level + 1;

@@ -180,6 +180,32 @@ TEST_F(GameManagerTest, ReplayFromPauseRestoresTimeScaleThenReloadsTheLevel) {
   EXPECT_EQ(Engine::SceneManager::GetActiveScene()->BuildIndex(), 1);
 }
 
+// Once the scene is being left, a second choice (a double tap, home after replay, Escape) changes
+// nothing: the first one loads, and the game does not pause in between.
+TEST_F(GameManagerTest, AfterReplayOrHomeFurtherRequestsAreIgnoredUntilTheNextScene) {
+  Engine::LogCapture log;
+  int createdBefore = LevelMarker::created;
+  InFrame([] { Events::GameReplayRequested.Call(); });
+  EXPECT_TRUE(GameManager::IsLeaving());
+  InFrame([] {
+    Events::GameLoadHomeSceneRequested.Call();
+    Events::GameReplayRequested.Call();
+    Events::GamePauseRequested.Call();
+  });
+  EXPECT_EQ(Count("GameReplay"), 1);
+  EXPECT_EQ(Count("GameLoadHomeScene"), 0);
+  EXPECT_EQ(Count("GamePaused"), 0);
+  EXPECT_EQ(Engine::Time::TimeScale(), 1.0f);
+  ASSERT_TRUE(world.StepUntil([&] { return LevelMarker::created > createdBefore; }, 30));
+  EXPECT_EQ(Engine::SceneManager::GetActiveScene()->BuildIndex(), 1);
+  EXPECT_FALSE(GameManager::IsLeaving());  // the new scene's manager takes requests again
+  for (const Engine::LogEntry& e : log.Entries())
+    EXPECT_EQ(e.message.find("replaced"), std::string::npos) << e.message;
+  Manager()->LoadHomeSceneMenu();
+  Manager()->Replay();
+  ASSERT_TRUE(world.StepUntil([] { return Engine::SceneManager::GetActiveScene()->BuildIndex() == 0; }, 30));
+}
+
 TEST_F(GameManagerTest, GoingHomeLoadsBuildIndexZero) {
   Manager()->LoadHomeSceneMenu();
   EXPECT_EQ(Trace(), (std::vector<std::string_view>{"GameLoadHomeScene", "SceneUnload"}));

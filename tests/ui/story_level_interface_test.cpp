@@ -175,6 +175,21 @@ TEST_F(StoryLevelInterface, WinningShowsTheStarsTheRewardAndTheCashAndNextLoadsT
   EXPECT_EQ(Engine::Store::GetInt("LevelNumberUI"), Level);
   EXPECT_EQ(Engine::Store::GetInt("energy"), energy - 5);
   EXPECT_EQ(Drive("active LevelPanels/Downloading"), "true");
+  // Enter pressed again while the next level loads (the panel is still fading): nothing is paid or
+  // chosen again, and the next level's load is not replaced by one going home.
+  {
+    Engine::LogCapture log;
+    world.Step(1);
+    Engine::Input::InjectKey(Engine::KeyCode::Return, true);
+    world.Step(1);
+    Engine::Input::InjectKey(Engine::KeyCode::Return, false);
+    world.Step(1);
+    EXPECT_EQ(Engine::Store::GetInt("spanwer"), Level + 1);
+    EXPECT_EQ(Engine::Store::GetInt("energy"), energy - 5);
+    EXPECT_EQ(Engine::Store::GetInt("InGame"), 0);
+    for (const Engine::LogEntry& e : log.Entries())
+      EXPECT_EQ(e.message.find("replaced"), std::string::npos) << e.message;
+  }
   // The gameplay scene is built again and set up for the next level, well within a bounded run.
   world.Step(10);
   EXPECT_TRUE(Engine::SceneManager::IsLoading());
