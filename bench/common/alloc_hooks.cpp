@@ -5,6 +5,10 @@
 // without this file).
 #include "alloc_hooks.h"
 
+#include <dlfcn.h>
+#include <execinfo.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cerrno>
 #include <cstddef>
@@ -16,8 +20,54 @@
 namespace {
 std::atomic<uint64_t> g_count{0};
 std::atomic<uint64_t> g_newCount{0};
+std::atomic<bool> g_trace{false};
+thread_local bool t_tracing = false;
+
+// The call stack of an allocation on standard error, one "module+offset" per frame
+// (addr2line -f -C -e MODULE OFFSET names it). Neither backtrace() (once called once) nor dladdr()
+// allocates.
+void WriteText(const char* text) {
+  size_t n = 0;
+  while (text[n]) ++n;
+  (void)!write(2, text, n);
+}
+void WriteHex(uintptr_t v) {
+  char text[20];
+  int d = 0;
+  do {
+    text[d++] = "0123456789abcdef"[v & 15];
+    v >>= 4;
+  } while (v);
+  char out[24] = {'0', 'x'};
+  int len = 2;
+  while (d) out[len++] = text[--d];
+  out[len] = 0;
+  WriteText(out);
+}
+void Trace() {
+  if (t_tracing) return;
+  t_tracing = true;
+  void* frames[24];
+  const int n = backtrace(frames, 24);
+  WriteText("allocation:\n");
+  for (int i = 2; i < n; ++i) {
+    Dl_info info{};
+    WriteText("  ");
+    if (dladdr(frames[i], &info) && info.dli_fname) {
+      WriteText(info.dli_fname);
+      WriteText(" ");
+      WriteHex(reinterpret_cast<uintptr_t>(frames[i]) - reinterpret_cast<uintptr_t>(info.dli_fbase) - 1);
+    } else {
+      WriteHex(reinterpret_cast<uintptr_t>(frames[i]));
+    }
+    WriteText("\n");
+  }
+  t_tracing = false;
+}
+
 void Count() {
   g_count.fetch_add(1, std::memory_order_relaxed);
+  if (g_trace.load(std::memory_order_relaxed)) Trace();
 }
 void CountNew() {
   g_newCount.fetch_add(1, std::memory_order_relaxed);
@@ -30,6 +80,14 @@ uint64_t Allocations() {
 }
 uint64_t NewAllocations() {
   return g_newCount.load(std::memory_order_relaxed);
+}
+void TraceAllocations(bool on) {
+  if (on) {
+    // The first backtrace loads the unwinder, which allocates: pay it before tracing starts.
+    void* frame[1];
+    backtrace(frame, 1);
+  }
+  g_trace.store(on, std::memory_order_relaxed);
 }
 }  // namespace Bench
 

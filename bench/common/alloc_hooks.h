@@ -11,6 +11,8 @@ namespace Bench {
 uint64_t Allocations();
 // Of those, the ones made through operator new.
 uint64_t NewAllocations();
+// While on, every counted allocation writes its call stack (raw addresses) to standard error.
+void TraceAllocations(bool on);
 // Whether malloc, calloc, realloc and the aligned allocators are counted too.
 bool CountsMalloc();
 

@@ -7,7 +7,10 @@
 // the clock stops) and the busiest frame's draw calls and triangles are printed.
 //
 //   bench_fight [--frames N] [--warmup N] [--soldiers N] [--zombies N] [--seed N] [--no-shooting]
-//               [--render WxH]
+//               [--render WxH] [--trace-allocations]
+//
+// --trace-allocations writes the call stack of every allocation a measured frame makes to standard
+// error, as raw addresses (addr2line -f -C -e bench_fight ADDRESS... names them).
 #include "common/alloc_hooks.h"
 #include "core/object_pools.h"
 #include "fight/fight_workload.h"
@@ -36,6 +39,7 @@ struct Args {
   int zombies = 20;
   uint64_t seed = 1;
   bool shooting = true;
+  bool traceAllocations = false;
   int renderWidth = 0, renderHeight = 0;  // 0: headless, nothing drawn
 };
 
@@ -55,6 +59,8 @@ Args Parse(int argc, char** argv) {
       a.seed = std::strtoull(argv[++i], nullptr, 10);
     else if (!std::strcmp(argv[i], "--no-shooting"))
       a.shooting = false;
+    else if (!std::strcmp(argv[i], "--trace-allocations"))
+      a.traceAllocations = true;
     else if (!std::strcmp(argv[i], "--render") && hasValue) {
       const char* size = argv[++i];
       if (std::sscanf(size, "%dx%d", &a.renderWidth, &a.renderHeight) != 2 || a.renderWidth < 16 ||
@@ -80,6 +86,13 @@ struct StoreDir {
     if (!path.empty()) std::filesystem::remove_all(path, ignored);
   }
 };
+
+// One measured frame, kept out of line so that a profiler can be told to count only inside it
+// (valgrind --tool=callgrind --toggle-collect='*MeasuredFrame*').
+[[gnu::noinline]] void MeasuredFrame(Engine::Runtime& runtime, bool render) {
+  runtime.Step(FightWorkload::FrameTime);
+  if (render) Engine::Render::Finish();
+}
 
 }  // namespace
 
@@ -133,8 +146,9 @@ int main(int argc, char** argv) {
     fight.GiveInput();
     const uint64_t before = Bench::Allocations(), newBefore = Bench::NewAllocations();
     const auto t0 = std::chrono::steady_clock::now();
-    fight.Runtime().Step(FightWorkload::FrameTime);
-    if (render) Engine::Render::Finish();
+    if (args.traceAllocations) Bench::TraceAllocations(true);
+    MeasuredFrame(fight.Runtime(), render);
+    if (args.traceAllocations) Bench::TraceAllocations(false);
     ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
     const uint64_t after = Bench::Allocations();
     allocs += after - before;

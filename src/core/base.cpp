@@ -361,6 +361,17 @@ void Base::ResumeSequences() {
 
 void Base::KillSequence(std::string_view id, bool complete) {
   // Take the matches out first: a completed sequence's callbacks may start or kill others.
+  size_t matches = 0, last = 0;
+  for (size_t i = 0; i < sequences_.size(); ++i)
+    if (Matches(sequences_[i], id)) ++matches, last = i;
+  if (matches == 0) return;
+  if (matches == 1) {
+    // The usual case, without a list of its own.
+    Engine::Sequence doomed = sequences_[last];
+    sequences_.erase(sequences_.begin() + static_cast<std::ptrdiff_t>(last));
+    doomed.Kill(complete);
+    return;
+  }
   std::vector<Engine::Sequence> doomed;
   for (size_t i = sequences_.size(); i-- > 0;) {
     if (!Matches(sequences_[i], id)) continue;
@@ -375,6 +386,9 @@ void Base::KillSequences(bool complete) {
   std::vector<Engine::Sequence> doomed;
   doomed.swap(sequences_);
   for (size_t i = doomed.size(); i-- > 0;) doomed[i].Kill(complete);
+  // The emptied list goes back with its room when the callbacks started nothing.
+  doomed.clear();
+  if (sequences_.empty()) sequences_.swap(doomed);
 }
 
 bool Base::ContainsSequence(std::string_view id) {

@@ -21,7 +21,8 @@ namespace Norvik::Core {
 
 class Base : public Engine::Component {
  public:
-  Base() = default;
+  // Room for a few sequences from the start, so the first ones started in play allocate nothing.
+  Base() { sequences_.reserve(4); }
   ~Base() override = default;
 
   // Activation.

@@ -66,6 +66,11 @@ bool MakeCopy(TemplatePool& pool) {
       Engine::Templates::Instantiate(pool.name, {}, Engine::Quat{1, 0, 0, 0}, &holder.GetTransform());
   if (!copy) return false;
   copy->SetActive(false);
+  // Its effects' particle stores are sized now rather than when it is first handed out in play.
+  static thread_local std::vector<Engine::ParticleSystem*> effects;
+  effects.clear();
+  copy->GetComponentsInChildren(effects, true);
+  for (Engine::ParticleSystem* effect : effects) effect->ReserveParticles();
   auto* mark = copy->AddComponent<PooledObject>();
   mark->pool_ = &pool;
   pool.copies.push_back(copy);

@@ -122,6 +122,8 @@ void AudioSource::SetTime(float seconds) {
 }
 
 void AudioSource::OnEnable() {
+  // Room for every one-shot it may hold, taken when it appears rather than at its first sound in play.
+  if (oneShots_.capacity() == 0) oneShots_.reserve(MaxOneShots);
   Audio::detail::System::Register(*this);
   if (playOnEnable_ && clip_) Play();
 }

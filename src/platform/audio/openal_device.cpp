@@ -38,6 +38,7 @@ class OpenAlDevice final : public Device {
     }
     used_.assign(voices_.size(), false);
     bound_.assign(voices_.size(), 0);
+    started_.assign(voices_.size(), 0);
     if (render_) scratch_.resize(static_cast<size_t>(RenderChunk) * 2);
   }
 
@@ -58,19 +59,26 @@ class OpenAlDevice final : public Device {
     if (!buffer) return -1;
     // A free voice that last played this clip keeps its buffer: attaching a buffer makes OpenAL
     // allocate its queue entry, so a shot sound replayed on the same voice allocates nothing.
-    int voice = -1;
+    // Otherwise a voice that holds no clip, else the one started longest ago, so the clips a fight
+    // keeps playing stay attached to voices of their own instead of taking turns on the first one.
+    int voice = -1, fallback = -1;
     for (std::size_t i = 0; i < used_.size(); ++i) {
       if (used_[i]) continue;
       if (bound_[i] == buffer) {
         voice = static_cast<int>(i);
         break;
       }
-      if (voice < 0) voice = static_cast<int>(i);
+      if (fallback < 0 || (bound_[i] == 0 && bound_[static_cast<size_t>(fallback)] != 0) ||
+          ((bound_[i] == 0) == (bound_[static_cast<size_t>(fallback)] == 0) &&
+           started_[i] < started_[static_cast<size_t>(fallback)]))
+        fallback = static_cast<int>(i);
     }
+    if (voice < 0) voice = fallback;
     if (voice < 0) return -1;  // every voice busy: the sound is kept in logic, retried next frame
     const auto v = static_cast<std::size_t>(voice);
     ALuint src = voices_[v];
     used_[v] = true;
+    started_[v] = ++starts_;
     if (bound_[v] != buffer) {
       alSourcei(src, AL_BUFFER, static_cast<ALint>(buffer));
       bound_[v] = buffer;
@@ -176,7 +184,9 @@ class OpenAlDevice final : public Device {
   LPALCRENDERSAMPLESSOFT render_;
   std::vector<ALuint> voices_;
   std::vector<bool> used_;
-  std::vector<ALuint> bound_;  // the buffer attached to each voice, 0 for none
+  std::vector<ALuint> bound_;      // the buffer attached to each voice, 0 for none
+  std::vector<uint64_t> started_;  // when each voice was last started, in starts
+  uint64_t starts_ = 0;
   std::unordered_map<uint32_t, ALuint> buffers_;
   std::vector<float> scratch_;
   double pending_ = 0;

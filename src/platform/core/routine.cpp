@@ -25,6 +25,7 @@ namespace {
 // end of a routine is still caught.
 constexpr std::size_t FrameGranule = 64;  // bytes per size class step
 constexpr std::size_t FrameClasses = 16;  // frames up to 1 KiB are pooled
+constexpr std::size_t FramesPerBlock = 16;
 
 struct FreeFrame {
   FreeFrame* next;
@@ -49,11 +50,20 @@ std::size_t FrameClass(std::size_t size) {
 void* Routine::promise_type::operator new(std::size_t size) {
   if (!PooledFrame(size)) return ::operator new(size);
   const std::size_t c = FrameClass(size);
-  if (FreeFrame* f = t_freeFrames[c]) {
-    t_freeFrames[c] = f->next;
-    return f;
+  if (!t_freeFrames[c]) {
+    // A dry list takes frames sixteen at a time, so a fight whose number of routines alive at once
+    // keeps climbing allocates once per sixteen more, not for each one.
+    const std::size_t frameSize = (c + 1) * FrameGranule;
+    auto* block = static_cast<unsigned char*>(::operator new(frameSize* FramesPerBlock));
+    for (std::size_t i = FramesPerBlock; i-- > 0;) {
+      auto* f = reinterpret_cast<FreeFrame*>(block + i * frameSize);
+      f->next = t_freeFrames[c];
+      t_freeFrames[c] = f;
+    }
   }
-  return ::operator new((c + 1) * FrameGranule);
+  FreeFrame* f = t_freeFrames[c];
+  t_freeFrames[c] = f->next;
+  return f;
 }
 
 void Routine::promise_type::operator delete(void* frame, std::size_t size) noexcept {

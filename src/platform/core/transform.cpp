@@ -1,5 +1,5 @@
 // Transform hierarchy and placement. World placement is cached and recomputed on demand; a write
-// marks the node and its descendants dirty and bumps their version.
+// stamps the node and marks it and its descendants dirty.
 #include "platform/core/transform.h"
 
 #include "platform/core/game_object.h"
@@ -13,15 +13,16 @@ namespace Engine {
 Transform::~Transform() = default;
 
 void Transform::MarkDirty() {
-  ++version_;
-  if (worldDirty_) {
-    // Descendants of a dirty node are dirty already; still bump their versions so observers of a
-    // child (a collider on it) notice the move.
-    for (Transform* c : children_) c->MarkDirty();
-    return;
-  }
+  stamp_ = ++writeCounter_;
+  MarkWorldDirty();
+}
+
+void Transform::MarkWorldDirty() {
+  // Descendants of a dirty node are dirty already (a node is brought up to date only after its
+  // parent), so the walk stops at the first dirty one.
+  if (worldDirty_) return;
   worldDirty_ = true;
-  for (Transform* c : children_) c->MarkDirty();
+  for (Transform* c : children_) c->MarkWorldDirty();
 }
 
 void Transform::UpdateWorld() const {

@@ -17,7 +17,7 @@ enum class Space { World, Self };
 
 class Transform {
  public:
-  explicit Transform(GameObject& owner) : owner_(&owner) {}
+  explicit Transform(GameObject& owner) : owner_(&owner), stamp_(++writeCounter_) {}
   virtual ~Transform();
   Transform(const Transform&) = delete;
   Transform& operator=(const Transform&) = delete;
@@ -81,8 +81,14 @@ class Transform {
   void Rotate(Vec3 axis, float degrees, Space space = Space::Self);
   void LookAt(Vec3 worldTarget, Vec3 worldUp = Vec3s::Up);
 
-  // Bumped by every write to this node or an ancestor; lets physics notice direct writes.
-  uint32_t Version() const { return version_; }
+  // Changes with every write to this node or an ancestor; lets physics notice direct writes. Each
+  // write stamps only the node written (stamps rise with every write, program-wide), and the version
+  // is the newest stamp on the way to the root, so a write costs nothing per descendant.
+  uint64_t Version() const {
+    uint64_t v = stamp_;
+    for (const Transform* t = parent_; t; t = t->parent_) v = t->stamp_ > v ? t->stamp_ : v;
+    return v;
+  }
 
  protected:
   void MarkDirty();
@@ -99,6 +105,7 @@ class Transform {
   friend class GameObject;
   friend struct Runtime::Impl;
   void UpdateWorld() const;
+  void MarkWorldDirty();
   void DetachFromParent();
 
   GameObject* owner_;
@@ -107,7 +114,9 @@ class Transform {
   Vec3 localPosition_{0, 0, 0};
   Quat localRotation_{1, 0, 0, 0};
   Vec3 localScale_{1, 1, 1};
-  uint32_t version_ = 0;
+  // Scene objects are touched on the main thread only, so a plain counter serves.
+  static inline uint64_t writeCounter_ = 0;
+  uint64_t stamp_;
   mutable bool worldDirty_ = true;
   mutable Mat4 localToWorld_{1.0f};
   mutable Vec3 worldPosition_{0, 0, 0};

@@ -179,6 +179,8 @@ int Navigation::Impl::Register(NavMeshAgent& agent) {
   } else {
     slot = static_cast<int>(agents.size());
     agents.emplace_back();
+    // Every slot may come free at once (a wave dying): the list of free ones is kept as large.
+    if (freeSlots.capacity() < agents.capacity()) freeSlots.reserve(agents.capacity());
   }
   NavAgentState& st = agents[static_cast<size_t>(slot)];
   st = NavAgentState{};

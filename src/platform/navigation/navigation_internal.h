@@ -45,7 +45,7 @@ struct NavAgentState {
   Vec3 steeringTarget{0, 0, 0};
   float remaining = Unknown;
   bool endInSight = false;  // the last corner found is the end of the path
-  uint32_t nodeVersion = 0;
+  uint64_t nodeVersion = 0;
   bool hasWritten = false;
   bool warnedOffSurface = false;
   bool warnedDestination = false;

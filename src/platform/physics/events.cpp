@@ -5,6 +5,7 @@
 #include "platform/core/time.h"
 
 #include <algorithm>
+#include <deque>
 
 namespace Engine::PhysicsDetail {
 namespace {
@@ -180,6 +181,25 @@ struct Delivery {
   Vec3 point{0}, normal{0}, relativeVelocity{0};  // contacts: normal from b to a, velocity of a minus b
 };
 
+// Receiver lists kept with their capacity, one per nesting depth (a callback may cause another
+// delivery), so a delivery allocates nothing once the lists have grown to the largest object.
+class ReceiverList {
+ public:
+  ReceiverList() {
+    if (depth_ == lists_.size()) lists_.emplace_back();
+    list_ = &lists_[depth_++];
+  }
+  ~ReceiverList() { --depth_; }
+  ReceiverList(const ReceiverList&) = delete;
+  ReceiverList& operator=(const ReceiverList&) = delete;
+  std::vector<Component*>& operator*() { return *list_; }
+
+ private:
+  static inline std::deque<std::vector<Component*>> lists_;  // a deque keeps outer lists in place
+  static inline size_t depth_ = 0;
+  std::vector<Component*>* list_;
+};
+
 // Calls both objects' components about one notice. Callbacks may move, add or destroy anything,
 // so everything is reached again through handles between calls.
 void Deliver(const Delivery& e) {
@@ -193,8 +213,8 @@ void Deliver(const Delivery& e) {
     for (GameObject* target : receivers) {
       if (!target) continue;
       Handle<GameObject> guard(target);
-      std::vector<Component*> list;
-      list.reserve(target->ComponentCount());
+      ReceiverList lease;
+      std::vector<Component*>& list = *lease;
       if (e.kind == Notice::CollisionEnter) {
         Collision col;
         col.collider = other;

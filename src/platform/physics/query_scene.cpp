@@ -67,16 +67,15 @@ QueryEntry EntryOf(ColliderRecord& rec) {
       e.shape = EntryShape::Other;
       break;
   }
-  if (rec.shape) {
-    e.bounds = BoundsOf(*rec.shape, w);
-  } else {
-    e.bounds = {e.position, e.position};
-  }
   if (e.shape == EntryShape::Box) {
     // Exact bounds of the box (Bullet's include its margin).
     const Mat3 a(glm::abs(e.rotation[0]), glm::abs(e.rotation[1]), glm::abs(e.rotation[2]));
     const Vec3 extent = a * e.half;
     e.bounds = {e.position - extent, e.position + extent};
+  } else if (rec.shape) {
+    e.bounds = BoundsOf(*rec.shape, w);
+  } else {
+    e.bounds = {e.position, e.position};
   }
   return e;
 }

@@ -329,10 +329,38 @@ void World::PlaceStandalone(ColliderRecord& rec) {
   if (rec.object) {
     rec.object->setWorldTransform(rec.world);
     if (rec.inWorld) {
-      dynamics_->updateSingleAabb(rec.object.get());
+      RefitBroadphase(*rec.object);
       queryScene_.Update(rec);
     }
   }
+}
+
+void World::RefitBroadphase(btCollisionObject& object) {
+  // A collider that moves with an animated bone (a hit box) is placed every step but travels a few
+  // centimetres. Bullet is told only when it leaves the box it was last given, and then gets a box
+  // with room to spare, so most placements cost a containment test instead of a re-insertion in the
+  // broadphase tree and a search for new pairs. Pairs are only candidates: contacts and trigger
+  // overlaps are still tested on the exact shapes.
+  auto* proxy = static_cast<btDbvtProxy*>(object.getBroadphaseHandle());
+  if (!proxy || !proxy->leaf) {
+    dynamics_->updateSingleAabb(&object);
+    return;
+  }
+  btVector3 mn, mx;
+  object.getCollisionShape()->getAabb(object.getWorldTransform(), mn, mx);
+  const btVector3 contact(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
+  mn -= contact;
+  mx += contact;
+  if (proxy->leaf->volume.Contain(btDbvtVolume::FromMM(mn, mx))) {
+    // The same box again: Bullet only notes that the collider is still moving, which keeps it
+    // among the moving ones rather than re-filing it with the still ones and back next step.
+    const btVector3 heldMin = proxy->m_aabbMin, heldMax = proxy->m_aabbMax;
+    broadphase_->setAabb(proxy, heldMin, heldMax, dispatcher_.get());
+    return;
+  }
+  constexpr float slack = 0.3f;
+  const btVector3 room(slack, slack, slack);
+  broadphase_->setAabb(proxy, mn - room, mx + room, dispatcher_.get());
 }
 
 void World::PlaceCharacter(ColliderRecord& rec, Vec3 nodePosition) {

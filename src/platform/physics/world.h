@@ -34,8 +34,8 @@ struct ColliderRecord {
   size_t slot = 0;  // index in World::colliders_
   bool trigger = false;
   bool inWorld = false;
-  bool needsShape = true;  // shape settings changed
-  uint32_t version = ~0u;  // node version last pulled
+  bool needsShape = true;    // shape settings changed
+  uint64_t version = ~0ull;  // node version last pulled
   Vec3 scale{1, 1, 1};
   // The shape in world units (scale applied) for containment tests.
   Vec3 halfExtents{0, 0, 0};
@@ -59,7 +59,7 @@ struct BodyRecord {
   size_t slot = 0;
   bool inWorld = false;
   bool needsBuild = true;
-  uint32_t version = ~0u;
+  uint64_t version = ~0ull;
   std::unique_ptr<btCompoundShape> compound;
   std::unique_ptr<btRigidBody> body;
   std::vector<ColliderRecord*> children;
@@ -168,6 +168,8 @@ class World final : public Subsystem {
   void RebuildStructure();
   void BuildColliderShape(ColliderRecord& rec);
   void PlaceStandalone(ColliderRecord& rec);
+  // Tells the broadphase of a placed collider's new bounds when they leave the box it holds.
+  void RefitBroadphase(btCollisionObject& object);
   void AddStandalone(ColliderRecord& rec);
   void RemoveStandalone(ColliderRecord& rec);
   void BuildBody(BodyRecord& rec);

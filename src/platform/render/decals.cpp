@@ -56,6 +56,8 @@ void Decals::Spawn(Vec3 point, Vec3 normal, DecalKind kind, float size, float li
   const float now = Time::GameTime();
   RenderInternal::DecalInstance d{point, n, t, kind, size, now, now + lifetime, tint};
   if (s.ring.size() < static_cast<size_t>(s.capacity)) {
+    // The whole ring at once: growing it a decal at a time would allocate again and again in play.
+    if (s.ring.capacity() < static_cast<size_t>(s.capacity)) s.ring.reserve(static_cast<size_t>(s.capacity));
     s.ring.push_back(d);
   } else {
     s.ring[s.next] = d;

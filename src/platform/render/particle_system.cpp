@@ -38,6 +38,11 @@ void ParticleSystem::Awake() {
   particles_.resize(static_cast<size_t>(std::max(1, settings.maxParticles)));
 }
 
+void ParticleSystem::ReserveParticles() {
+  particles_.resize(static_cast<size_t>(std::max(1, settings.maxParticles)));
+  count_ = std::min(count_, static_cast<int>(particles_.size()));
+}
+
 void ParticleSystem::Start() {
   if (settings.playOnAwake && !started_) Play();
 }

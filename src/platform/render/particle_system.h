@@ -70,6 +70,9 @@ class ParticleSystem : public Component {
   int ParticleCount() const { return count_; }
   // Emits n particles at once.
   void Emit(int n);
+  // Sizes the particle store for settings.maxParticles now (a pool does this for its copies, so
+  // their first use in play allocates nothing); otherwise it happens when the system wakes.
+  void ReserveParticles();
   // Advances by seconds of game time (the component does this itself every frame).
   void Simulate(float dt);
 

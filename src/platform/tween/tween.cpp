@@ -454,7 +454,15 @@ bool Manager::TargetLost(const Node& n) const {
 }
 
 Value4 Manager::Read(const Node& n) const {
-  if (n.prop == Prop::Custom) return n.get ? n.get() : n.start;
+  if (n.prop == Prop::Custom) {
+    if (n.getColor) {
+      const Color c = n.getColor();
+      Value4 v;
+      v.v[0] = c.r, v.v[1] = c.g, v.v[2] = c.b, v.v[3] = c.a;
+      return v;
+    }
+    return n.get ? n.get() : n.start;
+  }
   Transform* t = OwnerTransform(n);
   if (!t) return {};
   const bool euler = n.interp == Interp::Euler;
@@ -479,7 +487,10 @@ Value4 Manager::Read(const Node& n) const {
 
 void Manager::Write(const Node& n, const Value4& v) const {
   if (n.prop == Prop::Custom) {
-    if (n.set) n.set(v);
+    if (n.setColor)
+      n.setColor(Color(v.v[0], v.v[1], v.v[2], v.v[3]));
+    else if (n.set)
+      n.set(v);
     return;
   }
   Transform* t = OwnerTransform(n);

@@ -437,23 +437,21 @@ Tween To(std::function<Vec3()> get, std::function<void(Vec3)> set, Vec3 end, flo
       },
       3, XYZ, V(end.x, end.y, end.z), duration);
 }
+namespace {
+Tween ColorTween(std::function<Color()> get, std::function<void(Color)> set, uint8_t mask, Value4 end,
+                 float duration) {
+  Tween t = MakeValueTween(nullptr, nullptr, 4, mask, end, duration);
+  Node& n = M().At(TweenAccess::Index(t));
+  n.getColor = std::move(get);
+  n.setColor = std::move(set);
+  return t;
+}
+}  // namespace
 Tween To(std::function<Color()> get, std::function<void(Color)> set, Color end, float duration) {
-  return MakeValueTween(
-      [g = std::move(get)] {
-        Color c = g();
-        return V(c.r, c.g, c.b, c.a);
-      },
-      [s = std::move(set)](const Value4& v) { s(Color(v.v[0], v.v[1], v.v[2], v.v[3])); }, 4, All,
-      V(end.r, end.g, end.b, end.a), duration);
+  return ColorTween(std::move(get), std::move(set), All, V(end.r, end.g, end.b, end.a), duration);
 }
 Tween Fade(std::function<Color()> get, std::function<void(Color)> set, float endAlpha, float duration) {
-  return MakeValueTween(
-      [g = std::move(get)] {
-        Color c = g();
-        return V(c.r, c.g, c.b, c.a);
-      },
-      [s = std::move(set)](const Value4& v) { s(Color(v.v[0], v.v[1], v.v[2], v.v[3])); }, 4, W,
-      V(0, 0, 0, endAlpha), duration);
+  return ColorTween(std::move(get), std::move(set), W, V(0, 0, 0, endAlpha), duration);
 }
 Tween Float(float from, float to, float duration, std::function<void(float)> set) {
   Tween t = MakeValueTween(

@@ -77,6 +77,10 @@ struct Node {
   Value4 start, end, change, endGiven;
   std::function<Value4()> get;
   std::function<void(const Value4&)> set;
+  // A colour's getter and setter kept as given: wrapped in the two above they would no longer fit
+  // std::function's own storage, and every fade would allocate.
+  std::function<Color()> getColor;
+  std::function<void(Color)> setColor;
 
   // Sequence.
   std::vector<Entry> entries;

@@ -209,9 +209,44 @@ TEST_F(Lifecycle, TransformsKeepWorldPlacementWhenReparented) {
   EXPECT_NEAR(b->GetTransform().Position().x, 2, 1e-4f);
   EXPECT_EQ(a->GetTransform().Find("b"), &b->GetTransform());
   EXPECT_EQ(a->GetTransform().Find("x"), nullptr);
-  uint32_t v = b->GetTransform().Version();
+  uint64_t v = b->GetTransform().Version();
   a->GetTransform().SetPosition({3, 0, 0});
   EXPECT_NE(b->GetTransform().Version(), v);  // observers of a child see the move
+}
+
+// A write stamps only the node written; descendants see it through their ancestors, however deep,
+// whether their placement was read since or not, and a new parent counts as a move.
+TEST_F(Lifecycle, TransformVersionsFollowWritesAnywhereAbove) {
+  auto* root = GameObject::Create("root");
+  auto* mid = GameObject::Create("mid");
+  auto* leaf = GameObject::Create("leaf");
+  auto* other = GameObject::Create("other");
+  mid->GetTransform().SetParent(&root->GetTransform());
+  leaf->GetTransform().SetParent(&mid->GetTransform());
+  Transform& t = leaf->GetTransform();
+  uint64_t v = t.Version();
+  (void)t.Position();
+  EXPECT_EQ(t.Version(), v);  // reading changes nothing
+  other->GetTransform().SetPosition({5, 0, 0});
+  EXPECT_EQ(t.Version(), v);  // nor does a write elsewhere
+  for (int dirtyFirst = 0; dirtyFirst < 2; ++dirtyFirst) {
+    if (!dirtyFirst) (void)t.Position();
+    v = t.Version();
+    root->GetTransform().SetPosition({static_cast<float>(dirtyFirst) + 1, 0, 0});
+    EXPECT_NE(t.Version(), v);
+    EXPECT_NEAR(t.Position().x, static_cast<float>(dirtyFirst) + 1, 1e-5f);
+  }
+  v = t.Version();
+  mid->GetTransform().SetLocalRotation(Math::Euler(0, 90, 0));
+  EXPECT_NE(t.Version(), v);
+  v = t.Version();
+  t.SetParent(&other->GetTransform());
+  EXPECT_NE(t.Version(), v);
+  v = t.Version();
+  root->GetTransform().SetPosition({9, 0, 0});  // its old ancestors no longer move it
+  EXPECT_EQ(t.Version(), v);
+  other->GetTransform().SetPosition({6, 0, 0});
+  EXPECT_NE(t.Version(), v);
 }
 
 }  // namespace
