@@ -201,8 +201,8 @@ bool Fight::Load(int maxFrames) {
   for (int i = 0; i < maxFrames && !PlayerBehaviour::GetInstance(); ++i) impl_->runtime->Step(FrameTime);
   if (Engine::SceneManager::IsLoading() || !PlayerBehaviour::GetInstance()) {
     Engine::Log::Errorf("The fight did not start: {}", Engine::SceneManager::IsLoading()
-                                                            ? "the scene is still loading after two minutes"
-                                                            : "the scene has no player");
+                                                           ? "the scene is still loading after two minutes"
+                                                           : "the scene has no player");
     return false;
   }
   // The wave generator sends its first wave on its first frames: count the fighters after it.
@@ -222,10 +222,23 @@ void Fight::Impl::AddFighters() {
   const int soldiers = std::max(0, setup.soldiers - static_cast<int>(InScene<EnemyBehaviour>().size()));
   const int zombies = std::max(0, setup.zombies - static_cast<int>(InScene<ZombieBehaviour>().size()));
   // Soldiers on two rings at shooting range, facing the player: standing attackers, and every third
-  // one strafing. Zombies closer in, so they reach the player within seconds.
+  // one strafing. Zombies closer in, so they reach the player within seconds. More than two rings
+  // hold (a soldier every 3 m, a zombie every 2 m) spread over further rings across the whole
+  // field, which the spares of a ring that runs off the ground also move on to.
+  const auto capacity = [](float radius, float spacing) {
+    return static_cast<int>(6.2831853f * radius / spacing);
+  };
+  std::vector<Vec3> soldierPoints;
   const int inner = soldiers / 2;
-  std::vector<Vec3> soldierPoints = Ring(player, 14, inner, 10);
-  for (const Vec3& p : Ring(player, 22, soldiers - inner, 25)) soldierPoints.push_back(p);
+  if (inner <= capacity(14, 3) && soldiers - inner <= capacity(22, 3)) {
+    soldierPoints = Ring(player, 14, inner, 10);
+    for (const Vec3& p : Ring(player, 22, soldiers - inner, 25)) soldierPoints.push_back(p);
+  } else {
+    for (float radius = 14; static_cast<int>(soldierPoints.size()) < soldiers && radius < 80; radius += 8) {
+      const int want = std::min(capacity(radius, 3), soldiers - static_cast<int>(soldierPoints.size()));
+      for (const Vec3& p : Ring(player, radius, want, radius)) soldierPoints.push_back(p);
+    }
+  }
   for (size_t i = 0; i < soldierPoints.size(); ++i) {
     const Vec3 p = soldierPoints[i];
     const float yaw = YawTowards(p, player);
@@ -234,8 +247,18 @@ void Fight::Impl::AddFighters() {
     else
       Content::BuildStandingAttacker(p, yaw);
   }
-  for (const Vec3& p : Ring(player, 9 + static_cast<float>(zombies % 3), zombies, 0))
-    Content::BuildZombie(p, YawTowards(p, player));
+  std::vector<Vec3> zombiePoints;
+  const float zombieRadius = 9 + static_cast<float>(zombies % 3);
+  if (zombies <= capacity(zombieRadius, 2)) {
+    zombiePoints = Ring(player, zombieRadius, zombies, 0);
+  } else {
+    for (float radius = zombieRadius; static_cast<int>(zombiePoints.size()) < zombies && radius < 80;
+         radius += 4) {
+      const int want = std::min(capacity(radius, 2), zombies - static_cast<int>(zombiePoints.size()));
+      for (const Vec3& p : Ring(player, radius, want, radius * 3)) zombiePoints.push_back(p);
+    }
+  }
+  for (const Vec3& p : zombiePoints) Content::BuildZombie(p, YawTowards(p, player));
 }
 
 // The player's hand on the mouse: turn the view a part of the way to the nearest living enemy's

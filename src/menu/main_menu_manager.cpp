@@ -60,8 +60,8 @@ void MainMenuManager::Start() {
   RefreshTexts();
   BackgroundMusic = GetGameObject().GetComponent<Engine::AudioSource>();
   if (!BackgroundMusic) BackgroundMusic = GetGameObject().AddComponent<Engine::AudioSource>();
+  // The second piece is made when its turn comes, twenty seconds on, not before the first frame.
   if (!Music1) Music1 = Engine::Sounds::Get("Music_Menu_1");
-  if (!Music2) Music2 = Engine::Sounds::Get("Music_Menu_2");
   StartCoroutine(MainMenuMusic());
 }
 
@@ -114,6 +114,7 @@ Engine::Routine MainMenuManager::MainMenuMusic() {
   for (;;) {
     for (Engine::AudioClipRef* clip : {&Music1, &Music2}) {
       Engine::AudioSource* source = BackgroundMusic.Get();
+      if (!*clip && clip == &Music2) *clip = Engine::Sounds::Get("Music_Menu_2");
       if (!source || !*clip) co_return;
       source->SetClip(*clip);
       source->Play();

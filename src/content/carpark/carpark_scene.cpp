@@ -154,7 +154,7 @@ void BuildCarparkScene(Engine::SceneBuild& build) {
   build.Do([level] { *level = BuildLevel(); });
   Engine::AddNavMeshBuildSteps(
       build, [level] { return Engine::CollectNavMeshGeometry(level->Get(), Engine::LayerMask::AllLayers); },
-      SurfaceSettings(), {});
+      SurfaceSettings(), NavigationCacheFolder());
   build.Do(AddPlayServices);
   build.Do(Cars);
   build.Do([] { BuildPlayerAt(Carpark::Spawn, 0); });

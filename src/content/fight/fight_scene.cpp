@@ -155,7 +155,7 @@ void BuildFightScene(Engine::SceneBuild& build) {
   // Baked from the level's static colliders only: crates and characters are not walls.
   Engine::AddNavMeshBuildSteps(
       build, [level] { return Engine::CollectNavMeshGeometry(level->Get(), Engine::LayerMask::AllLayers); },
-      SurfaceSettings(), {});
+      SurfaceSettings(), NavigationCacheFolder());
   build.Do(Crates);
   // Two cars at the yard's far corners, away from every patrol.
   build.Do([] {

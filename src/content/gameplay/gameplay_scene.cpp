@@ -65,8 +65,7 @@ std::filesystem::path& CacheOverride() {
 
 std::filesystem::path NavigationCacheFolder() {
   if (!CacheOverride().empty()) return CacheOverride();
-  if (Engine::KeyValueStore* store = Engine::Store::Instance()) return store->Directory() / "navigation";
-  return {};
+  return Content::NavigationCacheFolder();
 }
 
 void SetNavigationCacheFolder(std::filesystem::path folder) {

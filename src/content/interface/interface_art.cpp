@@ -34,20 +34,26 @@ Sdf Chamfer(Vec2 half, float cut) {
 
 std::unique_ptr<Sprite> Mask(const char* name, const Sdf& shape, int width, int height,
                              Vec4 border = {0, 0, 0, 0}) {
-  return std::make_unique<Sprite>(name, width, height, Rasterise(shape, width, height), border);
+  return std::make_unique<Sprite>(
+      name, width, height,
+      Sprite::Painter([shape, width, height] { return Rasterise(shape, width, height); }), border);
 }
 
 // Two masks in one sprite: a faint fill and full-strength lines over it.
 std::unique_ptr<Sprite> TwoTone(const char* name, const Sdf& fill, float fillAlpha, const Sdf& lines,
                                 int size) {
-  std::vector<uint8_t> a = Rasterise(fill, size), b = Rasterise(lines, size);
-  for (size_t i = 3; i < a.size(); i += 4)
-    a[i] = static_cast<uint8_t>(std::max(static_cast<float>(a[i]) * fillAlpha, static_cast<float>(b[i])));
-  return std::make_unique<Sprite>(name, size, size, std::move(a));
+  return std::make_unique<Sprite>(
+      name, size, size, Sprite::Painter([fill, fillAlpha, lines, size] {
+        std::vector<uint8_t> a = Rasterise(fill, size), b = Rasterise(lines, size);
+        for (size_t i = 3; i < a.size(); i += 4)
+          a[i] =
+              static_cast<uint8_t>(std::max(static_cast<float>(a[i]) * fillAlpha, static_cast<float>(b[i])));
+        return a;
+      }));
 }
 
 // Transparent in the middle, growing opaque towards the edges and corners.
-std::unique_ptr<Sprite> VignetteSprite() {
+std::vector<uint8_t> VignettePixels() {
   const int size = 128;
   std::vector<uint8_t> px(static_cast<size_t>(size) * size * 4, 255);
   for (int y = 0; y < size; ++y) {
@@ -60,7 +66,11 @@ std::unique_ptr<Sprite> VignetteSprite() {
           static_cast<uint8_t>(std::lround(t * t * 230));
     }
   }
-  return std::make_unique<Sprite>(Art::Vignette, size, size, std::move(px));
+  return px;
+}
+
+std::unique_ptr<Sprite> VignetteSprite() {
+  return std::make_unique<Sprite>(Art::Vignette, 128, 128, Sprite::Painter(VignettePixels));
 }
 
 Sdf Skull() {
@@ -289,7 +299,8 @@ void RegisterSprites() {
       const std::string tag = stats.tag;
       // 320 × 128: the frame's x spans -1..1 and y -0.4..0.4.
       Engine::Sprites::Register(name, [name, tag] {
-        return std::make_unique<Sprite>(name, 320, 128, Rasterise(WeaponShape(tag), 320, 128));
+        return std::make_unique<Sprite>(
+            name, 320, 128, Sprite::Painter([tag] { return Rasterise(WeaponShape(tag), 320, 128); }));
       });
     }
     return true;

@@ -6,6 +6,7 @@
 #include "content/play/shot_pools.h"
 #include "core/game_manager.h"
 #include "platform/audio/audio_source.h"
+#include "platform/store/store.h"
 #include "player/desired_frame_rate.h"
 #include "progress/my_audio_manager.h"
 
@@ -27,6 +28,11 @@ void AddPlayServices() {
   ads->AddComponent<AdmobAds>();
   ads->AddComponent<RewardedVideoAds>();
   Engine::GameObject::Create(PlayServiceNames::ShotPools)->AddComponent<ShotPools>();
+}
+
+std::filesystem::path NavigationCacheFolder() {
+  if (Engine::KeyValueStore* store = Engine::Store::Instance()) return store->Directory() / "navigation";
+  return {};
 }
 
 }  // namespace Content

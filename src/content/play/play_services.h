@@ -3,6 +3,8 @@
 
 #include "platform/core/game_object.h"
 
+#include <filesystem>
+
 namespace Content {
 
 namespace PlayServiceNames {
@@ -19,5 +21,10 @@ inline constexpr const char* ShotPools = "ShotPools";  // sizes the pools of bul
 // scene's GameManager, DesiredFrameRate, ShotPools and the ad controllers (kept from the first scene
 // on). Call it once per scene, before the player is built.
 void AddPlayServices();
+
+// Where playing scenes keep their baked navigation surfaces: "navigation" in the store's directory
+// (empty, so nothing is cached, when no store is open). A scene's surface is then baked once per
+// change of its geometry, not at every start.
+std::filesystem::path NavigationCacheFolder();
 
 }  // namespace Content

@@ -21,6 +21,25 @@ Texture::Texture(int width, int height, std::vector<uint8_t> rgba, bool filter, 
   pixels_.resize(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4, 255);
 }
 
+Texture::Texture(int width, int height, Painter paint, bool filter, bool repeat)
+    : width_(std::max(1, width)),
+      height_(std::max(1, height)),
+      paint_(std::move(paint)),
+      filter_(filter),
+      repeat_(repeat),
+      serial_(RenderInternal::NextSerial()) {
+  if (!paint_) pixels_.resize(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4, 255);
+}
+
+const std::vector<uint8_t>& Texture::Pixels() const {
+  if (paint_) {
+    pixels_ = paint_();
+    paint_ = nullptr;
+    pixels_.resize(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4, 255);
+  }
+  return pixels_;
+}
+
 Texture::~Texture() {
   RenderInternal::ReleaseTextureGpu(serial_);
 }
@@ -29,6 +48,7 @@ void Texture::SetPixels(int width, int height, std::vector<uint8_t> rgba) {
   width_ = std::max(1, width);
   height_ = std::max(1, height);
   pixels_ = std::move(rgba);
+  paint_ = nullptr;
   pixels_.resize(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4, 255);
   ++version_;
 }
@@ -37,7 +57,7 @@ Color Texture::GetPixel(int x, int y) const {
   x = std::clamp(x, 0, width_ - 1);
   y = std::clamp(y, 0, height_ - 1);
   const uint8_t* p =
-      &pixels_[(static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)) * 4];
+      &Pixels()[(static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)) * 4];
   return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f};
 }
 
@@ -263,7 +283,11 @@ TexturePtr Surface(SurfaceKind kind, int size, uint32_t seed) {
       gen = Roof;
       break;
   }
-  auto tex = FromFunction(s, s, [&](float u, float v) { return gen(u, v, seed); });
+  // Painted when first uploaded or sampled: a headless run draws none of them.
+  auto tex =
+      std::make_shared<Texture>(s, s, Texture::Painter([gen, s, seed] {
+                                  return Paint(s, s, [&](float u, float v) { return gen(u, v, seed); });
+                                }));
   cache.emplace(key, tex);
   return tex;
 }

@@ -1,10 +1,12 @@
-// Textures: RGBA8 pixels kept on the CPU (so they exist headless) and uploaded lazily by the
-// renderer; procedural surface textures for the content (concrete, dirt, grass, metal, ...).
+// Textures: RGBA8 pixels kept on the CPU (painted when first read, so a headless run that never
+// reads them never makes them) and uploaded lazily by the renderer; procedural surface textures for
+// the content (concrete, dirt, grass, metal, ...).
 #pragma once
 
 #include "platform/core/math.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -15,6 +17,9 @@ class Texture {
   // rgba holds width × height × 4 bytes, rows from the top. filter: smooth (with mipmaps) or
   // nearest; repeat: tiles outside 0..1, else clamps to the edge.
   Texture(int width, int height, std::vector<uint8_t> rgba, bool filter = true, bool repeat = true);
+  // A texture whose pixels paint() makes the first time they are read (uploaded or sampled).
+  using Painter = std::function<std::vector<uint8_t>()>;
+  Texture(int width, int height, Painter paint, bool filter = true, bool repeat = true);
   ~Texture();
   Texture(const Texture&) = delete;
   Texture& operator=(const Texture&) = delete;
@@ -23,7 +28,8 @@ class Texture {
   int Height() const { return height_; }
   bool Filter() const { return filter_; }
   bool Repeat() const { return repeat_; }
-  const std::vector<uint8_t>& Pixels() const { return pixels_; }
+  const std::vector<uint8_t>& Pixels() const;  // painted now if not yet
+  bool Painted() const { return !paint_; }
   // Replaces the pixels (the size may change); the GPU copy follows at the next frame.
   void SetPixels(int width, int height, std::vector<uint8_t> rgba);
   Color GetPixel(int x, int y) const;  // clamped coordinates, colour components 0..1
@@ -34,7 +40,8 @@ class Texture {
  private:
   int width_;
   int height_;
-  std::vector<uint8_t> pixels_;
+  mutable std::vector<uint8_t> pixels_;
+  mutable Painter paint_;  // set until the pixels are painted
   bool filter_;
   bool repeat_;
   uint64_t serial_;
@@ -76,8 +83,10 @@ float TileFbm(float x, float y, int period, int octaves, uint32_t seed);
 
 }  // namespace TextureGen
 
+namespace TextureGen {
+// The pixels of FromFunction.
 template <class F>
-TexturePtr TextureGen::FromFunction(int width, int height, F&& colorAt, bool filter, bool repeat) {
+std::vector<uint8_t> Paint(int width, int height, F&& colorAt) {
   std::vector<uint8_t> px(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
@@ -90,7 +99,14 @@ TexturePtr TextureGen::FromFunction(int width, int height, F&& colorAt, bool fil
       p[3] = static_cast<uint8_t>(Math::Clamp01(c.a) * 255.0f + 0.5f);
     }
   }
-  return std::make_shared<Texture>(width, height, std::move(px), filter, repeat);
+  return px;
+}
+}  // namespace TextureGen
+
+template <class F>
+TexturePtr TextureGen::FromFunction(int width, int height, F&& colorAt, bool filter, bool repeat) {
+  return std::make_shared<Texture>(width, height, Paint(width, height, std::forward<F>(colorAt)), filter,
+                                   repeat);
 }
 
 }  // namespace Engine

@@ -1,6 +1,6 @@
 // Sprites and the generated sprite library: each shape or icon is a signed-distance function over
-// the square [-1, 1]² (y up, negative inside), rasterised once with anti-aliased edges into a white
-// mask that the image's colour tints.
+// the square [-1, 1]² (y up, negative inside), rasterised once (when first drawn or hit-tested) with
+// anti-aliased edges into a white mask that the image's colour tints.
 #include "platform/ui/sprite.h"
 
 #include "platform/render/render2d.h"
@@ -22,10 +22,29 @@ Sprite::Sprite(std::string name, int width, int height, std::vector<uint8_t> rgb
   pixels_.resize(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4, 255);
 }
 
+Sprite::Sprite(std::string name, int width, int height, Painter paint, Vec4 border)
+    : name_(std::move(name)),
+      width_(std::max(1, width)),
+      height_(std::max(1, height)),
+      paint_(std::move(paint)),
+      border_(border) {
+  if (!paint_) pixels_.resize(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4, 255);
+}
+
+const std::vector<uint8_t>& Sprite::Pixels() const {
+  if (paint_) {
+    pixels_ = paint_();
+    paint_ = nullptr;
+    // A painter that gives the wrong amount is padded with opaque white, as the other form is.
+    pixels_.resize(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4, 255);
+  }
+  return pixels_;
+}
+
 float Sprite::AlphaAt(Vec2 uv) const {
   const int x = std::clamp(static_cast<int>(uv.x * static_cast<float>(width_)), 0, width_ - 1);
   const int y = std::clamp(static_cast<int>(uv.y * static_cast<float>(height_)), 0, height_ - 1);
-  return pixels_[(static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)) * 4 + 3] /
+  return Pixels()[(static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)) * 4 + 3] /
          255.0f;
 }
 
@@ -33,7 +52,7 @@ uint32_t Sprite::Texture() const {
   // Textures are made on first draw: headless runs never need one.
   if (!textureTried_ && Render2D::Active()) {
     textureTried_ = true;
-    texture_ = Render2D::CreateTexture(width_, height_, pixels_.data(), true);
+    texture_ = Render2D::CreateTexture(width_, height_, Pixels().data(), true);
   }
   return texture_;
 }
@@ -409,8 +428,11 @@ const Sprite* Get(std::string_view name) {
   std::unique_ptr<Sprite> sprite;
   if (auto r = Recipes().find(name); r != Recipes().end()) {
     Recipe recipe = r->second();
-    sprite = std::make_unique<Sprite>(std::string(name), recipe.size, recipe.size,
-                                      Rasterise(recipe.shape, recipe.size), recipe.border);
+    const int size = recipe.size;
+    sprite = std::make_unique<Sprite>(
+        std::string(name), size, size,
+        Sprite::Painter([shape = std::move(recipe.shape), size] { return Rasterise(shape, size); }),
+        recipe.border);
   } else if (auto m = Registered().find(name); m != Registered().end()) {
     sprite = m->second();
   }

@@ -19,11 +19,17 @@ class Sprite {
   // A sprite over width × height RGBA8 pixels (rows from the top). border: left, bottom, right, top
   // in pixels, kept unscaled when the image is drawn sliced.
   Sprite(std::string name, int width, int height, std::vector<uint8_t> rgba, Vec4 border = {0, 0, 0, 0});
+  // A sprite whose pixels are painted the first time they are needed (drawn or hit-tested), so a
+  // run that never draws it (headless) never pays for them. paint returns width × height RGBA8.
+  using Painter = std::function<std::vector<uint8_t>()>;
+  Sprite(std::string name, int width, int height, Painter paint, Vec4 border = {0, 0, 0, 0});
 
   const std::string& Name() const { return name_; }
   Vec2 Size() const { return {static_cast<float>(width_), static_cast<float>(height_)}; }
   Vec4 Border() const { return border_; }
-  const std::vector<uint8_t>& Pixels() const { return pixels_; }
+  // Painted now if not yet.
+  const std::vector<uint8_t>& Pixels() const;
+  bool Painted() const { return !paint_; }
   // Alpha at a point in 0..1 uv (top left origin).
   float AlphaAt(Vec2 uv) const;
   // The renderer's texture, created on first use (0 until a renderer can take it).
@@ -32,7 +38,8 @@ class Sprite {
  private:
   std::string name_;
   int width_, height_;
-  std::vector<uint8_t> pixels_;
+  mutable std::vector<uint8_t> pixels_;
+  mutable Painter paint_;  // set until the pixels are painted
   Vec4 border_;
   mutable uint32_t texture_ = 0;
   mutable bool textureTried_ = false;
