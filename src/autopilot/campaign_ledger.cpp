@@ -89,20 +89,32 @@ void Ledger::EnergyBoughtWithGold() {
   At(K::energy) += Tables::EnergyPack;
 }
 
-void Ledger::LevelStarted(int levelNumber, bool fromNext) {
-  level_ = levelNumber;
-  At(K::energy) -= Tables::LevelEnergyCost;
+void Ledger::LevelChosen(int levelNumber) {
+  // The list stores the choice before the energy is looked at: spawn 0 for the first play of
+  // level 1 (1 once its cutscene was seen), else the level's number; the 0-based number only when
+  // the level before it is won.
   if (levelNumber == 1) {
-    // The list stores the first play as spawn 0; its opening cutscene then marks the story started
-    // and moves the spawn number to 1 (the pilot stays in the level well past the cutscene).
     At(K::LevelNumberUI) = 0;
-    At(K::spanwer) = 1;
-    At(K::startstory1) = 1;
+    At(K::spanwer) = At(K::startstory1) == 1 ? 1 : 0;
     return;
   }
   At(K::spanwer) = levelNumber;
-  // The list stores the level's number only when the level before it is won; Next always does.
-  if (fromNext || At(K::LEVEL(levelNumber - 1)) == 1) At(K::LevelNumberUI) = levelNumber - 1;
+  if (At(K::LEVEL(levelNumber - 1)) == 1) At(K::LevelNumberUI) = levelNumber - 1;
+}
+
+void Ledger::LevelStarted(int levelNumber, bool fromNext) {
+  level_ = levelNumber;
+  At(K::energy) -= Tables::LevelEnergyCost;
+  if (fromNext) {
+    At(K::spanwer) = levelNumber;
+    At(K::LevelNumberUI) = levelNumber - 1;
+  }
+  // The opening cutscene of a first play marks the story started and moves the spawn number to 1
+  // (the pilot stays in the level well past it).
+  if (levelNumber == 1 && At(K::spanwer) == 0) {
+    At(K::spanwer) = 1;
+    At(K::startstory1) = 1;
+  }
 }
 
 void Ledger::NextPressed() {

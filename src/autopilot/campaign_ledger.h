@@ -62,8 +62,9 @@ class Ledger {
   void Carried(const std::string& tag);
   void EnergyBoughtWithCash();
   void EnergyBoughtWithGold();
-  // A level started from the menu's list or the completion panel's Next (which costs energy);
-  // levelNumber 1..20.
+  // A level's button pressed in the menu's list (levelNumber 1..20), started or not.
+  void LevelChosen(int levelNumber);
+  // A level started from the menu's list or the completion panel's Next (which costs energy).
   void LevelStarted(int levelNumber, bool fromNext);
   // The completion panel's Next, whether or not it went on to the next level.
   void NextPressed();

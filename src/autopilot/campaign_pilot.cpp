@@ -189,6 +189,9 @@ Script CampaignPilot::MenuRound() {
   }
   co_await ClearPopups();
   co_await Welcome();
+  // Back from a level the menu opens on the mission list: back to the main panel first, where the
+  // daily reward is.
+  if (ok_ && Shown("Canvas/LevelsPanel")) co_await PressWhenReady("Canvas/LevelsPanel/Frame/Back");
   if (ok_) co_await Daily();
   if (ok_) co_await Shop();
   if (ok_) co_await ChooseLevel();
@@ -251,7 +254,6 @@ Script CampaignPilot::Welcome() {
 
 Script CampaignPilot::Daily() {
   ok_ = true;
-  if (!Shown("Canvas/Menu")) co_return;  // back from a level on the level list: no detour
   c_->SetStatus("daily reward", "the calendar");
   co_await PressWhenReady("Canvas/Menu/Daily", 2 * Second);
   if (!ok_) co_return;
@@ -290,7 +292,6 @@ int CampaignPilot::NextWeaponToBuy() const {
 Script CampaignPilot::Shop() {
   ok_ = false;
   c_->SetStatus("shop", "the weapon shop");
-  if (Shown("Canvas/LevelsPanel")) co_await PressWhenReady("Canvas/LevelsPanel/Frame/Back");
   co_await PressWhenReady("Canvas/Menu/Play");
   if (!ok_) co_return;
   co_await WaitShown("Canvas/WeaponChoose", 2 * Second);
@@ -351,6 +352,7 @@ Script CampaignPilot::ChooseLevel() {
     // Looked at straight after the press: a cached level can be loaded and playing two frames on.
     co_await PressWhenReady(LevelButton(level), 600, 0);
     if (!ok_) co_return;
+    ledger_.LevelChosen(level);
     if (Shown("Canvas/Downloading") || Engine::SceneManager::IsLoading()) {
       nextLevel_ = level;
       ledger_.LevelStarted(level, false);

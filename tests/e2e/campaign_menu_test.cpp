@@ -134,3 +134,37 @@ TEST(CampaignMenu, TheFirstTwoLevelsWonWithNextBetweenThemPayAndUnlockAsTheTable
                      {"spanwer", "2"},
                      {"InGame", "0"}});
 }
+
+// Short of energy, a player back on the mission list claims the day's reward, buys energy with the
+// cash it brings and plays; with neither gold nor cash for a pack it gives up, the store unchanged.
+TEST(CampaignMenu, ShortOfEnergyItBuysWithWhatItHasOrGivesUp) {
+  struct Case {
+    const char* store;
+    int exitCode;
+    const char* stop;
+    std::vector<std::pair<std::string, std::string>> stored;
+  };
+  const std::string returning =
+      "store set welcomes int 1\nstore set name text Kai\nstore set startstory1 int 1\nstore set InGame int "
+      "1\n";
+  const Case cases[] = {
+      {"store set cash int 150\nstore set energy int 2\nstore set gold int 5\n",
+       0,
+       "went home from the level as asked",
+       {{"cash", "150"}, {"gold", "5"}, {"energy", "97"}, {"DAY01", "-1"}}},  // 150 + 200 - 200; 2 + 100 - 5
+      {"store set cash int 199\nstore set energy int 4\nstore set gold int 9\nstore set DAY01 int -1\n",
+       1,
+       "out of energy, with too little gold and cash for more",
+       {{"cash", "199"}, {"gold", "9"}, {"energy", "4"}, {"spanwer", "1"}}},
+  };
+  for (const Case& c : cases) {
+    E2E::TempDir dir;
+    ASSERT_EQ(Drive(dir, returning + c.store).exitCode, 0);
+    const auto run = Campaign(dir, "0");
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.out << run.err;
+    const std::string summary = CampaignLine(run.out);
+    EXPECT_NE(summary.find(" mismatches=0 "), std::string::npos) << run.out;
+    EXPECT_NE(summary.find(std::string("stop=\"") + c.stop + "\""), std::string::npos) << summary;
+    ExpectStored(dir, c.stored);
+  }
+}
