@@ -224,26 +224,44 @@ DriveReply DriveGet(std::string_view path) {
 }
 
 DriveReply DriveAim(float x, float y, float z, int maxFrames) {
-  // Closed loop on the look input: each frame give a part of the remaining turn, then see how far
-  // the view actually turned to learn the input's scale (the camera may smooth or scale it). The
+  // Closed loop on the look input: give a part of the remaining turn, let the view settle (the
+  // camera eases its pitch toward the input's and, over the shoulder, swings round the player as it
+  // turns), then see how far it actually turned to learn the input's scale. Judging only a settled
+  // view keeps the loop from chasing a view still on its way, and `ok` means it stays on target. The
   // mouse is tried first; a scene with no mouse reader gets the rotation axes of the input state.
   const Vec3 target(x, y, z);
   bool useMouse = true;
   float degreesPerPixel = 0.1f;
-  int silentFrames = 0;
-  for (int frame = 0; frame <= maxFrames; ++frame) {
+  int silentTurns = 0;
+  int frames = 0;
+  // Steps until the view stops turning (or the frames run out).
+  auto settle = [&frames, maxFrames] {
+    for (int i = 0; i < 60 && frames < maxFrames; ++i) {
+      const Engine::Camera* before = Engine::Camera::Main();
+      if (!before) return;
+      const Vec3 forward = before->GetTransform().Forward(), position = before->GetTransform().Position();
+      DriveSession::Get().Step(1);
+      ++frames;
+      const Engine::Camera* after = Engine::Camera::Main();
+      if (!after) return;
+      if (Engine::Math::Angle(forward, after->GetTransform().Forward()) < 0.02f &&
+          Engine::Math::Distance(position, after->GetTransform().Position()) < 0.002f)
+        return;
+    }
+  };
+  while (true) {
     Engine::Camera* camera = Engine::Camera::Main();
     if (!camera) return DriveReply::Error("no camera");
     const Engine::Transform& t = camera->GetTransform();
     const Vec3 wanted = target - t.Position();
     if (Engine::Math::SqrMagnitude(wanted) < 1e-6f) return DriveReply::Error("target is at the camera");
-    if (Engine::Math::Angle(t.Forward(), wanted) <= 0.5f) return DriveReply::Ok(std::to_string(frame));
-    if (frame == maxFrames) break;
+    if (Engine::Math::Angle(t.Forward(), wanted) <= 0.5f) return DriveReply::Ok(std::to_string(frames));
+    if (frames >= maxFrames) break;
     float yaw, pitch, wantedYaw, wantedPitch;
     YawPitch(t.Forward(), yaw, pitch);
     YawPitch(wanted, wantedYaw, wantedPitch);
-    const float turnYaw = std::clamp(Engine::Math::DeltaAngle(yaw, wantedYaw) * 0.5f, -15.0f, 15.0f);
-    const float turnPitch = std::clamp((wantedPitch - pitch) * 0.5f, -15.0f, 15.0f);
+    const float turnYaw = std::clamp(Engine::Math::DeltaAngle(yaw, wantedYaw) * 0.7f, -15.0f, 15.0f);
+    const float turnPitch = std::clamp((wantedPitch - pitch) * 0.7f, -15.0f, 15.0f);
     if (useMouse) {
       Engine::Input::InjectMouseMove(turnYaw / degreesPerPixel, turnPitch / degreesPerPixel);
     } else {
@@ -251,19 +269,23 @@ DriveReply DriveAim(float x, float y, float z, int maxFrames) {
       Gunward::InputController::VerticalRotation = -turnPitch;
     }
     DriveSession::Get().Step(1);
+    ++frames;
     if (!useMouse) {
       Gunward::InputController::HorizontalRotation = 0;
       Gunward::InputController::VerticalRotation = 0;
     }
+    settle();
+    camera = Engine::Camera::Main();
+    if (!camera) return DriveReply::Error("no camera");
     float newYaw, newPitch;
     YawPitch(camera->GetTransform().Forward(), newYaw, newPitch);
     const float turned = std::fabs(Engine::Math::DeltaAngle(yaw, newYaw)) + std::fabs(newPitch - pitch);
     const float asked = std::fabs(turnYaw) + std::fabs(turnPitch);
     if (useMouse && asked > 0.05f) {
       if (turned < 1e-3f) {
-        if (++silentFrames >= 3) useMouse = false;
+        if (++silentTurns >= 3) useMouse = false;
       } else {
-        silentFrames = 0;
+        silentTurns = 0;
         degreesPerPixel = std::clamp(degreesPerPixel * turned / asked, 1e-3f, 10.0f);
       }
     }

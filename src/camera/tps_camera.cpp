@@ -9,6 +9,7 @@
 #include "platform/physics/physics.h"
 #include "platform/render/camera.h"
 #include "platform/render/mesh_renderer.h"
+#include "platform/render/skinned_mesh_renderer.h"
 #include "platform/tween/tween.h"
 #include "player/custom_extensions.h"
 #include "player/player_behaviour.h"
@@ -115,6 +116,9 @@ void TPSCamera::UpdateCharacterFade() {
   fadedParts_.clear();
   t->GetComponentsInChildren(fadedParts_, true);
   for (Engine::MeshRenderer* r : fadedParts_) r->fade = fade;
+  fadedBodies_.clear();
+  t->GetComponentsInChildren(fadedBodies_, true);
+  for (Engine::SkinnedMeshRenderer* r : fadedBodies_) r->fade = fade;
 }
 
 void TPSCamera::ChangeState(CameraState* state) {

@@ -19,6 +19,7 @@
 namespace Engine {
 class Camera;
 class MeshRenderer;
+class SkinnedMeshRenderer;
 }  // namespace Engine
 
 namespace Gunward {
@@ -179,6 +180,7 @@ class TPSCamera : public Norvik::Core::Base {
   Engine::Handle<Engine::Camera> _camera;
   float characterFade_ = 1.0f;
   std::vector<Engine::MeshRenderer*> fadedParts_;
+  std::vector<Engine::SkinnedMeshRenderer*> fadedBodies_;
   Engine::Vec3 cachedPivotLocalPos{0, 0, 0};
   std::unique_ptr<CameraPlayerState> playerState;
   std::unique_ptr<CameraPlayerAimingState> playerAimingState;

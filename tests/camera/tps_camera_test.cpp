@@ -9,6 +9,7 @@
 #include "platform/core/random.h"
 #include "platform/render/camera.h"
 #include "platform/render/mesh_renderer.h"
+#include "platform/render/skinned_mesh_renderer.h"
 #include "platform/tween/tween.h"
 #include "player/custom_extensions.h"
 #include "player/player_weapon.h"
@@ -123,6 +124,7 @@ TEST_F(CameraRig, TheCharacterFadesAsAWallPushesTheCameraCloseAndComesBackWhenIt
   auto* body = GameObject::Create("Body");
   body->GetTransform().SetParent(&player->GetTransform(), false);
   auto* part = body->AddComponent<Engine::MeshRenderer>();
+  auto* skin = body->AddComponent<Engine::SkinnedMeshRenderer>();
   world.Step();
   EXPECT_EQ(rig->CharacterFade(), 1.0f);
   EXPECT_EQ(part->fade, 1.0f);
@@ -132,6 +134,7 @@ TEST_F(CameraRig, TheCharacterFadesAsAWallPushesTheCameraCloseAndComesBackWhenIt
   EXPECT_LT(ContainerDistance(), TPSCamera::FadeNear);
   EXPECT_NEAR(rig->CharacterFade(), TPSCamera::FadeFaintest, 1e-4f);
   EXPECT_NEAR(part->fade, TPSCamera::FadeFaintest, 1e-4f);
+  EXPECT_NEAR(skin->fade, TPSCamera::FadeFaintest, 1e-4f) << "the skinned body fades with its gear";
   // Between the fade distances the body is partly seen.
   wall->SetActive(false);
   GameObject* farther = world.Box("FartherWall", {0, 1.6f, -1.0f}, {10, 10, 0.2f});
@@ -141,6 +144,7 @@ TEST_F(CameraRig, TheCharacterFadesAsAWallPushesTheCameraCloseAndComesBackWhenIt
   farther->SetActive(false);
   world.Step(2);
   EXPECT_EQ(part->fade, 1.0f);
+  EXPECT_EQ(skin->fade, 1.0f);
 }
 
 TEST_F(CameraRig, DrivingKeepsALookUpwardsSignedInsteadOfJumpingToTheLowestView) {

@@ -25,6 +25,7 @@
 #include "platform/physics/physics.h"
 #include "platform/render/camera.h"
 #include "platform/render/mesh_renderer.h"
+#include "platform/render/skinned_mesh_renderer.h"
 #include "platform/tween/tween.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/graphic.h"
@@ -462,9 +463,10 @@ TEST_F(ArenaTest, EveryWeaponIsDrawnByItsDigitKeyAndAimsOverTheShoulderOrThrough
       EXPECT_TRUE(w->ScopeSettings.Hands->ActiveInHierarchy()) << tag;
       EXPECT_FALSE(AnyPartDrawn(w->GetGameObject())) << tag;
     } else {
-      // Over the right shoulder, closer than the walking view, the weapon still in the hand.
-      EXPECT_GT(eyeDistance, 0.8f) << tag;
-      EXPECT_LT(eyeDistance, 2.0f) << tag;
+      // Over the right shoulder, closer than the walking view (about 3.2 m from the eyes) yet far
+      // enough that the head stays small beside the crosshair, the weapon still in the hand.
+      EXPECT_GT(eyeDistance, 1.5f) << tag;
+      EXPECT_LT(eyeDistance, 2.9f) << tag;
       EXPECT_GT(container.LocalPosition().x, 0.2f) << tag;
       EXPECT_EQ(w->GetTransform().Parent(), p->GetTransform().FindDeep(Content::RigNodes::WeaponHolder))
           << tag;
@@ -612,6 +614,49 @@ TEST_F(ArenaTest, TheLeftHandHoldsEveryWeaponByItsGripStandingAimingAndRunning) 
     Engine::Input::InjectKey('w', false);
     Engine::Input::InjectKey(304, false);
     world.Step(30);
+  }
+}
+
+// Over the shoulder the character stands left of centre and the crosshair's line of fire passes
+// clear of its body, looking level, down and up, walking about and aiming.
+TEST_F(ArenaTest, TheCrosshairsLineOfFireClearsThePlayersBodyAndTheCharacterStandsLeftOfCentre) {
+  PlayerBehaviour* p = PlayerBehaviour::GetInstance();
+  ASSERT_TRUE(
+      world.StepUntil([p] { return p->CurrentWeaponBehaviour() && !p->IsWeaponChangePending(); }, 300));
+  Engine::SkinnedMeshRenderer* body =
+      p->GetGameObject().GetComponentInChildren<Engine::SkinnedMeshRenderer>();
+  ASSERT_NE(body, nullptr);
+  Engine::Camera* camera = Engine::Camera::Main();
+  ASSERT_NE(camera, nullptr);
+  const Vec3 feet = p->GetTransform().Position();
+  const Vec3 ahead = p->GetTransform().Forward();
+  // Points to look at: level, down at the ground ahead and up at a roof line, ahead and to the sides.
+  const Vec3 targets[] = {feet + ahead * 20.0f + Vec3(0, 1.6f, 0), feet + ahead * 6.0f,
+                          feet + ahead * 15.0f + Vec3(0, 7, 0), feet + ahead * 12.0f + Vec3(4, 1, 0)};
+  for (bool aiming : {false, true}) {
+    if (aiming) {
+      Engine::Input::InjectMouseButton(1, true);
+      world.Step(1);
+      Engine::Input::InjectMouseButton(1, false);
+      world.Step(20);
+      ASSERT_TRUE(p->IsAiming());
+    }
+    for (const Vec3& target : targets) {
+      const std::string line =
+          "aim " + std::to_string(target.x) + " " + std::to_string(target.y) + " " + std::to_string(target.z);
+      App::DriveReply r = App::RunDriveLine(line);
+      ASSERT_TRUE(r.ok) << line << ": " << r.text;
+      const Vec3 eye = camera->GetTransform().Position(), along = camera->GetTransform().Forward();
+      float nearest = 1e9f;
+      for (const Vec3& v : body->WorldPositions()) {
+        const float t = glm::dot(v - eye, along);
+        if (t > 0) nearest = std::min(nearest, glm::length(v - eye - along * t));
+      }
+      EXPECT_GT(nearest, 0.15f) << "the line of fire grazes the body, aiming " << aiming << " at " << line;
+      const Vec3 chest = p->GetTransform().Position() + Vec3(0, 1.3f, 0);
+      EXPECT_LT(camera->WorldToScreenPoint(chest).x, 0.42f * float(Engine::Screen::Width()))
+          << "the character left of centre, aiming " << aiming;
+    }
   }
 }
 

@@ -177,36 +177,17 @@ void LyingWeapons(Transform* hand) {
   }
 }
 
-GameObject* Child(GameObject& parent, const char* name, Vec3 localPosition) {
-  GameObject* g = GameObject::Create(name);
-  g->GetTransform().SetParent(&parent.GetTransform(), false);
-  g->GetTransform().SetLocalPosition(localPosition);
-  return g;
-}
-
-// The player, its camera rig (rig → pivot at shoulder height → container behind the shoulder →
-// camera), the controls, the grenade arc and the get-in / get-out panel. Returns the player.
+// The player, its camera rig (the gameplay scene's), the controls, the grenade arc and the get-in / get-out
+// panel. Returns the player.
 GameObject* PlayerAndCamera(Vec3 feet, float yaw) {
   GameObject* player =
       std::apply([feet, yaw](auto... carried) { return BuildPlayerCharacter({carried...}, feet, yaw); },
                  Arena::CarriedWeapons);
   AddLevelLoadout(*player, false);  // the shop's scopes and skins; every weapon free to try
-  GameObject* rigObject = GameObject::Create("CameraRig");
-  rigObject->SetActive(false);
-  rigObject->GetTransform().SetPosition(feet);
+  // The gameplay scene's rig, facing the player's way.
+  GameObject* rigObject = AddCameraRig(player);
   rigObject->GetTransform().SetEulerAngles({0, yaw, 0});
-  GameObject* pivot = Child(*rigObject, "Pivot", {0, 1.6f, 0});
-  GameObject* container = Child(*pivot, "Container", {0.5f, 0, -3});
-  GameObject* cam = AddMainCamera(*container, "Main Camera");
-  Camera* camera = cam->GetComponent<Camera>();
-  camera->fieldOfView = 60.0f;
-  camera->farClipPlane = 300.0f;
-  auto* rig = rigObject->AddComponent<Gunward::TPSCamera>();
-  rig->target = player;
-  rig->pivot = pivot;
-  rig->cameraContainer = container;
-  rig->cameraTransform = cam;
-  rigObject->SetActive(true);
+  if (auto* camera = rigObject->GetComponentInChildren<Camera>(true)) camera->farClipPlane = 300.0f;
   const bool touch = Gunward::InputMode::IsTouch();
   Content::AddPlayerControls(touch);
   Content::AddVehicleDetectionPanel(touch ? 0 : Engine::KeyCode::F);

@@ -31,7 +31,9 @@ Engine::GameObject* AddCameraRig(Engine::GameObject* target) {
   pivot->GetTransform().SetLocalPosition({0, 1.6f, 0});
   Engine::GameObject* container = Engine::GameObject::Create("CameraContainer");
   container->GetTransform().SetParent(&pivot->GetTransform(), false);
-  container->GetTransform().SetLocalPosition({0.55f, 0.0f, -3.2f});
+  // Over the right shoulder: the character stands left of centre and the crosshair's line of
+  // fire passes well clear of its right arm and weapon.
+  container->GetTransform().SetLocalPosition({0.8f, 0.05f, -3.1f});
   Engine::GameObject* cameraObject = AddMainCamera(*container, "MainCamera");
   auto* camera = cameraObject->GetComponent<Engine::Camera>();
   camera->fieldOfView = 60;

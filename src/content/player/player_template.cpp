@@ -217,7 +217,7 @@ GameObject* BuildPlayerCharacter(std::initializer_list<int> carriedWeapons, Vec3
   // Where the camera goes while aiming: over the right shoulder, or at the eye behind a scope.
   // Aiming pulls in over the shoulder, far enough that the head and the weapon stay small beside
   // the crosshair and the target keeps the middle of the screen.
-  GameObject* aimCamera = Node(body, PlayerNodes::AimCamera, {0.6f, 0.05f, -1.65f});
+  GameObject* aimCamera = Node(body, PlayerNodes::AimCamera, {0.8f, 0.12f, -2.5f});
   GameObject* scopeCamera = Node(body, PlayerNodes::ScopeCamera, {0.0f, 0.05f, 0.25f});
 
   auto* p = root->AddComponent<PlayerBehaviour>();

@@ -56,6 +56,14 @@ Engine::Transform& AddNode(Engine::Transform& parent, const char* name, Vec3 off
 
 }  // namespace
 
+Vec3 BoneRestOffset(HumanBodyBones bone) {
+  return bone < HumanBodyBones::Count ? Bones[size_t(bone)].offset : Vec3(0);
+}
+
+HumanBodyBones BoneParent(HumanBodyBones bone) {
+  return bone < HumanBodyBones::Count ? Bones[size_t(bone)].parent : HumanBodyBones::Count;
+}
+
 std::string RigPath(HumanBodyBones bone) {
   std::string path;
   for (HumanBodyBones b = bone; b != HumanBodyBones::Count; b = Bones[size_t(b)].parent)

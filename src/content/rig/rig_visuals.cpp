@@ -1,13 +1,17 @@
-// The low-poly looks of the humanoid rig: rounded shapes hung on the bones (a head with a face,
-// torso, limbs, hands and boots) and the gear that sits on them (helmet or cap, vest with pouches,
-// backpack, belt, knee pads), coloured per look. Parts are leaves under the bones, so they move
-// with the animation and never change a bone's path.
+// The looks of the humanoid rig: the colours of each look, its body as one skinned surface over
+// the bones, and the gear and features on it as rounded parts hung on the bones (the face's eyes,
+// brows, nose, mouth and ears, helmet or cap, pouches, radio, backpack, buckle, knee pads, a
+// zombie's rags). Parts are leaves under the bones, so they move with the animation and never
+// change a bone's path.
 #include "content/rig/rig_visuals.h"
+
+#include "content/rig/body_mesh.h"
 
 #include "platform/render/contact_shadow.h"
 #include "platform/render/material.h"
 #include "platform/render/mesh.h"
 #include "platform/render/mesh_renderer.h"
+#include "platform/render/skinned_mesh_renderer.h"
 
 #include <algorithm>
 #include <array>
@@ -25,12 +29,11 @@ using Engine::Vec3;
 
 namespace {
 
-struct Palette {
-  Color skin, shirt, sleeve, trousers, vest, pouch, boots, hat, pack, belt, eyes, lips;
-  bool helmet, cap, vest_, pack_;
-};
+using Palette = RigPalette;
 
-Palette PaletteOf(RigLook look) {
+}  // namespace
+
+RigPalette PaletteOf(RigLook look) {
   switch (look) {
     case RigLook::PlayerSoldier:
       return {{0.86f, 0.66f, 0.52f},
@@ -103,6 +106,8 @@ Palette PaletteOf(RigLook look) {
   }
   return {};
 }
+
+namespace {
 
 // Three finishes shared by every character: matte cloth and skin, a little sheen (leather,
 // webbing, helmets) and glossy (eyes, metal). Each part's colour is its renderer's tint, so all
@@ -294,7 +299,6 @@ void Face(Engine::Transform* head, const Palette& p, bool zombie) {
        0.1f, false);
   Part(head, "Mouth", Block(), {0, 0.058f, 0.096f}, {0.05f, zombie ? 0.022f : 0.011f, 0.012f}, p.lips, {},
        0.05f, false);
-  Part(head, "Chin", Ball(), {0, 0.035f, 0.06f}, {0.075f, 0.06f, 0.07f}, p.skin, {}, 0.08f, false);
 }
 
 }  // namespace
@@ -305,56 +309,58 @@ void DressHumanoid(const std::array<Engine::Transform*, size_t(Engine::HumanBody
   auto b = [&](B id) { return bone[size_t(id)]; };
   const bool zombie = look == RigLook::Zombie;
 
-  // Torso: pelvis, belly and chest as rounded blocks that overlap, so bending never opens a gap.
-  Part(b(B::Hips), "Pelvis", Block(), {0, -0.01f, 0}, {0.33f, 0.2f, 0.21f}, p.trousers);
-  Part(b(B::Spine), "Belly", Block(), {0, 0.08f, 0}, {0.31f, 0.22f, 0.19f}, p.shirt);
-  Part(b(B::Chest), "Torso", Block(), {0, 0.11f, 0}, {0.38f, 0.3f, 0.22f}, p.shirt);
-  Part(b(B::Chest), "Shoulders", Tube(), {0, 0.2f, 0}, {0.12f, 0.42f, 0.14f}, p.shirt, {0, 0, 90});
-  Part(b(B::Spine), "Belt", Block(), {0, -0.02f, 0}, {0.325f, 0.05f, 0.205f}, p.belt, {}, 0.2f);
-  Part(b(B::Spine), "Buckle", Block(), {0, -0.02f, 0.103f}, {0.05f, 0.035f, 0.012f}, {0.62f, 0.58f, 0.45f},
-       {}, 0.7f, false);
+  // The body: one skinned surface over every bone, beside the hips under the character.
+  if (Engine::Transform* hips = b(B::Hips); hips && hips->Parent()) {
+    Engine::GameObject* body = Engine::GameObject::Create("Body");
+    body->SetLayer(hips->GetGameObject().Layer());
+    body->GetTransform().SetParent(hips->Parent(), false);
+    auto* skin = body->AddComponent<Engine::SkinnedMeshRenderer>();
+    skin->mesh = BodyMesh(look);
+    skin->material = FinishFor(0.06f);
+    for (Engine::Transform* t : bone) skin->bones.emplace_back(t ? &t->GetGameObject() : nullptr);
+  }
+
+  // Gear on the body: belt buckle, vest pouches and radio, a hip pouch.
+  Part(b(B::Spine), "Buckle", Block(), {0, -0.02f, 0.11f}, {0.05f, 0.035f, 0.012f}, {0.62f, 0.58f, 0.45f}, {},
+       0.7f, false);
   if (p.vest_) {
-    // Vest over the chest with magazine pouches in front and a collar.
-    Part(b(B::Chest), "Vest", Slab(), {0, 0.08f, 0.004f}, {0.4f, 0.3f, 0.25f}, p.vest);
     for (float x : {-0.1f, 0.0f, 0.1f})
-      Part(b(B::Chest), "Pouch", Slab(), {x, 0.02f, 0.135f}, {0.08f, 0.1f, 0.045f}, p.pouch);
-    Part(b(B::Chest), "Radio", Slab(), {-0.13f, 0.17f, 0.125f}, {0.05f, 0.08f, 0.04f}, Darker(p.pouch, 0.7f));
-    Part(b(B::Spine), "HipPouch", Slab(), {0.17f, -0.03f, -0.02f}, {0.05f, 0.09f, 0.11f}, p.pouch);
+      Part(b(B::Chest), "Pouch", Slab(), {x, 0.02f, 0.14f}, {0.08f, 0.1f, 0.045f}, p.pouch);
+    Part(b(B::Chest), "Radio", Slab(), {-0.13f, 0.17f, 0.13f}, {0.05f, 0.08f, 0.04f}, Darker(p.pouch, 0.7f));
+    Part(b(B::Spine), "HipPouch", Slab(), {0.18f, -0.03f, -0.02f}, {0.05f, 0.09f, 0.11f}, p.pouch);
   }
   if (p.pack_) {
     // Backpack with volume: body, lid, side pockets and a rolled mat on top.
-    Part(b(B::Chest), "Backpack", Block(), {0, 0.07f, -0.19f}, {0.3f, 0.36f, 0.16f}, p.pack);
-    Part(b(B::Chest), "PackLid", Block(), {0, 0.24f, -0.18f}, {0.28f, 0.07f, 0.17f}, Darker(p.pack, 0.85f));
+    Part(b(B::Chest), "Backpack", Block(), {0, 0.07f, -0.2f}, {0.3f, 0.36f, 0.16f}, p.pack);
+    Part(b(B::Chest), "PackLid", Block(), {0, 0.24f, -0.19f}, {0.28f, 0.07f, 0.17f}, Darker(p.pack, 0.85f));
     for (float x : {-0.16f, 0.16f})
-      Part(b(B::Chest), "PackPocket", Block(), {x, 0.02f, -0.19f}, {0.05f, 0.18f, 0.11f},
+      Part(b(B::Chest), "PackPocket", Block(), {x, 0.02f, -0.2f}, {0.05f, 0.18f, 0.11f},
            Darker(p.pack, 0.9f));
-    Part(b(B::Chest), "Bedroll", Tube(), {0, -0.13f, -0.2f}, {0.09f, 0.32f, 0.09f}, {0.42f, 0.36f, 0.26f},
+    Part(b(B::Chest), "Bedroll", Tube(), {0, -0.13f, -0.21f}, {0.09f, 0.32f, 0.09f}, {0.42f, 0.36f, 0.26f},
          {0, 0, 90});
   }
   if (zombie) {
     // A torn shirt: a flap hanging loose, rips with the skin showing and a bloody wound.
-    Part(b(B::Chest), "Rag", Slab(), {0.09f, -0.06f, 0.105f}, {0.13f, 0.16f, 0.02f}, p.shirt, {0, 0, 16});
-    Part(b(B::Chest), "Rip", Ball(), {-0.06f, 0.03f, 0.108f}, {0.09f, 0.06f, 0.02f}, p.skin);
-    Part(b(B::Spine), "RipBelly", Ball(), {0.05f, 0.1f, 0.092f}, {0.1f, 0.05f, 0.02f}, p.skin);
-    Part(b(B::Chest), "Wound", Ball(), {-0.09f, 0.16f, 0.105f}, {0.07f, 0.05f, 0.02f}, p.pouch);
-    Part(b(B::Chest), "BackRip", Ball(), {0.05f, 0.1f, -0.108f}, {0.12f, 0.08f, 0.02f}, p.skin);
+    Part(b(B::Chest), "Rag", Slab(), {0.09f, -0.06f, 0.112f}, {0.13f, 0.16f, 0.02f}, p.shirt, {0, 0, 16});
+    Part(b(B::Chest), "Rip", Ball(), {-0.06f, 0.03f, 0.118f}, {0.09f, 0.06f, 0.02f}, p.skin);
+    Part(b(B::Spine), "RipBelly", Ball(), {0.05f, 0.1f, 0.1f}, {0.1f, 0.05f, 0.02f}, p.skin);
+    Part(b(B::Chest), "Wound", Ball(), {-0.09f, 0.16f, 0.11f}, {0.07f, 0.05f, 0.02f}, p.pouch);
+    Part(b(B::Chest), "BackRip", Ball(), {0.05f, 0.1f, -0.118f}, {0.12f, 0.08f, 0.02f}, p.skin);
   }
 
-  // Neck and head with a face.
-  Part(b(B::Neck), "NeckPart", Tube(), {0, 0.03f, 0}, {0.1f, 0.12f, 0.1f}, p.skin);
-  Part(b(B::Head), "HeadPart", Ball(), {0, 0.11f, 0.0f}, {0.19f, 0.235f, 0.215f}, p.skin);
-  Part(b(B::Head), "Jaw", Ball(), {0, 0.055f, 0.02f}, {0.15f, 0.1f, 0.13f}, p.skin);
+  // The face's features on the head's surface, and what covers the head.
   Face(b(B::Head), p, zombie);
   if (p.helmet) {
     // A dome that sits over the skull down to the brows, with a rim and a chin strap.
-    Part(b(B::Head), "Helmet", Rounded(0.85f, 0.0f), {0, 0.152f, -0.012f}, {0.245f, 0.25f, 0.265f}, p.hat, {},
+    Part(b(B::Head), "Helmet", Rounded(0.85f, 0.0f), {0, 0.152f, -0.012f}, {0.25f, 0.255f, 0.27f}, p.hat, {},
          0.15f);
-    Part(b(B::Head), "HelmetRim", Tube(), {0, 0.157f, -0.012f}, {0.25f, 0.018f, 0.27f}, Darker(p.hat, 0.85f));
+    Part(b(B::Head), "HelmetRim", Tube(), {0, 0.157f, -0.012f}, {0.255f, 0.018f, 0.275f},
+         Darker(p.hat, 0.85f));
     for (float side : {-1.0f, 1.0f})
-      Part(b(B::Head), "Strap", Block(), {side * 0.098f, 0.085f, 0.02f}, {0.01f, 0.13f, 0.016f}, p.belt,
+      Part(b(B::Head), "Strap", Block(), {side * 0.1f, 0.085f, 0.02f}, {0.01f, 0.13f, 0.016f}, p.belt,
            {0, 0, side * -8.0f}, 0.05f, false);
   } else if (p.cap) {
-    Part(b(B::Head), "Cap", Rounded(0.8f, 0.0f), {0, 0.158f, -0.005f}, {0.215f, 0.19f, 0.235f}, p.hat);
+    Part(b(B::Head), "Cap", Rounded(0.8f, 0.0f), {0, 0.158f, -0.005f}, {0.22f, 0.195f, 0.24f}, p.hat);
     if (look == RigLook::EnemyMarksman)  // a boonie hat's brim all round
       Part(b(B::Head), "Brim", Tube(), {0, 0.158f, -0.005f}, {0.31f, 0.012f, 0.33f}, Darker(p.hat, 0.9f));
     else
@@ -362,50 +368,18 @@ void DressHumanoid(const std::array<Engine::Transform*, size_t(Engine::HumanBody
            {-8, 0, 0});
   } else {
     // Zombies: thin, matted hair.
-    Part(b(B::Head), "Hair", Rounded(0.9f, 0.05f), {0, 0.12f, -0.012f}, {0.2f, 0.245f, 0.22f},
+    Part(b(B::Head), "Hair", Rounded(0.9f, 0.05f), {0, 0.12f, -0.012f}, {0.205f, 0.25f, 0.225f},
          {0.26f, 0.24f, 0.2f});
   }
 
+  // Knee pads over the trousers; a zombie's torn knee.
   for (int side = 0; side < 2; ++side) {
-    const bool left = side == 0;
-    const float s = left ? -1.0f : 1.0f;
-    const B upperArm = left ? B::LeftUpperArm : B::RightUpperArm;
-    const B lowerArm = left ? B::LeftLowerArm : B::RightLowerArm;
-    const B hand = left ? B::LeftHand : B::RightHand;
-    const B upperLeg = left ? B::LeftUpperLeg : B::RightUpperLeg;
-    const B lowerLeg = left ? B::LeftLowerLeg : B::RightLowerLeg;
-    const B foot = left ? B::LeftFoot : B::RightFoot;
-    // A zombie's left sleeve is torn off above the elbow.
-    const Color upperSleeve = p.shirt;
-    const Color forearm = zombie ? p.skin : p.sleeve;
-    Part(b(upperArm), "UpperArmPart", Tube(), {0, -0.13f, 0}, {0.105f, 0.33f, 0.105f}, upperSleeve);
-    Part(b(upperArm), "Elbow", Ball(), {0, -0.27f, 0}, {0.09f, 0.09f, 0.09f},
-         zombie && left ? p.skin : upperSleeve);
-    Part(b(lowerArm), "LowerArmPart", Tube(), {0, -0.12f, 0}, {0.088f, 0.28f, 0.088f}, forearm);
+    const B upperLeg = side == 0 ? B::LeftUpperLeg : B::RightUpperLeg;
     if (!zombie)
-      Part(b(lowerArm), "Cuff", Tube(), {0, -0.225f, 0}, {0.094f, 0.05f, 0.094f}, Darker(p.sleeve, 0.8f));
-    // Hand: palm, a thumb toward the body's front and the fingers curled forward.
-    Part(b(hand), "HandPart", Block(), {0, -0.045f, 0.005f}, {0.05f, 0.09f, 0.085f}, p.skin);
-    Part(b(hand), "Fingers", Block(), {0, -0.1f, 0.02f}, {0.045f, 0.05f, 0.075f}, Darker(p.skin, 0.95f),
-         {25, 0, 0});
-    Part(b(hand), "Thumb", Tube(), {-s * 0.012f, -0.05f, 0.05f}, {0.022f, 0.06f, 0.022f}, p.skin,
-         {-35, 0, 0});
-    Part(b(upperLeg), "UpperLegPart", Tube(), {0, -0.21f, 0}, {0.16f, 0.5f, 0.16f}, p.trousers);
-    Part(b(upperLeg), "Knee", Ball(), {0, -0.42f, 0.01f}, {0.125f, 0.12f, 0.125f}, p.trousers);
-    if (!zombie) {
-      Part(b(upperLeg), "KneePad", Block(), {0, -0.425f, 0.06f}, {0.11f, 0.12f, 0.05f}, Darker(p.vest, 0.75f),
-           {}, 0.2f);
-      Part(b(upperLeg), "ThighPocket", Slab(), {s * 0.08f, -0.2f, 0.0f}, {0.035f, 0.12f, 0.1f},
-           Darker(p.trousers, 0.9f));
-    } else if (!left) {
-      Part(b(upperLeg), "TornKnee", Ball(), {0, -0.42f, 0.055f}, {0.08f, 0.07f, 0.03f}, p.skin);
-    }
-    Part(b(lowerLeg), "LowerLegPart", Tube(), {0, -0.2f, 0}, {0.125f, 0.44f, 0.125f}, p.trousers);
-    // Boots: ankle shaft, foot with a rounded toe and a sole.
-    Part(b(lowerLeg), "BootTop", Tube(), {0, -0.36f, 0}, {0.13f, 0.13f, 0.13f}, p.boots, {}, 0.15f);
-    Part(b(foot), "FootPart", Block(), {0, -0.035f, 0.045f}, {0.11f, 0.085f, 0.25f}, p.boots, {}, 0.15f);
-    Part(b(foot), "Sole", Slab(), {0, -0.075f, 0.045f}, {0.115f, 0.022f, 0.26f}, Darker(p.boots, 0.6f), {},
-         0.05f, false);
+      Part(b(upperLeg), "KneePad", Block(), {0, -0.425f, 0.068f}, {0.11f, 0.12f, 0.05f},
+           Darker(p.vest, 0.75f), {}, 0.2f);
+    else if (side == 1)
+      Part(b(upperLeg), "TornKnee", Ball(), {0, -0.42f, 0.066f}, {0.08f, 0.07f, 0.03f}, p.skin);
   }
 
   // A soft shadow on the ground under the body.

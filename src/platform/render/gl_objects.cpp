@@ -100,8 +100,10 @@ Program CompileProgram(const char* name, const char* vertexSource, const char* f
   glBindAttribLocation(program, 1, "aNormal");
   glBindAttribLocation(program, 2, "aUv");
   glBindAttribLocation(program, 3, "aColor");
-  glBindAttribLocation(program, 4, "aModel");  // 4..6, per instance
-  glBindAttribLocation(program, 7, "aTint");   // per instance
+  glBindAttribLocation(program, 4, "aModel");    // 4..6, per instance
+  glBindAttribLocation(program, 7, "aTint");     // per instance
+  glBindAttribLocation(program, 8, "aJoints");   // skinned meshes: four bone numbers
+  glBindAttribLocation(program, 9, "aWeights");  // and their weights
   glLinkProgram(program);
   glDeleteShader(vs);
   glDeleteShader(fs);

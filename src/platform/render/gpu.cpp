@@ -6,6 +6,7 @@
 #include "platform/render/texture.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <memory>
 
@@ -90,6 +91,28 @@ const GpuMesh& GpuCache::Mesh(const Engine::Mesh& mesh) {
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)),
                indices.data(), GL_STATIC_DRAW);
   SetVertexLayout();
+  if (mesh.IsSkinned()) {
+    // Four bone numbers and four weights in bytes; the shader divides by their sum, so rounding
+    // never scales a vertex.
+    std::vector<uint8_t> skin(verts.size() * 8, 0);
+    for (size_t i = 0; i < verts.size(); ++i) {
+      const std::array<uint8_t, 4> bones =
+          i < mesh.boneIndices.size() ? mesh.boneIndices[i] : std::array<uint8_t, 4>{0, 0, 0, 0};
+      const Vec4 w = mesh.boneWeights[i];
+      for (int k = 0; k < 4; ++k) {
+        skin[i * 8 + static_cast<size_t>(k)] = bones[static_cast<size_t>(k)];
+        skin[i * 8 + 4 + static_cast<size_t>(k)] = ToByte(w[k]);
+      }
+      if (skin[i * 8 + 4] + skin[i * 8 + 5] + skin[i * 8 + 6] + skin[i * 8 + 7] == 0) skin[i * 8 + 4] = 255;
+    }
+    if (!g.skin) g.skin = Gl::MakeBuffer();
+    glBindBuffer(GL_ARRAY_BUFFER, g.skin.Id());
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(skin.size()), skin.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(8);
+    glVertexAttribPointer(8, 4, GL_UNSIGNED_BYTE, GL_FALSE, 8, nullptr);
+    glEnableVertexAttribArray(9);
+    glVertexAttribPointer(9, 4, GL_UNSIGNED_BYTE, GL_TRUE, 8, reinterpret_cast<void*>(4));
+  }
   glBindVertexArray(0);
   g.indexCount = static_cast<GLsizei>(indices.size());
   g.version = mesh.Version();

@@ -32,6 +32,7 @@ struct GpuMesh {
   Gl::VertexArray vao;
   Gl::Buffer vbo;
   Gl::Buffer ibo;
+  Gl::Buffer skin;  // bone numbers and weights of a skinned mesh (attributes 8 and 9)
   uint32_t version = 0;
   GLsizei indexCount = 0;
 };

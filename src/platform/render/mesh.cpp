@@ -19,6 +19,9 @@ Mesh::Mesh(const Mesh& other)
       uvs(other.uvs),
       colors(other.colors),
       indices(other.indices),
+      boneIndices(other.boneIndices),
+      boneWeights(other.boneWeights),
+      bindPoses(other.bindPoses),
       bounds_(other.bounds_),
       serial_(RenderInternal::NextSerial()) {}
 

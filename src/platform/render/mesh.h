@@ -4,6 +4,7 @@
 
 #include "platform/core/math.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -33,6 +34,14 @@ class Mesh {
   std::vector<Vec2> uvs;
   std::vector<Color> colors;
   std::vector<uint32_t> indices;  // three per triangle, counter-clockwise seen from the front
+
+  // Skinning (empty, or boneIndices and boneWeights as long as positions): each vertex follows up
+  // to four bones, its weights summing to 1; bindPoses[b] takes a point of the mesh into bone b's
+  // space as the mesh was made. Drawn by a SkinnedMeshRenderer.
+  std::vector<std::array<uint8_t, 4>> boneIndices;
+  std::vector<Vec4> boneWeights;
+  std::vector<Mat4> bindPoses;
+  bool IsSkinned() const { return !boneWeights.empty() && boneWeights.size() == positions.size(); }
 
   // A version with fewer triangles drawn (and cast into shadows) once the mesh is farther than
   // simplerBeyond metres from the camera; it may have its own simpler version. An empty one leaves

@@ -8,6 +8,7 @@ namespace Engine {
 
 class Camera;
 class MeshRenderer;
+class SkinnedMeshRenderer;
 class Light;
 class ParticleSystem;
 class LineRenderer;
@@ -46,6 +47,7 @@ class Registry {
 
 Registry<Camera>& Cameras();
 Registry<MeshRenderer>& MeshRenderers();
+Registry<SkinnedMeshRenderer>& SkinnedMeshRenderers();
 Registry<ParticleSystem>& ParticleSystems();
 Registry<LineRenderer>& LineRenderers();
 Registry<WorldBar>& WorldBars();

@@ -15,6 +15,7 @@
 #include "platform/render/registry.h"
 #include "platform/render/render2d_internal.h"
 #include "platform/render/shaders.h"
+#include "platform/render/skinned_mesh_renderer.h"
 #include "platform/window/screen.h"
 #include "platform/window/window.h"
 
@@ -106,6 +107,7 @@ Renderer::~Renderer() {
 void Renderer::ReleaseGl() {
   for (LitProgram& p : lit_) p = LitProgram{};
   boundVariant_ = -1;
+  skinDepth_.Reset();
   depth_.Reset();
   sky_.Reset();
   effect_.Reset();
@@ -137,10 +139,12 @@ bool Renderer::EnsurePrograms() {
   for (int v = 0; v < kLitVariants; ++v) {
     const int shadowMode = (v >> kVariantShadowShift) & 3;
     if (shadowMode == 3 || (!(v & kVariantLit) && (shadowMode || (v & kVariantSpecular)))) continue;
+    if ((v & kVariantSkinned) && (!(v & kVariantLit) || (v & kVariantTextured))) continue;
     const std::string defines = fmt::format(
-        "#define LIT {}\n#define TEXTURED {}\n#define SHADOWS {}\n#define SPECULAR {}\n#define FOG {}\n",
+        "#define LIT {}\n#define TEXTURED {}\n#define SHADOWS {}\n#define SPECULAR {}\n#define FOG {}\n"
+        "#define SKINNED {}\n",
         v & kVariantLit ? 1 : 0, v & kVariantTextured ? 1 : 0, shadowMode, v & kVariantSpecular ? 1 : 0,
-        v & kVariantFog ? 1 : 0);
+        v & kVariantFog ? 1 : 0, v & kVariantSkinned ? 1 : 0);
     LitProgram& lp = lit_[v];
     lp.program = Gl::CompileProgram("lit", Shaders::kLitVertex, Shaders::kLitFragment, defines.c_str());
     if (!lp.program) {
@@ -171,14 +175,19 @@ bool Renderer::EnsurePrograms() {
     lp.uShadowTexelUv = loc("uShadowTexelUv");
     lp.uShadowFade = loc("uShadowFade");
     lp.uShadowDistance = loc("uShadowDistance");
+    lp.uBones = loc("uBones[0]");
+    lp.uTint = loc("uTint");
     glUseProgram(p);
     glUniform1i(loc("uTexture"), 0);
     glUniform1i(loc("uShadowMap"), 1);
   }
   depth_ = Gl::CompileProgram("depth", Shaders::kDepthVertex, Shaders::kDepthFragment);
+  skinDepth_ = Gl::CompileProgram("skinned depth", Shaders::kSkinnedDepthVertex, Shaders::kDepthFragment);
+  skinDepthViewProj_ = glGetUniformLocation(skinDepth_.Id(), "uViewProj");
+  skinDepthBones_ = glGetUniformLocation(skinDepth_.Id(), "uBones[0]");
   sky_ = Gl::CompileProgram("sky", Shaders::kSkyVertex, Shaders::kSkyFragment);
   effect_ = Gl::CompileProgram("effect", Shaders::kEffectVertex, Shaders::kEffectFragment);
-  if (failed || !depth_ || !sky_ || !effect_) {
+  if (failed || !depth_ || !skinDepth_ || !sky_ || !effect_) {
     programsFailed_ = true;
     return false;
   }
@@ -333,7 +342,9 @@ void Renderer::ShadowPass(const Camera& camera) {
   glPolygonOffset(1.5f, 2.0f);
   glUseProgram(depth_.Id());
   DrawCascade(0, camera, nearD, cascadeSplit_, lightDir);
+  DrawSkinnedCasters(0, camera);
   DrawCascade(1, camera, cascadeSplit_, farD, lightDir);
+  DrawSkinnedCasters(1, camera);
   glDisable(GL_POLYGON_OFFSET_FILL);
   shadowsOn_ = true;
 }
@@ -570,10 +581,11 @@ void Renderer::UseLit(int variant) {
   glUniform1f(p.uShadowDistance, f.shadowDistance);
 }
 
-void Renderer::BindMaterial(const Material* m, bool receiveShadows) {
+void Renderer::BindMaterial(const Material* m, bool receiveShadows, bool skinned) {
   static const Material kDefault;
   if (!m) m = &kDefault;
-  UseLit(LitVariant(m, receiveShadows));
+  const int variant = LitVariant(m, receiveShadows);
+  UseLit(skinned ? ((variant | kVariantLit) & ~kVariantTextured) | kVariantSkinned : variant);
   if (m == boundMaterial_) return;
   boundMaterial_ = m;
   const LitProgram& p = lit_[boundVariant_];
@@ -669,10 +681,13 @@ bool Renderer::DrawFrame(int width, int height) {
     glDepthFunc(GL_LESS);
     SetFrameUniforms(*camera, viewProj);
     DrawItems(opaque_, false);
+    CollectSkinned(*camera, viewProj);
+    DrawSkinned(false);
     if (camera->clearFlags == CameraClear::Sky) DrawSky(*camera, viewProj);
     SetFrameUniforms(*camera, viewProj);
     DrawDecals(*camera);
     DrawItems(transparent_, true);
+    DrawSkinned(true);
     DrawEffects(*camera, viewProj);
   }
   glDisable(GL_CULL_FACE);
@@ -721,6 +736,114 @@ bool Renderer::ReadBack(std::vector<uint8_t>& rgba, int& width, int& height, std
   width = lw;
   height = lh;
   return true;
+}
+
+// --- Skinned meshes --------------------------------------------------------------------------
+
+void Renderer::CollectSkinned(const Camera& camera, const Mat4& viewProj) {
+  skinOpaque_.clear();
+  skinFaded_.clear();
+  paletteRows_.clear();
+  const Planes planes = FrustumPlanes(viewProj);
+  const Vec3 eye = camera.GetTransform().Position();
+  const float lodScale = LodScale(camera);
+  auto& list = RenderInternal::SkinnedMeshRenderers();
+  for (size_t i = 0; i < list.Size(); ++i) {
+    SkinnedMeshRenderer* r = list.At(i);
+    if (!r->mesh || r->fade <= 0.0f) continue;
+    if (!((camera.cullingMask >> r->GetGameObject().Layer()) & 1u)) continue;
+    const Bounds b = r->WorldBounds();
+    if (!SphereVisible(planes, b.center, glm::length(b.extents))) {
+      ++stats.objectsCulled;
+      continue;
+    }
+    const float dist = glm::length(b.center - eye);
+    const Mesh* mesh = MeshAt(r->mesh.get(), dist * lodScale);
+    if (!mesh || !mesh->IsSkinned()) continue;
+    const size_t first = paletteRows_.size();
+    if (!r->Palette(paletteRows_)) continue;
+    const SkinItem item{r, mesh, dist, first};
+    const Material* m = r->material.get();
+    if ((m && (m->transparent || m->color.a < 1.0f)) || r->fade < 1.0f)
+      skinFaded_.push_back(item);
+    else
+      skinOpaque_.push_back(item);
+  }
+  std::sort(skinFaded_.begin(), skinFaded_.end(),
+            [](const SkinItem& a, const SkinItem& b) { return a.distance > b.distance; });
+}
+
+void Renderer::DrawSkinnedMesh(const SkinItem& item, GLint bonesLocation) {
+  const auto& g = RenderInternal::Gpu()->Mesh(*item.mesh);
+  glBindVertexArray(g.vao.Id());
+  boundVao_ = g.vao.Id();
+  const auto bones = static_cast<GLsizei>(item.mesh->bindPoses.size() * SkinnedMeshRenderer::VectorsPerBone);
+  glUniform4fv(bonesLocation, bones, glm::value_ptr(paletteRows_[item.firstRow]));
+  glDrawElements(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr);
+  ++stats.drawCalls;
+  stats.triangles += static_cast<uint64_t>(g.indexCount / 3);
+}
+
+void Renderer::DrawSkinned(bool faded) {
+  std::vector<SkinItem>& items = faded ? skinFaded_ : skinOpaque_;
+  for (const SkinItem& item : items) {
+    const SkinnedMeshRenderer* r = item.renderer;
+    const Material* m = r->material.get();
+    BindMaterial(m, r->receiveShadows, true);
+    const LitProgram& p = lit_[boundVariant_];
+    glUniform4f(p.uTint, r->tint.r, r->tint.g, r->tint.b, r->tint.a);
+    if (faded) {
+      // Depth first, so the blended pass shows only the nearest surface (no arm seen through the
+      // chest), then the colour at that depth.
+      glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+      glDepthMask(GL_TRUE);
+      DrawSkinnedMesh(item, p.uBones);
+      glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+      glEnable(GL_BLEND);
+      glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+      glDepthMask(GL_FALSE);
+      glDepthFunc(GL_LEQUAL);
+      const Vec3 c = m ? Linear(m->color) : Vec3(1);
+      glUniform4f(p.uColor, c.r, c.g, c.b, (m ? m->color.a : 1.0f) * std::clamp(r->fade, 0.0f, 1.0f));
+      boundMaterial_ = nullptr;
+    }
+    DrawSkinnedMesh(item, p.uBones);
+    ++stats.objectsDrawn;
+    if (faded) {
+      glDisable(GL_BLEND);
+      glDepthMask(GL_TRUE);
+      glDepthFunc(GL_LESS);
+    }
+  }
+}
+
+void Renderer::DrawSkinnedCasters(int cascade, const Camera& camera) {
+  skinCasters_.clear();
+  paletteRows_.clear();
+  const Mat4& viewProj = lightViewProj_[cascade];
+  const Planes planes = FrustumPlanes(viewProj);
+  const Vec3 eye = camera.GetTransform().Position();
+  const float lodScale = LodScale(camera);
+  auto& list = RenderInternal::SkinnedMeshRenderers();
+  for (size_t i = 0; i < list.Size(); ++i) {
+    SkinnedMeshRenderer* r = list.At(i);
+    if (!r->castShadows || !r->mesh || r->fade < 1.0f) continue;
+    if (r->material && (r->material->transparent || r->material->color.a < 0.5f)) continue;
+    const Bounds b = r->WorldBounds();
+    if (!SphereVisible(planes, b.center, glm::length(b.extents))) continue;
+    const Mesh* mesh = MeshAt(r->mesh.get(), 2.0f * lodScale * glm::length(b.center - eye));
+    if (!mesh || !mesh->IsSkinned()) continue;
+    const size_t first = paletteRows_.size();
+    if (!r->Palette(paletteRows_)) continue;
+    skinCasters_.push_back({r, mesh, 0, first});
+  }
+  if (skinCasters_.empty()) return;
+  stats.shadowCasters += static_cast<int>(skinCasters_.size());
+  glViewport(cascade * cascadeSize_, 0, cascadeSize_, cascadeSize_);
+  glUseProgram(skinDepth_.Id());
+  glUniformMatrix4fv(skinDepthViewProj_, 1, GL_FALSE, glm::value_ptr(viewProj));
+  for (const SkinItem& item : skinCasters_) DrawSkinnedMesh(item, skinDepthBones_);
+  glUseProgram(depth_.Id());
 }
 
 }  // namespace Engine

@@ -17,6 +17,7 @@ class Light;
 class Material;
 class MeshRenderer;
 class Mesh;
+class SkinnedMeshRenderer;
 
 class Renderer final : public Subsystem {
  public:
@@ -47,7 +48,7 @@ class Renderer final : public Subsystem {
           uAmbientSky = -1, uAmbientGround = -1, uSpecular = -1, uDoubleSided = -1, uLightViewProj = -1,
           uShadowTexel = -1, uEmission = -1, uExposure = -1, uFog = -1, uFogColor = -1, uShadowStrength = -1,
           uCascadeSplit = -1, uCameraForward = -1, uShadowTexelUv = -1, uShadowFade = -1,
-          uShadowDistance = -1;
+          uShadowDistance = -1, uBones = -1, uTint = -1;
     uint64_t frameStamp = 0;  // the frame uniforms it holds
   };
   // What every lit variant reads from the frame: the camera, the sun, the ambient, fog, shadows.
@@ -58,9 +59,10 @@ class Renderer final : public Subsystem {
     Vec4 fog{0};  // linear ramp a, b; exponential k1, k2
     float exposure = 1, shadowStrength = 0, shadowDistance = 0, shadowFade = 1;
   };
-  // Variant bits: lit, textured, shadows (two bits: none, hard, soft), per-pixel highlight, fog.
+  // Variant bits: lit, textured, shadows (two bits: none, hard, soft), per-pixel highlight, fog,
+  // skinned (lit and untextured only: skinned meshes carry their colours on the vertices).
   static constexpr int kVariantLit = 1, kVariantTextured = 2, kVariantShadowShift = 2, kVariantSpecular = 16,
-                       kVariantFog = 32, kLitVariants = 64;
+                       kVariantFog = 32, kVariantSkinned = 64, kLitVariants = 128;
   // The per-instance attributes of a drawn mesh: the three rows of its placement and its tint.
   struct Instance {
     float rows[12];
@@ -72,6 +74,14 @@ class Renderer final : public Subsystem {
     MeshRenderer* renderer;
     const Mesh* mesh;  // the renderer's mesh, or its simpler version at a distance
     Mat4 model;
+  };
+
+  // A skinned renderer to draw this frame: the mesh at its distance and where its palette starts.
+  struct SkinItem {
+    SkinnedMeshRenderer* renderer;
+    const Mesh* mesh;
+    float distance;
+    size_t firstRow;
   };
 
   bool EnsurePrograms();
@@ -93,7 +103,14 @@ class Renderer final : public Subsystem {
   // Makes a variant current, with this frame's uniforms.
   void UseLit(int variant);
   void DrawItems(std::vector<DrawItem>& items, bool transparent);
-  void BindMaterial(const Material* material, bool receiveShadows);
+  void BindMaterial(const Material* material, bool receiveShadows, bool skinned = false);
+  // Skinned renderers: the camera's visible ones (opaque or faded) with their palettes, their draws
+  // (faded ones lay their depth first so only their front surface blends), and the casters of a
+  // shadow cascade.
+  void CollectSkinned(const Camera& camera, const Mat4& viewProj);
+  void DrawSkinned(bool faded);
+  void DrawSkinnedCasters(int cascade, const Camera& camera);
+  void DrawSkinnedMesh(const SkinItem& item, GLint bonesLocation);
   void DrawDecals(const Camera& camera);
   void DrawEffects(const Camera& camera, const Mat4& viewProj);
 
@@ -105,6 +122,8 @@ class Renderer final : public Subsystem {
   int boundVariant_ = -1;
   Gl::Program depth_;
   GLint depthViewProj_ = -1;
+  Gl::Program skinDepth_;
+  GLint skinDepthViewProj_ = -1, skinDepthBones_ = -1;
   Gl::Program sky_;
   GLint skyInvViewProj_ = -1, skyCameraPos_ = -1, skyTop_ = -1, skyHorizon_ = -1, skyGround_ = -1,
         skySunDir_ = -1, skySunColor_ = -1, skySunFalloff_ = -1, skyExposure_ = -1, skyFogHorizon_ = -1;
@@ -137,6 +156,10 @@ class Renderer final : public Subsystem {
   std::vector<DrawItem> opaque_;
   std::vector<DrawItem> transparent_;
   std::vector<DrawItem> casters_;
+  std::vector<SkinItem> skinOpaque_;
+  std::vector<SkinItem> skinFaded_;
+  std::vector<SkinItem> skinCasters_;
+  std::vector<Vec4> paletteRows_;
   std::vector<Camera*> cameras_;
   std::vector<RenderInternal::Vertex> effectVerts_;
   std::vector<RenderInternal::Vertex> decalVerts_;

@@ -19,8 +19,23 @@ namespace Engine::Shaders {
 #define GUNWARD_SHADER_DECODE \
   "vec3 toLinear(vec3 c) { return c * (c * (c * 0.305306 + 0.682171) + 0.012523); }\n"
 
+// Skinned meshes: each vertex blends the rows of up to four bone matrices from the palette
+// (world placement times bind pose, three vec4 rows per bone). The lit program's SKINNED variants
+// and the skinned depth program use it in place of the per-instance placement.
+#define GUNWARD_SHADER_SKIN                                                                                 \
+  "in vec4 aJoints;\n"                                                                                      \
+  "in vec4 aWeights;\n"                                                                                     \
+  "uniform vec4 uBones[192];\n"                                                                             \
+  "void skinRows(out vec4 r0, out vec4 r1, out vec4 r2) {\n"                                                \
+  "  vec4 w = aWeights / max(dot(aWeights, vec4(1.0)), 0.0001);\n"                                          \
+  "  ivec4 j = ivec4(aJoints + 0.5) * 3;\n"                                                                 \
+  "  r0 = uBones[j.x] * w.x + uBones[j.y] * w.y + uBones[j.z] * w.z + uBones[j.w] * w.w;\n"                 \
+  "  r1 = uBones[j.x + 1] * w.x + uBones[j.y + 1] * w.y + uBones[j.z + 1] * w.z + uBones[j.w + 1] * w.w;\n" \
+  "  r2 = uBones[j.x + 2] * w.x + uBones[j.y + 2] * w.y + uBones[j.z + 2] * w.z + uBones[j.w + 2] * w.w;\n" \
+  "}\n"
+
 // The lit program comes in variants chosen by defines (LIT, TEXTURED, SHADOWS 0 none / 1 hard /
-// 2 soft, SPECULAR, FOG), so a pixel runs only the work its material needs. On a software
+// 2 soft, SPECULAR, FOG, SKINNED), so a pixel runs only the work its material needs. On a software
 // renderer the fragment stage is what costs, so everything that is the same across a face is done
 // per vertex: the hemisphere ambient and the sun's diffuse light (exact on flat faces, smooth on
 // rounded ones), a faint highlight, the colour decode and the shadow map coordinates of both
@@ -34,8 +49,12 @@ inline const char* kLitVertex =
     "in vec3 aNormal;\n"
     "in vec2 aUv;\n"
     "in vec4 aColor;\n"
+    "#if SKINNED\n" GUNWARD_SHADER_SKIN
+    "uniform vec4 uTint;\n"
+    "#else\n"
     "in mat3x4 aModel;\n"
     "in vec4 aTint;\n"
+    "#endif\n"
     "uniform mat4 uViewProj;\n"
     "uniform vec4 uColor;\n"  // linear
     "uniform vec3 uCameraPos;\n"
@@ -64,18 +83,26 @@ out vec3 vShadow1;
 #endif
 #endif
 void main() {
+#if SKINNED
+  mat3x4 model;
+  skinRows(model[0], model[1], model[2]);
+  vec4 tint = uTint;
+#else
+  mat3x4 model = aModel;
+  vec4 tint = aTint;
+#endif
   vec4 p = vec4(aPosition, 1.0);
-  vec3 wp = vec3(dot(aModel[0], p), dot(aModel[1], p), dot(aModel[2], p));
-  vec3 albedo = toLinear(aColor.rgb) * toLinear(aTint.rgb) * uColor.rgb;
-  float alpha = aColor.a * aTint.a * uColor.a;
+  vec3 wp = vec3(dot(model[0], p), dot(model[1], p), dot(model[2], p));
+  vec3 albedo = toLinear(aColor.rgb) * toLinear(tint.rgb) * uColor.rgb;
+  float alpha = aColor.a * tint.a * uColor.a;
   vToEye = uCameraPos - wp;
 #if TEXTURED
   vUv = aUv * uUvTransform.xy + uUvTransform.zw;
 #endif
 #if LIT
-  vec3 c0 = vec3(aModel[0].x, aModel[1].x, aModel[2].x);
-  vec3 c1 = vec3(aModel[0].y, aModel[1].y, aModel[2].y);
-  vec3 c2 = vec3(aModel[0].z, aModel[1].z, aModel[2].z);
+  vec3 c0 = vec3(model[0].x, model[1].x, model[2].x);
+  vec3 c1 = vec3(model[0].y, model[1].y, model[2].y);
+  vec3 c2 = vec3(model[0].z, model[1].z, model[2].z);
   vec3 sn = aNormal / vec3(dot(c0, c0), dot(c1, c1), dot(c2, c2));
   vec3 n = normalize(c0 * sn.x + c1 * sn.y + c2 * sn.z);
   // A double-sided face seen from behind is lit as its front.
@@ -105,6 +132,17 @@ void main() {
   vBase = vec4(albedo, alpha);
 #endif
   gl_Position = uViewProj * vec4(wp, 1.0);
+}
+)";
+
+inline const char* kSkinnedDepthVertex =
+    "in vec3 aPosition;\n"
+    "uniform mat4 uViewProj;\n" GUNWARD_SHADER_SKIN R"(
+void main() {
+  vec4 r0, r1, r2;
+  skinRows(r0, r1, r2);
+  vec4 p = vec4(aPosition, 1.0);
+  gl_Position = uViewProj * vec4(dot(r0, p), dot(r1, p), dot(r2, p), 1.0);
 }
 )";
 
@@ -301,5 +339,6 @@ void main() { fragColor = texture(uTexture, vUv) * vColor; }
 
 #undef GUNWARD_SHADER_TONEMAP
 #undef GUNWARD_SHADER_DECODE
+#undef GUNWARD_SHADER_SKIN
 
 }  // namespace Engine::Shaders

@@ -2,14 +2,17 @@
 // its controllers carry the game's parameters and keep actions from being cut short, and every
 // look has a face and gear that fits.
 #include "content/rig/humanoid_rig.h"
+#include "content/rig/body_mesh.h"
 #include "content/rig/humanoid_clips.h"
 #include "platform/animation/animation_system.h"
 #include "platform/render/contact_shadow.h"
 #include "platform/render/mesh_renderer.h"
+#include "platform/render/skinned_mesh_renderer.h"
 #include "testkit/headless_world.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <map>
 #include <optional>
 #include <string>
@@ -285,6 +288,103 @@ std::optional<Engine::Bounds> PartBounds(GameObject& character, const char* name
   return r->WorldBounds();
 }
 
+// The box around the skinned vertices that follow one bone most.
+Engine::Bounds BoneBox(const SkinnedMeshRenderer& skin, B bone) {
+  const Mesh& mesh = *skin.mesh;
+  const std::vector<Vec3> at = skin.WorldPositions();
+  EXPECT_EQ(at.size(), mesh.positions.size());
+  Vec3 lo(1e9f), hi(-1e9f);
+  for (size_t v = 0; v < at.size(); ++v)
+    if (mesh.boneIndices[v][0] == uint8_t(bone) && mesh.boneWeights[v][0] > 0.5f) {
+      lo = glm::min(lo, at[v]);
+      hi = glm::max(hi, at[v]);
+    }
+  return {(lo + hi) * 0.5f, (hi - lo) * 0.5f};
+}
+
+SkinnedMeshRenderer* BodyOf(GameObject& character) {
+  Transform* body = character.GetTransform().FindDeep("Body");
+  return body ? body->GetGameObject().GetComponent<SkinnedMeshRenderer>() : nullptr;
+}
+
+constexpr Content::RigLook AllLooks[] = {Content::RigLook::PlayerSoldier, Content::RigLook::EnemySoldier,
+                                         Content::RigLook::EnemyMarksman, Content::RigLook::Zombie};
+
+TEST_F(RigTest, EveryLooksBodyIsOneClosedSurfaceWithEveryVertexBoundToUpToFourBones) {
+  for (Content::RigLook look : AllLooks) {
+    size_t previous = SIZE_MAX;
+    for (const Mesh* m = Content::BodyMesh(look).get(); m; m = m->simpler.get()) {
+      ASSERT_TRUE(m->IsSkinned()) << int(look);
+      ASSERT_EQ(m->boneIndices.size(), m->positions.size());
+      ASSERT_EQ(m->bindPoses.size(), size_t(B::Count));
+      EXPECT_LE(m->bindPoses.size(), size_t(SkinnedMeshRenderer::MaxBones));
+      EXPECT_LT(m->TriangleCount(), previous) << "each simpler version has fewer triangles";
+      previous = m->TriangleCount();
+      for (size_t v = 0; v < m->positions.size(); ++v) {
+        const Vec4 w = m->boneWeights[v];
+        ASSERT_NEAR(w.x + w.y + w.z + w.w, 1.0f, 1e-4f) << "vertex " << v << " of look " << int(look);
+        ASSERT_GT(std::max({w.x, w.y, w.z, w.w}), 0.25f);
+        for (int k = 0; k < 4; ++k) {
+          ASSERT_GE(w[k], 0.0f);
+          if (w[k] > 0) {
+            ASSERT_LT(m->boneIndices[v][size_t(k)], m->bindPoses.size());
+          }
+        }
+        ASSERT_NEAR(glm::length(m->normals[v]), 1.0f, 1e-3f);
+      }
+      // Closed: every edge is shared by triangles on both of its sides, each side once; and the
+      // triangles face the way the surface's normals point (outward).
+      std::map<std::pair<uint32_t, uint32_t>, int> edges;
+      int facingOut = 0;
+      for (size_t t = 0; t + 2 < m->indices.size(); t += 3) {
+        const uint32_t a = m->indices[t], b = m->indices[t + 1], c = m->indices[t + 2];
+        for (auto [x, y] : {std::pair{a, b}, std::pair{b, c}, std::pair{c, a}}) ++edges[{x, y}];
+        const Vec3 n = glm::cross(m->positions[c] - m->positions[a], m->positions[b] - m->positions[a]);
+        facingOut += glm::dot(n, m->normals[a] + m->normals[b] + m->normals[c]) > 0 ? 1 : 0;
+      }
+      int open = 0;
+      for (const auto& [edge, count] : edges) {
+        const auto back = edges.find({edge.second, edge.first});
+        open += back == edges.end() || back->second != count ? 1 : 0;
+      }
+      EXPECT_EQ(open, 0) << "holes in look " << int(look) << " at " << m->TriangleCount() << " triangles";
+      EXPECT_GT(facingOut, int(m->TriangleCount() * 98 / 100)) << int(look);
+    }
+    EXPECT_LT(Content::BodyMesh(look)->TriangleCount(), 12000u) << "near body within a phone's budget";
+  }
+}
+
+TEST_F(RigTest, TheBodyFollowsTheBonesAndBendsAtTheJointsWithoutTearing) {
+  GameObject* o = GameObject::Create("Character");
+  Content::BuildHumanoidSkeleton(*o, Content::RigLook::PlayerSoldier);
+  SkinnedMeshRenderer* skin = BodyOf(*o);
+  ASSERT_NE(skin, nullptr);
+  ASSERT_EQ(skin->bones.size(), size_t(B::Count));
+  const Mesh& mesh = *skin->mesh;
+  std::vector<Vec3> before = skin->WorldPositions();
+  auto bone = [&](B b) -> Transform& { return skin->bones[size_t(b)]->GetTransform(); };
+  // Bend the left elbow and right knee hard and lift the right arm forward.
+  bone(B::LeftLowerArm).SetLocalRotation(Math::Euler(-110, 0, 0));
+  bone(B::RightLowerLeg).SetLocalRotation(Math::Euler(100, 0, 0));
+  bone(B::RightUpperArm).SetLocalRotation(Math::Euler(-80, 0, 0));
+  const std::vector<Vec3> after = skin->WorldPositions();
+  // No edge opens into a gap or a spike: the longest stays within a few grid cells.
+  float longestBefore = 0, longestAfter = 0;
+  for (size_t t = 0; t + 2 < mesh.indices.size(); t += 3)
+    for (int e = 0; e < 3; ++e) {
+      const uint32_t a = mesh.indices[t + size_t(e)], b = mesh.indices[t + size_t((e + 1) % 3)];
+      longestBefore = std::max(longestBefore, glm::length(before[a] - before[b]));
+      longestAfter = std::max(longestAfter, glm::length(after[a] - after[b]));
+    }
+  EXPECT_LT(longestAfter, 2.0f * longestBefore) << "a joint tears its surface apart";
+  // Hands, feet and head stay round their bones, wherever the bones go.
+  for (B b : {B::LeftHand, B::RightHand, B::RightFoot, B::Head}) {
+    const Bounds box = BoneBox(*skin, b);
+    EXPECT_LT(glm::length(box.center - bone(b).Position()), 0.16f) << int(b);
+    EXPECT_LT(glm::length(box.extents), 0.2f) << int(b);
+  }
+}
+
 TEST_F(RigTest, EveryLookHasAFaceGearThatCoversTheHeadAndAContactShadow) {
   struct Case {
     Content::RigLook look;
@@ -297,8 +397,9 @@ TEST_F(RigTest, EveryLookHasAFaceGearThatCoversTheHeadAndAContactShadow) {
   for (const Case& c : cases) {
     GameObject* o = GameObject::Create("Character");
     Content::BuildHumanoidSkeleton(*o, c.look);
-    const auto head = PartBounds(*o, "HeadPart");
-    ASSERT_TRUE(head) << int(c.look);
+    SkinnedMeshRenderer* skin = BodyOf(*o);
+    ASSERT_NE(skin, nullptr) << int(c.look);
+    const Bounds head = BoneBox(*skin, B::Head);
     // The face sits on the front of the head (+z), the eyes above the nose above the mouth.
     for (const char* feature : {"Eye", "Iris", "Brow", "Nose", "Mouth", "Ear"})
       EXPECT_TRUE(PartBounds(*o, feature)) << feature << " " << int(c.look);
@@ -306,16 +407,17 @@ TEST_F(RigTest, EveryLookHasAFaceGearThatCoversTheHeadAndAContactShadow) {
     ASSERT_TRUE(eye && nose && mouth);
     EXPECT_GT(eye->center.y, nose->center.y);
     EXPECT_GT(nose->center.y, mouth->center.y);
-    EXPECT_GT(eye->Max().z, head->Max().z - 0.03f) << "eyes on the face, not inside the head";
+    EXPECT_GT(eye->Max().z, head.Max().z - 0.03f) << "eyes on the face, not inside the head";
+    EXPECT_LT(eye->Min().z, head.Max().z) << "eyes on the face, not floating before it";
     if (c.headGear) {
       const auto gear = PartBounds(*o, c.headGear);
       ASSERT_TRUE(gear) << c.headGear;
       // Wider than the skull and over its top, and clear of the eyes.
-      EXPECT_GT(gear->Max().y, head->Max().y) << c.headGear;
-      EXPECT_GT(gear->Size().x, head->Size().x) << c.headGear;
+      EXPECT_GT(gear->Max().y, head.Max().y) << c.headGear;
+      EXPECT_GT(gear->Size().x, head.Size().x) << c.headGear;
       EXPECT_GT(gear->Min().y, eye->Min().y) << c.headGear << " covers the eyes";
     }
-    EXPECT_EQ(PartBounds(*o, "Vest").has_value(), c.vest) << int(c.look);
+    EXPECT_EQ(PartBounds(*o, "Pouch").has_value(), c.vest) << int(c.look);
     EXPECT_NE(o->GetComponent<Engine::ContactShadow>(), nullptr) << int(c.look);
   }
 }

@@ -7,11 +7,13 @@
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/render.h"
 #include "platform/render/render2d.h"
+#include "platform/render/skinned_mesh_renderer.h"
 #include "platform/window/screen.h"
 #include "platform/window/window.h"
 #include "testkit/headless_world.h"
 
 #include <gtest/gtest.h>
+#include <glm/gtc/matrix_transform.hpp>
 
 #include <unistd.h>
 
@@ -160,6 +162,69 @@ TEST_F(OffscreenTest, AFadedRendererBlendsWithWhatIsBehindIt) {
   EXPECT_GT(std::fabs(solid - gone), 10.0f);
   EXPECT_GT(half, std::min(solid, gone) + 2);
   EXPECT_LT(half, std::max(solid, gone) - 2);
+}
+
+TEST_F(OffscreenTest, ASkinnedMeshBendsWithItsBonesInOneDrawAndFades) {
+  // The vertex program holds the whole palette within the 256 vectors GLES 3.0 promises, with the
+  // view, uv transform and tint beside it.
+  static_assert(SkinnedMeshRenderer::MaxBones * SkinnedMeshRenderer::VectorsPerBone + 4 + 1 + 1 <= 256);
+  box->SetActive(false);
+  // A red post of two blocks 1 m tall, the lower on bone 0 at the ground, the upper on bone 1 at 1 m.
+  auto post = std::make_shared<Mesh>();
+  post->Append(*Meshes::Box({0.5f, 1, 0.5f}), glm::translate(Mat4(1.0f), Vec3(0, 0.5f, 0)));
+  const size_t lower = post->positions.size();
+  post->Append(*Meshes::Box({0.5f, 1, 0.5f}), glm::translate(Mat4(1.0f), Vec3(0, 1.5f, 0)));
+  for (size_t i = 0; i < post->positions.size(); ++i) {
+    post->boneIndices.push_back({static_cast<uint8_t>(i < lower ? 0 : 1), 0, 0, 0});
+    post->boneWeights.emplace_back(1, 0, 0, 0);
+  }
+  post->bindPoses = {Mat4(1.0f), glm::translate(Mat4(1.0f), Vec3(0, -1, 0))};
+  post->Changed();
+  GameObject* root = GameObject::Create("Root");
+  GameObject* joint = GameObject::Create("Joint");
+  joint->GetTransform().SetParent(&root->GetTransform(), false);
+  joint->GetTransform().SetLocalPosition({0, 1, 0});
+  auto* skin = root->AddComponent<SkinnedMeshRenderer>();
+  skin->mesh = post;
+  skin->material = std::make_shared<Material>(Color{0.9f, 0.1f, 0.1f});
+  skin->bones = {root, joint};
+  skin->castShadows = false;
+  auto red = [&](const std::vector<uint8_t>& px, Vec3 point) {
+    const Vec3 s = camera->WorldToScreenPoint(point);
+    const uint8_t* p = &px[(static_cast<size_t>(std::clamp(static_cast<int>(s.y), 0, 63)) * 64 +
+                            static_cast<size_t>(std::clamp(static_cast<int>(s.x), 0, 63))) *
+                           4];
+    return p[0] > 2 * p[1] + 20 && p[0] > 2 * p[2] + 20;
+  };
+  std::vector<uint8_t> px;
+  int w = 0, h = 0;
+  skin->SetEnabled(false);
+  ASSERT_TRUE(Render::ReadFrame(px, w, h));
+  const int before = Render::Stats().drawCalls;
+  skin->SetEnabled(true);
+  ASSERT_TRUE(Render::ReadFrame(px, w, h));
+  EXPECT_EQ(Render::Stats().drawCalls, before + 1) << "one draw for the whole skinned mesh";
+  EXPECT_TRUE(red(px, {0, 1.7f, 0})) << "standing straight";
+  EXPECT_FALSE(red(px, {1.4f, 1.0f, 0}));
+
+  // The upper bone turned a right angle: its block lies along +x, the lower one stays.
+  joint->GetTransform().SetLocalRotation(Math::Euler(0, 0, -90));
+  const Vec3 tip = Vec3(joint->GetTransform().LocalToWorld() * Vec4(0, 0.7f, 0, 1));
+  ASSERT_GT(std::fabs(tip.x), 0.5f);
+  ASSERT_TRUE(Render::ReadFrame(px, w, h));
+  EXPECT_TRUE(red(px, tip)) << "bent with its bone";
+  EXPECT_FALSE(red(px, {0, 1.7f, 0}));
+  EXPECT_TRUE(red(px, {0, 0.5f, 0}));
+
+  // Faded out it is gone; a bone that is destroyed leaves nothing drawn rather than a wrong shape.
+  skin->fade = 0.0f;
+  ASSERT_TRUE(Render::ReadFrame(px, w, h));
+  EXPECT_FALSE(red(px, {0, 0.5f, 0}));
+  skin->fade = 1.0f;
+  Destroy(joint);
+  world.Step();
+  ASSERT_TRUE(Render::ReadFrame(px, w, h));
+  EXPECT_FALSE(red(px, {0, 0.5f, 0}));
 }
 
 TEST_F(OffscreenTest, FramesAreIdenticalAndScreenshotsAreWrittenAtTheLogicalSize) {
