@@ -223,6 +223,10 @@ DriveReply DriveGet(std::string_view path) {
   return DriveReply::Error("unknown object " + std::string(objectName));
 }
 
+// How near the view's centre must come to the point: a tenth of a degree is a hand's breadth at
+// 50 m, so a head at fight distance is under the crosshair.
+constexpr float AimTolerance = 0.1f;
+
 DriveReply DriveAim(float x, float y, float z, int maxFrames) {
   // Closed loop on the look input: give a part of the remaining turn, let the view settle (the
   // camera eases its pitch toward the input's and, over the shoulder, swings round the player as it
@@ -255,7 +259,8 @@ DriveReply DriveAim(float x, float y, float z, int maxFrames) {
     const Engine::Transform& t = camera->GetTransform();
     const Vec3 wanted = target - t.Position();
     if (Engine::Math::SqrMagnitude(wanted) < 1e-6f) return DriveReply::Error("target is at the camera");
-    if (Engine::Math::Angle(t.Forward(), wanted) <= 0.5f) return DriveReply::Ok(std::to_string(frames));
+    if (Engine::Math::Angle(t.Forward(), wanted) <= AimTolerance)
+      return DriveReply::Ok(std::to_string(frames));
     if (frames >= maxFrames) break;
     float yaw, pitch, wantedYaw, wantedPitch;
     YawPitch(t.Forward(), yaw, pitch);
