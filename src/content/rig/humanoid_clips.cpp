@@ -21,6 +21,7 @@ Gait Zombie(Gait g, bool running) {
   g.armInward = 8;
   g.elbow = running ? 25 : 8;
   g.headRoll = 12;
+  g.limp = running ? 0.45f : 0.85f;
   g.headNod = running ? 4 : 6;
   g.twist = running ? 12 : 9;
   if (!running) {

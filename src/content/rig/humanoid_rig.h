@@ -34,6 +34,7 @@ enum class RigLook {
   PlayerSoldier,  // olive fatigues, tan vest, helmet
   EnemySoldier,   // grey-blue uniform, dark vest, cap
   EnemyMarksman,  // olive field dress, wide-brimmed hat, light chest rig (soldiers with scoped rifles)
+  EnemyAssault,   // charcoal fatigues, coyote plate carrier, helmet (soldiers with the newer assault rifles)
   Zombie,         // torn clothes, grey-green skin, hunched
 };
 

@@ -26,12 +26,18 @@ ClipPtr MakeGait(const char* name, const Gait& g) {
     // Walking backwards is the forward cycle run in reverse.
     const float p = g.direction == GaitDirection::Back ? 1.0f - phase : phase;
     const float s = std::sin(TwoPi * p), c = std::cos(TwoPi * p);
-    const float bob = -g.bob * std::cos(2 * TwoPi * p) - g.bob - g.crouchDrop;
+    // Limping, the body sinks and tilts onto the bad leg while it carries the weight (after the
+    // right foot plants at half the cycle).
+    const float onBadLeg = sideways ? 0.0f : g.limp * std::max(0.0f, -s);
+    const float bob = -g.bob * std::cos(2 * TwoPi * p) - g.bob - g.crouchDrop - 0.05f * onBadLeg;
     Vec3 lThigh, rThigh, lKnee, rKnee, lFoot, rFoot;
     if (!sideways) {
       // Left foot plants in front at phase 0, the right one at 0.5.
-      const float lt = -g.thigh * c + g.thighBase, rt = g.thigh * c + g.thighBase;
-      const float lk = g.kneeBase + g.knee * std::max(0.0f, -s), rk = g.kneeBase + g.knee * std::max(0.0f, s);
+      // A limp keeps the right knee nearly straight and its swing short.
+      const float stiff = 1.0f - 0.75f * g.limp, shortStep = 1.0f - 0.4f * g.limp;
+      const float lt = -g.thigh * c + g.thighBase, rt = g.thigh * shortStep * c + g.thighBase;
+      const float lk = g.kneeBase + g.knee * std::max(0.0f, -s),
+                  rk = (g.kneeBase + g.knee * std::max(0.0f, s)) * stiff;
       lThigh = {lt, 0, -2};
       rThigh = {rt, 0, 2};
       lKnee = {lk, 0, 0};
@@ -62,7 +68,7 @@ ClipPtr MakeGait(const char* name, const Gait& g) {
     const float lElbow = -(g.elbow + g.elbow * 0.6f * std::max(0.0f, -lArm / 45.0f));
     const float rElbow = -(g.elbow + g.elbow * 0.6f * std::max(0.0f, -rArm / 45.0f));
     const float twist = sideways ? 0.0f : g.twist * c;
-    const float sway = sideways ? 0.0f : 2.0f * s;
+    const float sway = sideways ? 0.0f : 2.0f * s - 7.0f * onBadLeg;
     a.Hips(t, bob);
     a.Pose(t, {{B::Hips, {0, twist, sway}},
                {B::Spine, {g.lean * 0.5f, -twist * 0.5f, -sway * 0.5f}},

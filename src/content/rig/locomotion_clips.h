@@ -25,6 +25,7 @@ struct Gait {
   float crouchDrop = 0;   // metres the hips are lowered throughout
   float headNod = 0;      // degrees of head bob
   float headRoll = 0;     // degrees the head tilts sideways
+  float limp = 0;         // 0..1: the right leg drags stiff and short and the body sinks onto it
   bool footsteps = true;  // PlayFootstepSound on each foot plant
 };
 

@@ -86,6 +86,23 @@ RigPalette PaletteOf(RigLook look) {
               true,
               true,
               false};
+    case RigLook::EnemyAssault:
+      return {{0.78f, 0.60f, 0.47f},
+              {0.30f, 0.32f, 0.33f},
+              {0.30f, 0.32f, 0.33f},
+              {0.25f, 0.26f, 0.27f},
+              {0.52f, 0.46f, 0.34f},
+              {0.44f, 0.39f, 0.29f},
+              {0.12f, 0.11f, 0.10f},
+              {0.24f, 0.25f, 0.24f},
+              {0.0f, 0.0f, 0.0f},
+              {0.12f, 0.12f, 0.12f},
+              {0.24f, 0.16f, 0.10f},
+              {0.58f, 0.38f, 0.34f},
+              true,
+              false,
+              true,
+              false};
     case RigLook::Zombie:
       return {{0.70f, 0.74f, 0.64f},
               {0.50f, 0.44f, 0.38f},

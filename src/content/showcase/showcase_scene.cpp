@@ -238,6 +238,11 @@ void LineUp() {
       {1.2f, 0.1f, 0.4f}, 8);
   sniper->GetTransform().SetEulerAngles({0, 0, 0});
   sniper->GetTransform().SetPosition({1.2f, 0.1f, 1.6f});
+  // An assault trooper with an M416 behind the player's shoulder.
+  GameObject* assault = Figure(
+      "AssaultLook", [](GameObject& o) { return BuildSoldierRig(o, RigLook::EnemyAssault); },
+      {-0.5f, 0.1f, 1.5f}, 3);
+  assault->GetTransform().SetEulerAngles({0, 200, 0});
 }
 
 // The nine weapons on a wall rack, three rows of three, barrels to the right, in catalogue order

@@ -28,6 +28,8 @@
 #include "player/layers.h"
 #include "ui/radar.h"
 
+#include <string_view>
+
 namespace Content {
 
 using Engine::GameObject;
@@ -193,8 +195,14 @@ GameObject* BuildSoldier(const SoldierSetup& setup, Vec3 feet, float yaw) {
     look = setup.attackMotion == Gunward::AttackMotion::Strafe ? WeaponIndex("M416")
            : setup.search == Gunward::SearchSettings::None     ? WeaponIndex("M24")
                                                                : WeaponIndex("AK47");
-  const bool marksman = WeaponCatalogue()[static_cast<size_t>(look)].kind == WeaponClass::Sniper;
-  BuildSoldierRig(*root, marksman ? RigLook::EnemyMarksman : RigLook::EnemySoldier);
+  // Dressed by the weapon: scoped rifles for the marksmen, the newer assault rifles for the helmeted
+  // assault troops, the AK and the SMG for the riflemen in caps.
+  const WeaponStats& carried = WeaponCatalogue()[static_cast<size_t>(look)];
+  const std::string_view tag = carried.tag;
+  const RigLook dress = carried.kind == WeaponClass::Sniper                 ? RigLook::EnemyMarksman
+                        : tag == "M416" || tag == "ScarL" || tag == "CS805" ? RigLook::EnemyAssault
+                                                                            : RigLook::EnemySoldier;
+  BuildSoldierRig(*root, dress);
 
   Transform& body = root->GetTransform();
   AddHitBoxes(body, setup.ragdoll);

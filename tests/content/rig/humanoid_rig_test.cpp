@@ -5,9 +5,13 @@
 #include "content/rig/body_mesh.h"
 #include "content/rig/humanoid_clips.h"
 #include "platform/animation/animation_system.h"
+#include "platform/render/camera.h"
 #include "platform/render/contact_shadow.h"
+#include "platform/render/light.h"
 #include "platform/render/mesh_renderer.h"
+#include "platform/render/render.h"
 #include "platform/render/skinned_mesh_renderer.h"
+#include "platform/window/window.h"
 #include "testkit/headless_world.h"
 
 #include <gtest/gtest.h>
@@ -125,6 +129,27 @@ TEST_F(RigTest, WalkingLooksLikeAPerson) {
   // Feet stay on the ground (the ankle joint sits 6 cm above it at rest).
   EXPECT_GT(lowestFoot, 0.02f);
   EXPECT_LT(std::min(plant.lFoot.y, plant.rFoot.y), 0.12f);
+}
+
+TEST_F(RigTest, AZombieLimpsOnItsStiffRightLeg) {
+  Animator* a = RigPlaying(Clips().ZombieWalk);
+  float lKnee = 0, rKnee = 0, leftStance = 0, rightStance = 0;
+  int leftFrames = 0, rightFrames = 0;
+  const int frames = int(Clips().ZombieWalk->Length() * 60.0f);
+  for (int i = 0; i < frames; ++i) {
+    world.Step();
+    lKnee =
+        std::max(lKnee, Math::Angle(a->GetBoneTransform(B::LeftLowerLeg)->LocalRotation(), Quat(1, 0, 0, 0)));
+    rKnee = std::max(rKnee,
+                     Math::Angle(a->GetBoneTransform(B::RightLowerLeg)->LocalRotation(), Quat(1, 0, 0, 0)));
+    // The left foot carries the body over the first half of the cycle, the right one the second.
+    const bool left = i + 1 < frames / 2;
+    (left ? leftStance : rightStance) += BonePosition(a, B::Hips).y;
+    ++(left ? leftFrames : rightFrames);
+  }
+  EXPECT_GT(lKnee, rKnee + 15) << "the right knee stays stiff";
+  EXPECT_LT(rightStance / float(rightFrames), leftStance / float(leftFrames) - 0.015f)
+      << "the body sinks onto the bad leg";
 }
 
 TEST_F(RigTest, ControllersCarryTheGameParameters) {
@@ -308,7 +333,8 @@ SkinnedMeshRenderer* BodyOf(GameObject& character) {
 }
 
 constexpr Content::RigLook AllLooks[] = {Content::RigLook::PlayerSoldier, Content::RigLook::EnemySoldier,
-                                         Content::RigLook::EnemyMarksman, Content::RigLook::Zombie};
+                                         Content::RigLook::EnemyMarksman, Content::RigLook::EnemyAssault,
+                                         Content::RigLook::Zombie};
 
 TEST_F(RigTest, EveryLooksBodyIsOneClosedSurfaceWithEveryVertexBoundToUpToFourBones) {
   for (Content::RigLook look : AllLooks) {
@@ -393,6 +419,8 @@ TEST_F(RigTest, EveryLookHasAFaceGearThatCoversTheHeadAndAContactShadow) {
   };
   const Case cases[] = {{Content::RigLook::PlayerSoldier, "Helmet", true},
                         {Content::RigLook::EnemySoldier, "Cap", true},
+                        {Content::RigLook::EnemyMarksman, "Cap", true},
+                        {Content::RigLook::EnemyAssault, "Helmet", true},
                         {Content::RigLook::Zombie, nullptr, false}};
   for (const Case& c : cases) {
     GameObject* o = GameObject::Create("Character");
@@ -420,6 +448,46 @@ TEST_F(RigTest, EveryLookHasAFaceGearThatCoversTheHeadAndAContactShadow) {
     EXPECT_EQ(PartBounds(*o, "Pouch").has_value(), c.vest) << int(c.look);
     EXPECT_NE(o->GetComponent<Engine::ContactShadow>(), nullptr) << int(c.look);
   }
+}
+
+// Drawn, a character's body is one draw and its gear shares the draws of every other character's
+// gear of the same shape: a second character in view adds one draw, in the view and per shadow.
+TEST_F(RigTest, EachCharacterAddsOneDrawForItsBodyAndItsGearDrawsWithTheOthers) {
+  WindowConfig config;
+  config.mode = WindowMode::Offscreen;
+  config.width = 160;
+  config.height = 90;
+  if (!Window::Open(config)) GTEST_SKIP() << "no GL context can be created on this machine";
+  GameObject* sun = GameObject::Create("Sun");
+  sun->GetTransform().SetRotation(Math::Euler(50, 30, 0));
+  sun->AddComponent<Light>()->shadows = LightShadows::None;
+  GameObject* cam = GameObject::Create("Camera");
+  cam->SetTag("MainCamera");
+  cam->GetTransform().SetPosition({0, 1.2f, 4});
+  cam->GetTransform().LookAt({0, 1.0f, 0});
+  cam->AddComponent<Camera>();
+  auto drawn = [] {
+    std::vector<uint8_t> px;
+    int w = 0, h = 0;
+    EXPECT_TRUE(Render::ReadFrame(px, w, h));
+    return Render::Stats();
+  };
+  for (Content::RigLook look : AllLooks) {
+    GameObject* first = GameObject::Create("First");
+    Content::BuildHumanoidSkeleton(*first, look);
+    first->GetTransform().SetPosition({-0.5f, 0, 0});
+    const Render::FrameStats one = drawn();
+    GameObject* second = GameObject::Create("Second");
+    Content::BuildHumanoidSkeleton(*second, look);
+    second->GetTransform().SetPosition({0.5f, 0, 0});
+    const Render::FrameStats two = drawn();
+    EXPECT_EQ(two.drawCalls, one.drawCalls + 1) << int(look);
+    EXPECT_LT(one.drawCalls, 20) << int(look) << ": " << one.triangles << " triangles";
+    Destroy(first);
+    Destroy(second);
+    world.Step();
+  }
+  Window::Close();
 }
 
 }  // namespace
