@@ -170,7 +170,10 @@ int main(int argc, char** argv) {
   cli.add_option("--data-dir", opt.dataDir, "Directory of the player's stored progress");
   cli.add_option("--seed", seedText,
                  "Seed of the game's random source (default 1, 0 to 18446744073709551615)");
-  cli.add_option("--scene", opt.scene, "Open a scene by name");
+  std::string sceneNames;
+  for (const std::string& n : Content::SceneNames()) sceneNames += (sceneNames.empty() ? "" : ", ") + n;
+  cli.add_option("--scene", opt.scene,
+                 "Open a scene by name: " + sceneNames + " (showcase is the look scene of the game's art)");
   cli.add_option("--level", opt.level, "Start straight in a story level (1-20)")->check(CLI::Range(1, 20));
   cli.add_option("--until-level", opt.untilLevel,
                  "With --autopilot and no --level: end the campaign once this level is won (default 20; 0: "

@@ -1,5 +1,5 @@
 // The look scene: the game's own art in a sunlit yard. A line-up of the player, a soldier and a
-// zombie; the nine weapons on a stand; a wall of the level materials; cover, a drum fire, marks and
+// zombie; the nine weapons on a stand; a house front of the level materials; cover, a drum fire, marks and
 // a grenade blast going off every few seconds; a walking soldier. The camera cuts between fixed
 // shots, each held for ShotSeconds (see Shots below), so a screenshot at a given frame always shows
 // the same view.
@@ -56,7 +56,7 @@ constexpr std::array<Shot, 8> Shots{{
     {{1.2f, 1.62f, -1.05f}, {1.2f, 1.5f, 0.0f}, 40},    // 2 the zombie's face
     {{0.0f, 1.6f, -30.0f}, {0.0f, 1.0f, 0.0f}, 12},     // 3 the line-up from 30 m
     {{6.0f, 1.55f, -1.6f}, {6.0f, 1.05f, 0.6f}, 50},    // 4 the weapon stand
-    {{-6.5f, 1.6f, -2.2f}, {-6.5f, 1.2f, 3.0f}, 60},    // 5 the material wall
+    {{-6.5f, 1.6f, -2.2f}, {-6.5f, 1.2f, 3.0f}, 60},    // 5 the house front of the materials
     {{-2.5f, 5.0f, -13.0f}, {1.0f, 0.8f, 4.0f}, 55},    // 6 the yard with the blast
     {{1.2f, 1.62f, -3.0f}, {1.2f, 1.2f, 0.0f}, 40},     // 7 the soldier's back and pack
 }};
@@ -165,17 +165,34 @@ void Ground() {
                        {6, 0.06f, 7.5f}));
 }
 
-// The eight level materials side by side, each on a panel 1.6 m wide.
-void MaterialWall() {
-  const SurfaceKind kinds[] = {SurfaceKind::Concrete, SurfaceKind::Brick,  SurfaceKind::Plaster,
-                               SurfaceKind::Wood,     SurfaceKind::Metal,  SurfaceKind::Sand,
-                               SurfaceKind::Grass,    SurfaceKind::Asphalt};
-  for (int i = 0; i < 8; ++i) {
-    const float x = -6.5f + (static_cast<float>(i % 4) - 1.5f) * 1.7f;
-    const float y = i < 4 ? 2.45f : 0.85f;
-    Prop("MaterialPanel", Meshes::Box({1.6f, 1.5f, 0.2f}), Surface(kinds[i], {0.5f, 0.5f}, Color::White(), 4),
-         {x, y, 3.2f});
+// The level materials in place, as a street corner of a map shows them: a plastered house front on
+// a brick plinth with a wooden door and shutters, a corrugated metal awning, a concrete step, and
+// before it an asphalt path between a sand verge and a grass patch.
+void HouseFront() {
+  const Vec3 c{-6.5f, 0.1f, 3.3f};  // the middle of the front on the pad
+  Prop("HouseFront", Meshes::Box({6.8f, 3.2f, 0.3f}, {0.5f, 0.5f}), Surface(SurfaceKind::Plaster, {1, 1}),
+       c + Vec3(0, 1.6f, 0.1f));
+  Prop("Plinth", Meshes::Box({6.9f, 0.7f, 0.36f}, {0.5f, 0.5f}), Surface(SurfaceKind::Brick, {1, 1}),
+       c + Vec3(0, 0.35f, 0.08f));
+  auto wood = Surface(SurfaceKind::Wood, {1, 1}, {0.78f, 0.62f, 0.48f}, 5);
+  Prop("Door", Meshes::Box({1.0f, 2.1f, 0.08f}, {0.5f, 0.5f}), wood, c + Vec3(-1.6f, 1.12f, -0.1f));
+  Prop("DoorStep", Meshes::Box({1.5f, 0.14f, 0.6f}, {0.5f, 0.5f}), Surface(SurfaceKind::Concrete, {1, 1}),
+       c + Vec3(-1.6f, 0.07f, -0.32f));
+  for (float x : {0.6f, 1.9f}) {
+    Prop("Window", Meshes::Box({0.9f, 1.0f, 0.06f}), std::make_shared<Material>(Color{0.16f, 0.2f, 0.24f}),
+         c + Vec3(x, 1.75f, -0.07f));
+    for (float side : {-0.62f, 0.62f})
+      Prop("Shutter", Meshes::Box({0.34f, 1.05f, 0.05f}, {0.5f, 0.5f}), wood,
+           c + Vec3(x + side, 1.75f, -0.1f));
   }
+  Prop("Awning", Meshes::Box({7.2f, 0.08f, 1.1f}, {0.5f, 0.5f}),
+       Surface(SurfaceKind::Metal, {1, 1}, {0.6f, 0.64f, 0.66f}), c + Vec3(0, 3.0f, -0.45f), {-10, 0, 0});
+  Prop("Path", Meshes::Box({6.8f, 0.02f, 1.4f}, {0.5f, 0.5f}), Surface(SurfaceKind::Asphalt, {1, 1}),
+       c + Vec3(0, 0.01f, -1.4f));
+  Prop("Verge", Meshes::Box({3.4f, 0.025f, 1.2f}, {0.5f, 0.5f}), Surface(SurfaceKind::Sand, {1, 1}),
+       c + Vec3(-1.7f, 0.012f, -2.7f));
+  Prop("Lawn", Meshes::Box({3.4f, 0.025f, 1.2f}, {0.5f, 0.5f}), Surface(SurfaceKind::Grass, {1, 1}),
+       c + Vec3(1.7f, 0.012f, -2.7f));
 }
 
 void Cover() {
@@ -321,7 +338,7 @@ void CameraRig() {
 void BuildShowcaseScene(Engine::SceneBuild& build) {
   build.Do(Lighting);
   build.Do(Ground);
-  build.Do(MaterialWall);
+  build.Do(HouseFront);
   build.Do(Cover);
   build.Do(LineUp);
   build.Do(WeaponStand);
