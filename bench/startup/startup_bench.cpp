@@ -141,10 +141,11 @@ int main(int argc, char** argv) {
                 ok ? "" : " FAILED");
     failures += !ok;
     if (!args.memory) continue;
-    // The windowed game, vsync off, for a few seconds of frames; the peak resident set.
+    // The windowed game for a few seconds of frames; the peak resident set.
     std::vector<std::string> windowed = {
-        "--frames", std::to_string(args.memoryFrames), "--width",    std::to_string(args.width),
-        "--height", std::to_string(args.height),       "--data-dir", data.path.string()};
+        "--frames",   std::to_string(args.memoryFrames),
+        "--size",     std::to_string(args.width) + "x" + std::to_string(args.height),
+        "--data-dir", data.path.string()};
     windowed.insert(windowed.end(), c.args.begin(), c.args.end());
     const Run w = Spawn(args.program, windowed);
     std::printf("memory scene=%s windowed=%dx%d frames=%d peak_rss_mb=%.1f%s\n", c.name, args.width,
