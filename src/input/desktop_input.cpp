@@ -37,11 +37,16 @@ void DesktopInput::OnGamePaused() {
 }
 
 void DesktopInput::OnGameResumed() {
-  if (isCursorLocked) LockCursor();
+  if (isCursorLocked && InPlay()) LockCursor();
 }
 
 void DesktopInput::OnPlayerDied() {
+  playerDied_ = true;
   if (isCursorLocked) UnlockCursor();
+}
+
+bool DesktopInput::InPlay() const {
+  return !playerDied_ && !GameManager::IsGameFinished() && !GameManager::isGameCompleted();
 }
 
 void DesktopInput::LockCursor() {
@@ -94,7 +99,8 @@ void DesktopInput::ReadChooseWeapon() {
     // are not read) would otherwise leave the choice open and every key dead after resuming. A tap
     // within one frame opens the choice for that frame and closes it on the next.
     isWeaponChoose = false;
-    if (isCursorLocked) LockCursor();
+    // After the death or the win the panels want the pointer: the choice closes without taking it.
+    if (isCursorLocked && InPlay()) LockCursor();
     Events::WeaponChooseFinishRequest.Call();
   }
 }

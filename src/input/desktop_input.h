@@ -55,11 +55,15 @@ class DesktopInput : public Engine::Component {
   static float StoredSensitivityScale();
   void ReadChooseWeapon();
   void ReadActions();
+  // The level is being played: the player lives and it is neither lost nor won. Only then is the
+  // cursor locked again.
+  bool InPlay() const;
 
   bool isWeaponChoose = false;
   // The grenade key's press was announced and its release not yet (a release that happens while
   // the game is paused or the weapon choice is open is delivered as soon as keys are read again).
   bool isGrenadeHeld = false;
+  bool playerDied_ = false;
 };
 
 }  // namespace Gunward

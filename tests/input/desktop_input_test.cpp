@@ -196,8 +196,14 @@ TEST_F(Desktop, CursorFollowsPauseAndDeath) {
   EXPECT_TRUE(Input::CursorLocked());
   Norvik::Events::PlayerDied.Call();
   EXPECT_TRUE(Input::CursorVisible());
-  // Resumed while the home scene loads, then gone with the level: the menu gets a free pointer.
-  Norvik::Events::GameResumed.Call();
+  // The weapon choice opened and closed after the death leaves the pointer to the failure panel.
+  Press('p');
+  Release('p');
+  EXPECT_FALSE(Input::CursorLocked());
+  EXPECT_TRUE(Input::CursorVisible());
+  // Left with the cursor locked (resumed while the home scene loads), then gone with the level:
+  // the menu gets a free pointer.
+  desktop->LockCursor();
   ASSERT_TRUE(Input::CursorLocked());
   Engine::Destroy(&desktop->GetGameObject());
   desktop = nullptr;
