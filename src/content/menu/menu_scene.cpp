@@ -227,7 +227,9 @@ Stage BuildStage() {
 
   s.turntable = GameObject::Create("Turntable");
   s.turntable->GetTransform().SetParent(&s.root->GetTransform(), false);
-  s.turntable->GetTransform().SetLocalPosition({0, 1.02f, 0});
+  s.turntable->GetTransform().SetLocalPosition({0, 1.0f, 0});
+  // The longest rifles turning on the stand stay between the armoury grid and the info card.
+  s.turntable->GetTransform().SetLocalScale(Engine::Vec3(0.72f));
   auto* rotator = s.turntable->AddComponent<WheelRotator>();
   rotator->wheels.push_back(s.turntable);
   rotator->speed = 0.6f;
