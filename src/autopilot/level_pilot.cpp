@@ -16,6 +16,7 @@
 #include "platform/ui/canvas.h"
 #include "player/player_behaviour.h"
 #include "player/player_weapon.h"
+#include "player/weapon_pick_up.h"
 #include "progress/stored_keys.h"
 
 #include <fmt/format.h>
@@ -41,6 +42,7 @@ constexpr const char* FinishPanel = "LevelPanels/Finish";
 constexpr const char* PausePanel = "LevelPanels/Pause";
 constexpr const char* EnemyCrosshair = "LevelInterface/PlayerCrosshair/Enemy";
 constexpr const char* KitButton = "LevelInterface/PlayerHP/Kit/KitButton";
+constexpr const char* ChoicePanel = "LevelInterface/WeaponChoose/Frame";
 
 constexpr float TurnSpeed = 260;  // degrees a second at most, a quick hand
 constexpr float WalkTurnSpeed = 160;
@@ -85,6 +87,8 @@ void LevelPilot::Enter(PilotContext& c) {
   trail_.clear();
   deathCounted_ = false;
   ignoredUntil_.clear();
+  pickUpGiveUpAt_ = levelSeconds_ + 45;
+  swapping_ = false;
   huntId_ = -1;
   stance_ = Stance::Advance;
   doors_.clear();
@@ -102,6 +106,8 @@ void LevelPilot::StartLevel(PilotContext& c, int level) {
   level_ = level;
   levelStarted_ = true;
   levelSeconds_ = 0;
+  pickUpGiveUpAt_ = 45;
+  lastWeaponSwap_ = -100;
   deaths_ = shots_ = hits_ = 0;
   c.Say(fmt::format("level {} begins", level));
 }
@@ -352,6 +358,24 @@ void LevelPilot::Play(PilotContext& c) {
     Tap(c, KeyCode::R, Content::ControlNames::Reload);
   }
 
+  // A better weapon lying near is worth the walk before the hunt.
+  if (levelSeconds_ < pickUpGiveUpAt_) {
+    std::vector<const WeaponPickUp*> lying;
+    view_.LyingWeapons(lying);
+    const WeaponPickUp* best = nullptr;
+    for (const WeaponPickUp* lyingWeapon : lying) {
+      const float d = Flat(lyingWeapon->GetTransform().Position(), me);
+      if (d < 70 && (!best || d < Flat(best->GetTransform().Position(), me))) best = lyingWeapon;
+    }
+    if (best) {
+      const Vec3 at = best->GetTransform().Position();
+      c.SetStatus("pick up", fmt::format("a weapon at {:.0f} m", Flat(at, me)));
+      Announce(c, "pick up", fmt::format("the weapon at {:.1f} {:.1f} {:.1f}", at.x, at.y, at.z));
+      Travel(c, at, 0.2f, false);
+      return;
+    }
+  }
+
   // The nearest living foe not given up on: a foe whose place cannot be reached or seen from the
   // end of the way there is left for a while and another is hunted first.
   ignoredUntil_.resize(view_.Foes().size(), -1);
@@ -489,10 +513,11 @@ void LevelPilot::Fight(PilotContext& c, const Foe& foe) {
   const float tolerance =
       std::max(0.4f, std::atan2(0.2f, std::max(foe.distance, 0.1f)) * Engine::Math::Rad2Deg);
   const bool onTarget = Showing(EnemyCrosshair) || err < tolerance;
+  ChooseWeapon(c, foe.distance);
   const PlayerWeapon* w = p.CurrentWeaponBehaviour();
   const bool empty = w && w->BulletsInMag <= 0;
   if (empty && w->BulletsAmount > 0 && !p.IsReloading()) Tap(c, KeyCode::R, Content::ControlNames::Reload);
-  Trigger(c, reacted && onTarget && !empty);
+  Trigger(c, reacted && onTarget && !empty && !swapping_);
 
   // Movement: back off from a zombie within reach; otherwise never stand still under fire: a
   // soldier fixes his aim a moment before each shot, so a player always stepping sideways (and
@@ -509,6 +534,50 @@ void LevelPilot::Fight(PilotContext& c, const Foe& foe) {
     Move(c, 1, dodge_, false);
   } else {
     Move(c, 0, dodge_, false);
+  }
+}
+
+void LevelPilot::ChooseWeapon(PilotContext& c, float range) {
+  PlayerBehaviour& p = *view_.Player();
+  // Touch: the choice panel was opened for a slot; press it once it shows.
+  if (swapping_) {
+    const std::string slot = fmt::format("{}/Slot{}", ChoicePanel, swapSlot_ + 1);
+    if (Showing(slot.c_str())) {
+      std::string error;
+      if (!c.hands.Press(slot, error)) c.Say("the weapon slot: " + error);
+      swapping_ = false;
+    } else if (levelSeconds_ - lastWeaponSwap_ > 1.5) {
+      swapping_ = false;
+    }
+    return;
+  }
+  if (levelSeconds_ - lastWeaponSwap_ < 3 || p.IsReloading() || p.IsSwapingWeapon() ||
+      p.IsWeaponChangePending())
+    return;
+  // Far: the slowest-firing weapon (a rifle that hits hard); near: the quickest. Only weapons with
+  // rounds left count, and the drawn one when it is empty does not.
+  int quick = -1, slow = -1;
+  float quickest = 1e9f, slowest = -1;
+  for (int i = 0; i < 9; ++i) {
+    const PlayerWeapon* w = p.WeaponAt(i);
+    if (!w || w->BulletsInMag + w->BulletsAmount <= 0) continue;
+    if (w->ShootFrequency < quickest) quickest = w->ShootFrequency, quick = i;
+    if (w->ShootFrequency > slowest) slowest = w->ShootFrequency, slow = i;
+  }
+  const int want = range > 18 ? slow : quick;
+  if (want < 0 || want == p.CurrentWeaponIndex()) return;
+  lastWeaponSwap_ = levelSeconds_;
+  c.Say(fmt::format("weapon in slot {} for {:.0f} m", want + 1, range));
+  if (!c.config.touch) {
+    c.hands.Tap(KeyCode::Alpha1 + want);
+    return;
+  }
+  std::string error;
+  if (c.hands.Press(ControlPath(Content::ControlNames::OnFoot, Content::ControlNames::WeaponChoose), error)) {
+    swapping_ = true;
+    swapSlot_ = want;
+  } else {
+    c.Say("the weapon choice: " + error);
   }
 }
 

@@ -33,6 +33,7 @@ class LevelPilot final : public Pilot {
   void EndLevel(PilotContext& c, bool won, std::string reason);
   void Play(PilotContext& c);
   void Fight(PilotContext& c, const Foe& foe);
+  void ChooseWeapon(PilotContext& c, float range);
   // A crumb of the trail out of sight of every foe in sight now; false when none.
   bool FindRetreat(Engine::Vec3& out) const;
   void ReachEndProp(PilotContext& c, Engine::Vec3 trigger);
@@ -80,6 +81,11 @@ class LevelPilot final : public Pilot {
   // Foes left alone until then (by id), and the hunt that has stood at the end of its way since.
   std::vector<double> ignoredUntil_;
   int huntId_ = -1;
+  double pickUpGiveUpAt_ = 0;  // lying weapons are walked to until then
+  // The weapon for the range; with touch, the choice panel opened for a slot.
+  double lastWeaponSwap_ = -100;
+  bool swapping_ = false;
+  int swapSlot_ = 0;
   double huntStuckSince_ = 0;
   float dodge_ = 1;  // the side stepped to while fighting, and until when
   double dodgeUntil_ = 0;

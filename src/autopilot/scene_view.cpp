@@ -11,6 +11,7 @@
 #include "platform/physics/collider.h"
 #include "platform/physics/physics.h"
 #include "player/player_behaviour.h"
+#include "player/weapon_pick_up.h"
 #include "zombies/zombie_behaviour.h"
 
 #include <algorithm>
@@ -57,9 +58,11 @@ void SceneView::Scan() {
     }
     return false;
   };
+  pickUps_.clear();
   for (GameObject* root : scene->Roots()) {
     if (!root || root->IsDestroyed()) continue;
     Walk(*root, [&](GameObject& o) {
+      if (WeaponPickUp* w = o.GetComponent<WeaponPickUp>()) pickUps_.push_back(w);
       EnemyBehaviour* s = o.GetComponent<EnemyBehaviour>();
       ZombieBehaviour* z = s ? nullptr : o.GetComponent<ZombieBehaviour>();
       if ((!s && !z) || known(o)) return;
@@ -125,6 +128,17 @@ void SceneView::Update(double seconds) {
     Foe& f = *order[i];
     const GameObject* body = f.zombie ? &f.walker->GetGameObject() : &f.soldier->GetGameObject();
     f.inSight = ClearLine(eye, f.chestAt, body) || ClearLine(eye, f.headAt, body);
+  }
+}
+
+void SceneView::LyingWeapons(std::vector<const WeaponPickUp*>& out) const {
+  out.clear();
+  const PlayerBehaviour* player = Player();
+  for (const auto& h : pickUps_) {
+    const WeaponPickUp* w = h.Get();
+    if (!w || !w->GetGameObject().ActiveInHierarchy()) continue;
+    if (player && w->GetTransform().IsChildOf(player->GetTransform())) continue;
+    out.push_back(w);
   }
 }
 

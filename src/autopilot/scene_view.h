@@ -16,6 +16,7 @@ class GameObject;
 namespace Gunward {
 class EnemyBehaviour;
 class PlayerBehaviour;
+class WeaponPickUp;
 class ZombieBehaviour;
 }  // namespace Gunward
 
@@ -57,6 +58,9 @@ class SceneView {
   // Living foes within radius metres of a point.
   int AliveNear(Engine::Vec3 point, float radius) const;
 
+  // Weapons lying in the level (not carried by the player), in scene order.
+  void LyingWeapons(std::vector<const WeaponPickUp*>& out) const;
+
   // A clear line from a to b, ignoring the player's body and whatever belongs to target.
   bool ClearLine(Engine::Vec3 a, Engine::Vec3 b, const Engine::GameObject* target) const;
 
@@ -64,6 +68,7 @@ class SceneView {
   void Scan();
 
   std::vector<Foe> foes_;
+  std::vector<Engine::Handle<WeaponPickUp>> pickUps_;
   double nextScan_ = 0;
   int alive_ = 0;
   int hitsThisFrame_ = 0, deathsThisFrame_ = 0;
