@@ -68,7 +68,7 @@ int RunGame(const App::Options& opt, bool offscreen) {
     pilot.level = opt.level;
     pilot.touch = opt.touch;
     pilot.seed = opt.seed;
-    pilot.showStatus = !opt.headless;
+    pilot.showStatus = !opt.headless || opt.drive;  // wherever a frame can be seen or captured
     pilot.lastLevel = opt.untilLevel;
     autopilot = Gunward::Autopilot::MakeDriver(pilot);
     // Headless, the same seed and store give the same run: a load's frames do not follow its workers.

@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace Gunward::Autopilot {
 
@@ -384,6 +385,12 @@ void LevelPilot::Play(PilotContext& c) {
     if (f.alive && ignoredUntil_[static_cast<size_t>(f.id)] < levelSeconds_ &&
         (!next || f.distance < next->distance))
       next = &f;
+  // The foe already hunted stays the goal unless another is clearly nearer (no dithering between
+  // two at about the same distance).
+  const Foe* hunted = view_.ById(huntId_);
+  if (next && hunted && hunted != next && hunted->alive &&
+      ignoredUntil_[static_cast<size_t>(hunted->id)] < levelSeconds_ && hunted->distance < next->distance + 8)
+    next = hunted;
   if (!next) next = view_.Nearest();
   if (next) {
     c.SetStatus("hunt", fmt::format("{} {} at {:.0f} m", next->zombie ? "zombie" : "soldier", next->id,
@@ -392,8 +399,11 @@ void LevelPilot::Play(PilotContext& c) {
     const auto corners = path_.Corners();
     const bool atWayEnd = !corners.empty() && Flat(p.GetTransform().Position(), corners.back()) < 1.5f;
     if (!atWayEnd || next->id != huntId_) huntStuckSince_ = levelSeconds_;
+    if (next->id != huntId_) huntSince_ = levelSeconds_;
     huntId_ = next->id;
-    if (levelSeconds_ - huntStuckSince_ > 4) {
+    if (levelSeconds_ - huntStuckSince_ > 4 ||
+        (levelSeconds_ - huntSince_ > 60 && levelSeconds_ - lastSightAt_ > 20)) {
+      huntSince_ = levelSeconds_;
       ignoredUntil_[static_cast<size_t>(next->id)] = levelSeconds_ + 30;
       c.Say(fmt::format("{} {} cannot be reached from here; another first",
                         next->zombie ? "zombie" : "soldier", next->id));
@@ -505,7 +515,7 @@ void LevelPilot::Fight(PilotContext& c, const Foe& foe) {
   const float wobble =
       std::sin(static_cast<float>(levelSeconds_) * 1.7f + static_cast<float>(foe.id)) * 0.03f;
   // The head (four times the damage) within easy reach, else the chest.
-  const Vec3 aimAt = !foe.zombie && foe.distance < 20 ? foe.headAt : foe.chestAt;
+  const Vec3 aimAt = foe.distance < (foe.zombie ? 10 : 20) ? foe.headAt : foe.chestAt;
   const Vec3 point = aimAt + Vec3(wobble, wobble * 0.5f, 0);
   const float err = aim_.Toward(c, point, TurnSpeed);
   const bool reacted = levelSeconds_ - targetSeenAt_ >= reaction_;
@@ -602,12 +612,26 @@ void LevelPilot::Travel(PilotContext& c, Vec3 destination, float arriveWithin, b
     corner_ = 1;
   }
   Vec3 next = destination;
+  bool sharpTurn = false;
   const auto corners = path_.Corners();
   if (path_.Status() != Engine::NavMeshPathStatus::PathInvalid && corners.size() >= 2) {
-    while (corner_ < static_cast<int>(corners.size()) - 1 &&
-           Flat(me, corners[static_cast<size_t>(corner_)]) < 0.8f)
+    // A sharp turn at a corner (a stair landing, a doorway) is taken close and slowly, so the
+    // step does not carry on past it and over an edge.
+    auto sharpAt = [&](size_t i) {
+      if (i + 1 >= corners.size()) return false;
+      float inYaw = 0, outYaw = 0, unused = 0;
+      YawPitch(corners[i] - me, inYaw, unused);
+      YawPitch(corners[i + 1] - corners[i], outYaw, unused);
+      return std::fabs(Engine::Math::DeltaAngle(inYaw, outYaw)) > 40;
+    };
+    while (corner_ < static_cast<int>(corners.size()) - 1) {
+      const size_t i = static_cast<size_t>(corner_);
+      if (Flat(me, corners[i]) >= (sharpAt(i) ? 0.3f : 0.6f)) break;
       ++corner_;
-    next = corners[static_cast<size_t>(std::min(corner_, static_cast<int>(corners.size()) - 1))];
+    }
+    const size_t at = static_cast<size_t>(std::min(corner_, static_cast<int>(corners.size()) - 1));
+    next = corners[at];
+    sharpTurn = Flat(me, next) < 1.6f && sharpAt(at);
   }
   // Stuck against something: step aside and jump for a moment, then try the path again.
   if (Flat(me, stuckFrom_) > 0.8f) {
@@ -635,7 +659,9 @@ void LevelPilot::Travel(PilotContext& c, Vec3 destination, float arriveWithin, b
     return;
   }
   const float rad = off * Engine::Math::Deg2Rad;
-  if (std::fabs(off) < 50)
+  if (sharpTurn && std::fabs(off) < 50 && (c.frame % 3 != 0 || p.SmoothedForward() > 0.4f))
+    Move(c, 0, 0, false);  // short steps into the corner
+  else if (std::fabs(off) < 50)
     Move(c, std::cos(rad), std::fabs(off) > 20 ? std::sin(rad) : 0.0f, run && std::fabs(off) < 15);
   else
     Move(c, 0, 0, false);  // turn on the spot first

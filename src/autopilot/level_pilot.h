@@ -86,7 +86,7 @@ class LevelPilot final : public Pilot {
   double lastWeaponSwap_ = -100;
   bool swapping_ = false;
   int swapSlot_ = 0;
-  double huntStuckSince_ = 0;
+  double huntStuckSince_ = 0, huntSince_ = 0;
   float dodge_ = 1;  // the side stepped to while fighting, and until when
   double dodgeUntil_ = 0;
   // Where the player has walked this attempt (a crumb every few metres): the way back to safety.
