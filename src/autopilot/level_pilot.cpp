@@ -85,13 +85,13 @@ void LevelPilot::Enter(PilotContext& c) {
   lastHp_ = 0;
   grenadeHeldSince_ = -1;
   lastGoal_.clear();
-  trail_.clear();
   deathCounted_ = false;
   ignoredUntil_.clear();
   pickUpGiveUpAt_ = levelSeconds_ + 45;
+  leftBehind_.clear();
+  wasSpent_ = false;
   swapping_ = false;
   huntId_ = -1;
-  stance_ = Stance::Advance;
   doors_.clear();
   c.SetStatus("wait", "the level to start");
 }
@@ -266,11 +266,6 @@ void LevelPilot::Play(PilotContext& c) {
   if (doors_.empty())
     for (const auto& ref : sc.Level5EndDoors)
       if (const GameObject* door = ref.Get()) doors_.push_back({door->GetTransform().Position()});
-  if (stance_ == Stance::Advance && (trail_.empty() || Flat(trail_.back(), me) > 2.5f)) {
-    trail_.push_back(me);
-    if (trail_.size() > 96) trail_.erase(trail_.begin());
-  }
-
   // The enter button of a scripted level's end prop: pressed as soon as it shows.
   for (const auto& ref : sc.EnterButton) {
     GameObject* button = ref.Get();
@@ -314,38 +309,6 @@ void LevelPilot::Play(PilotContext& c) {
     foe = seen;
   }
 
-  if (stance_ == Stance::Retreat) {
-    lastGoal_.clear();
-    c.SetStatus("fall back", fmt::format("cover {:.0f} m away", Flat(me, retreatTo_)));
-    Trigger(c, false);
-    if (Flat(me, retreatTo_) < 0.8f || levelSeconds_ > stanceUntil_) {
-      stance_ = Stance::Hold;
-      stanceUntil_ = levelSeconds_ + c.rng.Range(7.0f, 11.0f);
-      c.Say(fmt::format("holding in cover at {:.0f} hit points", hp));
-    } else {
-      Travel(c, retreatTo_, 0.5f, true);
-      return;
-    }
-  }
-  if (stance_ == Stance::Hold) {
-    if (foe) {
-      Fight(c, *foe);
-      return;
-    }
-    Trigger(c, false);
-    Move(c, 0, 0, false);
-    c.SetStatus("hold", "watch the way they come");
-    aim_.Toward(c, threatAt_ + Vec3(0, 1.3f, 0), WalkTurnSpeed);
-    const PlayerWeapon* w = p.CurrentWeaponBehaviour();
-    if (w && !p.IsReloading() && w->BulletsInMag < w->MagCapacity && w->BulletsAmount > 0)
-      Tap(c, KeyCode::R, Content::ControlNames::Reload);
-    if (levelSeconds_ > stanceUntil_) {
-      stance_ = Stance::Advance;
-      c.Say("moving on");
-    }
-    return;
-  }
-
   if (foe) {
     Fight(c, *foe);
     return;
@@ -359,12 +322,25 @@ void LevelPilot::Play(PilotContext& c) {
     Tap(c, KeyCode::R, Content::ControlNames::Reload);
   }
 
-  // A better weapon lying near is worth the walk before the hunt.
+  // A weapon lying near is worth the walk before the hunt; and when every round of the drawn weapon
+  // is spent, the one left behind for it is fetched again.
+  const PlayerWeapon* drawn = p.CurrentWeaponBehaviour();
+  const bool spent = drawn && drawn->BulletsInMag + drawn->BulletsAmount <= 0;
+  if (spent && !wasSpent_) {
+    leftBehind_.clear();
+    pickUpGiveUpAt_ = levelSeconds_ + 45;
+    c.Say("out of rounds; looking for a weapon lying near");
+  }
+  wasSpent_ = spent;
   if (levelSeconds_ < pickUpGiveUpAt_) {
     std::vector<const WeaponPickUp*> lying;
     view_.LyingWeapons(lying);
     const WeaponPickUp* best = nullptr;
     for (const WeaponPickUp* lyingWeapon : lying) {
+      if (std::find(leftBehind_.begin(), leftBehind_.end(),
+                    Engine::Handle<WeaponPickUp>(const_cast<WeaponPickUp*>(lyingWeapon))) !=
+          leftBehind_.end())
+        continue;
       const float d = Flat(lyingWeapon->GetTransform().Position(), me);
       if (d < 70 && (!best || d < Flat(best->GetTransform().Position(), me))) best = lyingWeapon;
     }
@@ -372,6 +348,19 @@ void LevelPilot::Play(PilotContext& c) {
       const Vec3 at = best->GetTransform().Position();
       c.SetStatus("pick up", fmt::format("a weapon at {:.0f} m", Flat(at, me)));
       Announce(c, "pick up", fmt::format("the weapon at {:.1f} {:.1f} {:.1f}", at.x, at.y, at.z));
+      // Every slot full (the weapons not bought fill them): drop the drawn one to make room, facing
+      // away so it lands clear of the way in. There is no drop on the touch controls.
+      if (!p.CanPickUpWeapon() && Flat(at, me) < 3.5f && !c.config.touch && drawn) {
+        Move(c, 0, 0, false);
+        const Vec3 away = me + Engine::Math::Normalized(Vec3(me.x - at.x, 0, me.z - at.z)) * 10.0f;
+        if (aim_.Toward(c, away + Vec3(0, 1.5f, 0), WalkTurnSpeed) < 15 && !p.IsReloading() &&
+            !p.IsSwapingWeapon()) {
+          if (auto* mine = drawn->GetGameObject().GetComponent<WeaponPickUp>()) leftBehind_.push_back(mine);
+          c.Say("dropping the drawn weapon to make room");
+          Tap(c, KeyCode::K, nullptr);
+        }
+        return;
+      }
       Travel(c, at, 0.2f, false);
       return;
     }
@@ -452,28 +441,6 @@ void LevelPilot::ReachEndProp(PilotContext& c, Vec3 trigger) {
   WalkStraight(c, pastDoor || Flat(me, inside) < 0.6f ? trigger : inside);
 }
 
-bool LevelPilot::FindRetreat(Vec3& out) const {
-  const Vec3 me = view_.Player()->GetTransform().Position();
-  for (size_t i = trail_.size(); i-- > 0;) {
-    const Vec3 crumb = trail_[i];
-    if (Flat(crumb, me) < 3) continue;
-    if (Flat(crumb, me) > 30) break;
-    bool hidden = true;
-    for (const Foe& f : view_.Foes()) {
-      if (!f.alive || f.zombie || f.distance > 60) continue;
-      if (view_.ClearLine(f.position + Vec3(0, 1.6f, 0), crumb + Vec3(0, 1.2f, 0), nullptr)) {
-        hidden = false;
-        break;
-      }
-    }
-    if (hidden) {
-      out = crumb;
-      return true;
-    }
-  }
-  return false;
-}
-
 void LevelPilot::Announce(PilotContext& c, std::string_view goal, const std::string& target) {
   std::string line = fmt::format("{} {}", goal, target);
   if (line == lastGoal_) return;
@@ -488,29 +455,8 @@ void LevelPilot::Announce(PilotContext& c, std::string_view goal, const std::str
 void LevelPilot::Fight(PilotContext& c, const Foe& foe) {
   PlayerBehaviour& p = *view_.Player();
   lastSightAt_ = levelSeconds_;
-  threatAt_ = foe.position;
-  const float hp = p.GetCurrentHP(), maxHp = p.GetMaxHP();
-  c.SetStatus(stance_ == Stance::Hold ? "ambush" : "fight",
-              fmt::format("{} {} at {:.0f} m, {:.0f} hp", foe.zombie ? "zombie" : "soldier", foe.id,
-                          foe.distance, foe.hp));
-  // Too many guns on the player, or too few hit points left: back out of their sight and let them
-  // come one at a time.
-  int shooters = 0;
-  for (const Foe& f : view_.Foes())
-    if (f.alive && f.inSight && !f.zombie && f.distance < 45) ++shooters;
-  const bool hurting = levelSeconds_ - underFireAt_ < 1.5;
-  if (false && stance_ == Stance::Advance && hurting &&
-      ((hp < maxHp * 0.7f && shooters >= 2) || (hp < maxHp * 0.4f && !foe.zombie))) {
-    Vec3 to;
-    if (FindRetreat(to)) {
-      stance_ = Stance::Retreat;
-      retreatTo_ = to;
-      stanceUntil_ = levelSeconds_ + 6;
-      c.Say(fmt::format("falling back under fire from {} at {:.0f} hit points", shooters, hp));
-      Trigger(c, false);
-      return;
-    }
-  }
+  c.SetStatus("fight", fmt::format("{} {} at {:.0f} m, {:.0f} hp", foe.zombie ? "zombie" : "soldier", foe.id,
+                                   foe.distance, foe.hp));
   // A small, slowly wandering error.
   const float wobble =
       std::sin(static_cast<float>(levelSeconds_) * 1.7f + static_cast<float>(foe.id)) * 0.03f;
@@ -538,8 +484,6 @@ void LevelPilot::Fight(PilotContext& c, const Foe& foe) {
   }
   if (foe.zombie && foe.distance < 5) {
     Move(c, -1, 0, false);
-  } else if (stance_ == Stance::Hold) {
-    Move(c, 0, 0, false);
   } else if (foe.distance > 32) {
     Move(c, 1, dodge_, false);
   } else {
@@ -565,12 +509,13 @@ void LevelPilot::ChooseWeapon(PilotContext& c, float range) {
       p.IsWeaponChangePending())
     return;
   // Far: the slowest-firing weapon (a rifle that hits hard); near: the quickest. Only weapons with
-  // rounds left count, and the drawn one when it is empty does not.
+  // rounds left count (not one the weapon choice shows locked, not bought), and the drawn one when it
+  // is empty does not.
   int quick = -1, slow = -1;
   float quickest = 1e9f, slowest = -1;
   for (int i = 0; i < 9; ++i) {
     const PlayerWeapon* w = p.WeaponAt(i);
-    if (!w || w->BulletsInMag + w->BulletsAmount <= 0) continue;
+    if (!w || w->IsLocked() || w->BulletsInMag + w->BulletsAmount <= 0) continue;  // a lock shows on it
     if (w->ShootFrequency < quickest) quickest = w->ShootFrequency, quick = i;
     if (w->ShootFrequency > slowest) slowest = w->ShootFrequency, slow = i;
   }
@@ -736,6 +681,7 @@ void LevelPilot::Tap(PilotContext& c, int keyCode, const char* touchButton) {
     c.hands.Tap(keyCode);
     return;
   }
+  if (!touchButton) return;
   const char* panel = touchButton == Content::ControlNames::Reload ? Content::ControlNames::Weapon
                                                                    : Content::ControlNames::OnFoot;
   std::string error;

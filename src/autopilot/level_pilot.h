@@ -14,6 +14,10 @@
 #include <string>
 #include <vector>
 
+namespace Gunward {
+class WeaponPickUp;
+}
+
 namespace Gunward::Autopilot {
 
 class LevelPilot final : public Pilot {
@@ -34,8 +38,6 @@ class LevelPilot final : public Pilot {
   void Play(PilotContext& c);
   void Fight(PilotContext& c, const Foe& foe);
   void ChooseWeapon(PilotContext& c, float range);
-  // A crumb of the trail out of sight of every foe in sight now; false when none.
-  bool FindRetreat(Engine::Vec3& out) const;
   void ReachEndProp(PilotContext& c, Engine::Vec3 trigger);
   void Travel(PilotContext& c, Engine::Vec3 destination, float arriveWithin, bool run);
   // Straight at a point, off the navigation surface (through a door it does not know).
@@ -81,7 +83,9 @@ class LevelPilot final : public Pilot {
   // Foes left alone until then (by id), and the hunt that has stood at the end of its way since.
   std::vector<double> ignoredUntil_;
   int huntId_ = -1;
-  double pickUpGiveUpAt_ = 0;  // lying weapons are walked to until then
+  double pickUpGiveUpAt_ = 0;                             // lying weapons are walked to until then
+  std::vector<Engine::Handle<WeaponPickUp>> leftBehind_;  // dropped to make room; not fetched back
+  bool wasSpent_ = false;                                 // the drawn weapon had no rounds left last frame
   // The weapon for the range; with touch, the choice panel opened for a slot.
   double lastWeaponSwap_ = -100;
   bool swapping_ = false;
@@ -89,15 +93,6 @@ class LevelPilot final : public Pilot {
   double huntStuckSince_ = 0, huntSince_ = 0;
   float dodge_ = 1;  // the side stepped to while fighting, and until when
   double dodgeUntil_ = 0;
-  // Where the player has walked this attempt (a crumb every few metres): the way back to safety.
-  std::vector<Engine::Vec3> trail_;
-  // Advance: hunt and fight; Retreat: back along the trail out of the shooters' sight; Hold: wait
-  // there for whoever follows, one at a time.
-  enum class Stance { Advance, Retreat, Hold };
-  Stance stance_ = Stance::Advance;
-  double stanceUntil_ = 0;
-  Engine::Vec3 retreatTo_{0, 0, 0};
-  Engine::Vec3 threatAt_{0, 0, 0};
   // Doors of end rooms as they stood at the start (they are removed when the group dies).
   struct Door {
     Engine::Vec3 position;
