@@ -465,10 +465,11 @@ void LevelPilot::Fight(PilotContext& c, const Foe& foe) {
   const Vec3 point = aimAt + Vec3(wobble, wobble * 0.5f, 0);
   const float err = aim_.Toward(c, point, TurnSpeed);
   const bool reacted = levelSeconds_ - targetSeenAt_ >= reaction_;
-  // On target: the crosshair turns red over a foe, or the view is within the body's width.
+  // On target: the crosshair turns red over a foe (the aim ray is on a body, not on the wall in
+  // front of it), with the view within the body's width; rounds are not spent on a miss.
   const float tolerance =
-      std::max(0.4f, std::atan2(0.2f, std::max(foe.distance, 0.1f)) * Engine::Math::Rad2Deg);
-  const bool onTarget = Showing(EnemyCrosshair) || err < tolerance;
+      std::max(0.6f, std::atan2(0.3f, std::max(foe.distance, 0.1f)) * Engine::Math::Rad2Deg);
+  const bool onTarget = Showing(EnemyCrosshair) && err < tolerance * 2;
   ChooseWeapon(c, foe.distance);
   const PlayerWeapon* w = p.CurrentWeaponBehaviour();
   const bool empty = w && w->BulletsInMag <= 0;
