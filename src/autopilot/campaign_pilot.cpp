@@ -115,7 +115,13 @@ void CampaignPilot::Enter(PilotContext& c) {
       plan_ = Script();
       inner_ = c.config;
       inner_.leaveCompletedBy = "Home";
-      ForLevel(c, [&](PilotContext& ic) { level_.Enter(ic); });
+      // Each level gets a level pilot of its own (its timers count from the level's start); the
+      // replays after a death keep the one that counts them.
+      if (!level_ || c.record.levels.size() > resultsAtLevelStart_) {
+        level_ = std::make_unique<LevelPilot>();
+        resultsAtLevelStart_ = c.record.levels.size();
+      }
+      ForLevel(c, [&](PilotContext& ic) { level_->Enter(ic); });
     } else {
       plan_ = VisitLevel();
     }
@@ -128,7 +134,7 @@ void CampaignPilot::Think(PilotContext& c) {
   c_ = &c;
   if (inLevel_ && c.config.lastLevel > 0) {
     WatchLevel();
-    ForLevel(c, [&](PilotContext& ic) { level_.Think(ic); });
+    ForLevel(c, [&](PilotContext& ic) { level_->Think(ic); });
     return;
   }
   plan_.Resume();
@@ -148,7 +154,7 @@ void CampaignPilot::Leave(PilotContext& c) {
     // The attempt ends (won, lost or left): its soldiers' deaths are counted.
     if (counterStart_ >= 0) kills_ += counterStart_ - counterLast_;
     counterStart_ = counterLast_ = -1;
-    if (c.config.lastLevel > 0) ForLevel(c, [&](PilotContext& ic) { level_.Leave(ic); });
+    if (level_ && c.config.lastLevel > 0) ForLevel(c, [&](PilotContext& ic) { level_->Leave(ic); });
   }
   // The run ended while a level was played (the level pilot gave it up): the checks still report.
   if (c.record.finished && !finished_) {
@@ -158,7 +164,8 @@ void CampaignPilot::Leave(PilotContext& c) {
 }
 
 void CampaignPilot::GiveUp(PilotContext& c, std::string_view why) {
-  if (inLevel_ && c.config.lastLevel > 0) ForLevel(c, [&](PilotContext& ic) { level_.GiveUp(ic, why); });
+  if (inLevel_ && level_ && c.config.lastLevel > 0)
+    ForLevel(c, [&](PilotContext& ic) { level_->GiveUp(ic, why); });
   TakeResults(c);
   Finish(c, false, std::string(why));
 }

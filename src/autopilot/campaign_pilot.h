@@ -12,6 +12,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -56,8 +57,9 @@ class CampaignPilot final : public Pilot {
   void Finish(PilotContext& c, bool reachedEnd, std::string why);
   int NextWeaponToBuy() const;
 
-  PilotContext* c_ = nullptr;  // the driver's context, for the scripts (set at every Think)
-  LevelPilot level_;
+  PilotContext* c_ = nullptr;          // the driver's context, for the scripts (set at every Think)
+  std::unique_ptr<LevelPilot> level_;  // the level's own, made at its first attempt
+  size_t resultsAtLevelStart_ = 0;
   Config inner_;  // the level pilot's settings: the run's, with the completion panel's button
   Script plan_;
   Ledger ledger_;
