@@ -60,8 +60,10 @@ void MainMenuManager::Start() {
   RefreshTexts();
   BackgroundMusic = GetGameObject().GetComponent<Engine::AudioSource>();
   if (!BackgroundMusic) BackgroundMusic = GetGameObject().AddComponent<Engine::AudioSource>();
-  // The second piece is made when its turn comes, twenty seconds on, not before the first frame.
+  // The second piece is made on a worker thread while the first plays, so neither the first frame
+  // nor the change of piece twenty seconds on waits for it.
   if (!Music1) Music1 = Engine::Sounds::Get("Music_Menu_1");
+  if (!Music2) Engine::Sounds::Prefetch("Music_Menu_2");
   StartCoroutine(MainMenuMusic());
 }
 

@@ -4,6 +4,7 @@
 #include "content/sounds/recipes.h"
 #include "platform/core/log.h"
 
+#include <future>
 #include <map>
 #include <mutex>
 #include <string>
@@ -94,23 +95,55 @@ const Entry* Find(std::string_view name) {
   return nullptr;
 }
 
+// Made clips, and samples still being made on a worker thread. Clips are created on the calling
+// thread; a worker only runs a recipe, which touches nothing but its own buffer.
+struct Library {
+  std::mutex mutex;
+  std::map<std::string, AudioClipRef, std::less<>> clips;
+  std::map<std::string, std::shared_future<Samples>, std::less<>> pending;
+};
+
+Library& TheLibrary() {
+  static Library library;
+  return library;
+}
+
 }  // namespace
 
 AudioClipRef Get(std::string_view name) {
-  // Clips are made on the main thread in practice; the lock keeps a worker-thread load safe too.
-  static std::mutex mutex;
-  static std::map<std::string, AudioClipRef, std::less<>> cache;
-  std::lock_guard lock(mutex);
-  if (auto it = cache.find(name); it != cache.end()) return it->second;
+  Library& lib = TheLibrary();
+  std::shared_future<Samples> pending;
+  const Entry* e = nullptr;
+  {
+    std::lock_guard lock(lib.mutex);
+    if (auto it = lib.clips.find(name); it != lib.clips.end()) return it->second;
+    e = Find(name);
+    if (!e) {
+      Log::Errorf("Sounds: no clip named \"{}\" in the sound library.", name);
+      return nullptr;
+    }
+    if (auto it = lib.pending.find(name); it != lib.pending.end()) pending = it->second;
+  }
+  // Synthesis runs outside the lock, so a long piece of music never holds up another clip.
+  Samples samples = pending.valid() ? pending.get() : e->make(e->arg);
+  std::lock_guard lock(lib.mutex);
+  lib.pending.erase(e->name);
+  if (auto it = lib.clips.find(name); it != lib.clips.end()) return it->second;
+  AudioClipRef clip = AudioClip::Create(e->name, e->channels, Synth::SampleRate, samples);
+  lib.clips.emplace(e->name, clip);
+  return clip;
+}
+
+void Prefetch(std::string_view name) {
+  Library& lib = TheLibrary();
+  std::lock_guard lock(lib.mutex);
+  if (lib.clips.contains(name) || lib.pending.contains(name)) return;
   const Entry* e = Find(name);
   if (!e) {
     Log::Errorf("Sounds: no clip named \"{}\" in the sound library.", name);
-    return nullptr;
+    return;
   }
-  Samples samples = e->make(e->arg);
-  AudioClipRef clip = AudioClip::Create(e->name, e->channels, Synth::SampleRate, samples);
-  cache.emplace(e->name, clip);
-  return clip;
+  lib.pending.emplace(e->name, std::async(std::launch::async, e->make, e->arg).share());
 }
 
 bool Has(std::string_view name) {

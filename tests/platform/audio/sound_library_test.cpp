@@ -1,5 +1,6 @@
 // The synthesised sound library: every clip is real sound (finite, audible, unclipped, centred)
 // of the length its kind calls for, made once and then shared.
+#include "content/sounds/recipes.h"
 #include "content/sounds/sounds.h"
 #include "platform/audio/synth.h"
 #include "platform/core/log.h"
@@ -132,6 +133,20 @@ TEST(SoundLibrary, ClipsAreMadeOnceAndUnknownNamesAreReported) {
   EXPECT_TRUE(log.Contains(LogLevel::Error, "No_Such_Sound"));
   EXPECT_FALSE(Sounds::Has("No_Such_Sound"));
   EXPECT_EQ(Sounds::VariantCount("Footstep_Lava"), 0);
+}
+
+TEST(SoundLibrary, APrefetchedClipIsTheOneGetWouldHaveMadeAndIsMadeOnce) {
+  Sounds::Prefetch("Impact_Wood");
+  Sounds::Prefetch("Impact_Wood");  // a second call while the first may still run starts nothing
+  AudioClipRef prefetched = Sounds::Get("Impact_Wood");
+  ASSERT_NE(prefetched, nullptr);
+  EXPECT_EQ(prefetched, Sounds::Get("Impact_Wood"));
+  EXPECT_EQ(prefetched->Data().size(), Sounds::Recipes::Impact(Sounds::Recipes::Wood).size());
+  Sounds::Prefetch("Impact_Wood");  // already made: nothing to do
+  EXPECT_EQ(prefetched, Sounds::Get("Impact_Wood"));
+  LogCapture log;
+  Sounds::Prefetch("No_Such_Sound");
+  EXPECT_TRUE(log.Contains(LogLevel::Error, "No_Such_Sound"));
 }
 
 TEST(Synth, LowPassKeepsLowTonesAndCutsHighOnes) {
