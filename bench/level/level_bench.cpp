@@ -4,7 +4,12 @@
 // healed at every hit, while its soldiers and zombies fight: milliseconds per frame and heap
 // allocations per frame after the first second.
 //
-//   bench_level [--levels N] [--busiest N] [--frames N] [--warmup N]
+// With --render WxH it instead draws every level offscreen at that size while the view sweeps
+// around the player, first at the start and then in the middle of the hostile area, and prints
+// each level's busiest frame (draw calls with the interface's, triangles) and frame times, each
+// frame finished before the clock stops.
+//
+//   bench_level [--levels N] [--busiest N] [--frames N] [--warmup N] [--render WxH]
 #include "common/alloc_hooks.h"
 #include "content/gameplay/gameplay_scene.h"
 #include "content/levels/story_loader.h"
@@ -22,9 +27,11 @@
 #include "platform/input/input.h"
 #include "platform/navigation/navigation.h"
 #include "platform/physics/physics.h"
+#include "platform/render/render.h"
 #include "platform/store/store.h"
 #include "platform/tween/tween.h"
 #include "platform/ui/event_system.h"
+#include "platform/window/window.h"
 #include "player/player_behaviour.h"
 #include "progress/stored_keys.h"
 #include "zombies/zombie_behaviour.h"
@@ -50,6 +57,7 @@ struct Args {
   int busiest = 20;
   int frames = 600;
   int warmup = 60;
+  int renderWidth = 0, renderHeight = 0;  // 0: headless
 };
 
 Args Parse(int argc, char** argv) {
@@ -64,7 +72,13 @@ Args Parse(int argc, char** argv) {
       a.frames = std::max(2, std::atoi(argv[++i]));
     else if (!std::strcmp(argv[i], "--warmup") && v)
       a.warmup = std::max(0, std::atoi(argv[++i]));
-    else
+    else if (!std::strcmp(argv[i], "--render") && v) {
+      if (std::sscanf(argv[++i], "%dx%d", &a.renderWidth, &a.renderHeight) != 2 || a.renderWidth < 16 ||
+          a.renderHeight < 16 || a.renderWidth > 8192 || a.renderHeight > 8192) {
+        std::fprintf(stderr, "bench_level: --render wants WxH, 16 to 8192 pixels each\n");
+        a.renderWidth = a.renderHeight = 0;
+      }
+    } else
       std::fprintf(stderr, "bench_level: ignoring argument %s\n", argv[i]);
   }
   return a;
@@ -108,6 +122,7 @@ struct Game {
     Engine::Animation::Install(*runtime);
     Engine::EventSystem::Install(*runtime);
     Engine::Audio::Install(*runtime, true);
+    if (Engine::Window::HasContext()) Engine::Render::Install(*runtime);
     Content::InstallBuildList();
     Norvik::Core::AutoLoader::Register();
     runtime->RunStartupHooks();
@@ -151,11 +166,84 @@ int Living() {
   return static_cast<int>(std::count_if(all.begin(), all.end(), [](T* t) { return t->IsAlive(); }));
 }
 
+// Each level drawn offscreen: the busiest frame's draw calls and triangles and the frame times.
+int RenderBudget(const Args& args) {
+  Engine::WindowConfig config;
+  config.mode = Engine::WindowMode::Offscreen;
+  config.width = args.renderWidth;
+  config.height = args.renderHeight;
+  config.vsync = false;
+  config.targetFrameRate = 0;
+  if (!Engine::Window::Open(config)) {
+    std::fprintf(stderr, "bench_level: no offscreen GL context for --render\n");
+    return 1;
+  }
+  int worstCalls = 0, worstCallsLevel = 0, worstTrianglesLevel = 0;
+  uint64_t worstTriangles = 0;
+  for (int n = 1; n <= args.levels; ++n) {
+    TempDir store, cache;
+    Content::Gameplay::SetNavigationCacheFolder(cache.path);
+    Game game(store.path);
+    if (game.Load(n) < 0) {
+      std::fprintf(stderr, "bench_level: level %d did not load\n", n);
+      return 1;
+    }
+    Engine::GameObject::Create("Medic")->AddComponent<Medic>();
+    for (int i = 0; i < args.warmup; ++i) game.runtime->Step(FrameTime);
+    std::vector<double> ms;
+    int calls = 0;
+    uint64_t triangles = 0;
+    for (int i = 0; i < args.frames; ++i) {
+      if (i == args.frames / 2) {
+        // The second half from the middle of the hostile area, where the fight is.
+        const Story::LevelData* level = Story::Story().Level(n);
+        Gunward::PlayerBehaviour* player = Gunward::PlayerBehaviour::GetInstance();
+        if (level && player) {
+          const Engine::Vec2 c = level->area.Centre();
+          Engine::NavMeshHit hit;
+          Engine::Vec3 place{c.x, 0, c.y};
+          if (Engine::Navigation::SamplePosition(place, hit, 6)) place = hit.position;
+          player->GetTransform().SetPosition(place + Engine::Vec3{0, 0.1f, 0});
+        }
+      }
+      // The view sweeps around: a steady turn of the mouse.
+      Engine::Input::InjectMouseMove(24, 0);
+      const auto t0 = std::chrono::steady_clock::now();
+      game.runtime->Step(FrameTime);
+      Engine::Render::Finish();
+      ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+      calls = std::max(calls, Engine::Render::Stats().drawCalls);
+      triangles = std::max(triangles, Engine::Render::Stats().triangles);
+    }
+    std::vector<double> sorted = ms;
+    std::sort(sorted.begin(), sorted.end());
+    double mean = 0;
+    for (double m : ms) mean += m;
+    mean /= static_cast<double>(ms.size());
+    std::printf(
+        "level_render level=%d W=%d H=%d frames=%d max_draw_calls=%d max_triangles=%llu mean_ms=%.2f "
+        "p95_ms=%.2f\n",
+        n, args.renderWidth, args.renderHeight, args.frames, calls,
+        static_cast<unsigned long long>(triangles), mean, sorted[sorted.size() * 95 / 100]);
+    if (calls > worstCalls) worstCalls = calls, worstCallsLevel = n;
+    if (triangles > worstTriangles) worstTriangles = triangles, worstTrianglesLevel = n;
+  }
+  const bool within = worstCalls <= 200 && worstTriangles <= 300000;
+  std::printf(
+      "level_render levels=%d max_draw_calls=%d (level %d) max_triangles=%llu (level %d) budget=200/300000 "
+      "%s\n",
+      args.levels, worstCalls, worstCallsLevel, static_cast<unsigned long long>(worstTriangles),
+      worstTrianglesLevel, within ? "within" : "OVER");
+  Engine::Window::Close();
+  return within ? 0 : 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const Args args = Parse(argc, argv);
   Engine::Log::SetEchoLevel(Engine::LogLevel::Warning);
+  if (args.renderWidth > 0) return RenderBudget(args);
   std::printf("level load_first_ms load_cached_ms\n");
   for (int n = 1; n <= args.levels; ++n) {
     TempDir store, cache;

@@ -33,6 +33,7 @@
 #include "platform/render/camera.h"
 #include "platform/render/light.h"
 #include "platform/render/render.h"
+#include "platform/render/static_batching.h"
 #include "platform/store/store.h"
 #include "platform/ui/button.h"
 #include "platform/ui/graphic.h"
@@ -288,8 +289,16 @@ void BuildGameplayScene(Engine::SceneBuild& build) {
         GameObject::Create(fmt::format("Map{} (not available)", c))->SetActive(false);
         return;
       }
-      b->maps[static_cast<size_t>(c)] = Story::BuildMap(*map);
-      b->maps[static_cast<size_t>(c)].root->SetActive(map->chapter == b->map->chapter);
+      Story::BuiltMap& built = b->maps[static_cast<size_t>(c)];
+      built = Story::BuildMap(*map);
+      // What never moves draws merged; what the level moves, opens, breaks or switches stays apart.
+      std::vector<GameObject*> moving = {built.endDoor,    built.endScene,          built.endTrigger,
+                                         built.hideObject, built.endCamera,         built.helicopter,
+                                         built.cutscene,   built.cutsceneHelicopter};
+      moving.insert(moving.end(), built.fences.begin(), built.fences.end());
+      moving.insert(moving.end(), built.screens.begin(), built.screens.end());
+      Engine::StaticBatching::Combine(*built.root, moving);
+      built.root->SetActive(map->chapter == b->map->chapter);
     });
   }
   // Only the played map's surface: its static colliders on the level's layer, door closed and

@@ -22,6 +22,8 @@ class MeshRenderer : public Component {
   // Display colour multiplied with the material's for this renderer alone: many objects of one
   // shape in different colours share a material and so draw together.
   Color tint = Color::White();
+  // Drawn into the shadow map only, never seen (the merged casters of static batching).
+  bool shadowOnly = false;
 
   // World-space bounds of the mesh at the object's current placement.
   Bounds WorldBounds() const;

@@ -265,7 +265,7 @@ void Release2D() {
 
 namespace {
 
-void DrawQueue(int widthPx, int heightPx) {
+int DrawQueue(int widthPx, int heightPx) {
   auto& s = S();
   // Callbacks may add or remove callbacks; walk a snapshot of the ids.
   s.callbackIds.clear();
@@ -275,10 +275,10 @@ void DrawQueue(int widthPx, int heightPx) {
     if (it != s.callbacks.end() && it->second) it->second();
   }
   s.clips.clear();
-  if (s.vertices.empty() || !Gpu()) return;
+  if (s.vertices.empty() || !Gpu()) return 0;
   if (!s.program) {
     s.program = Gl::CompileProgram("2d", Shaders::k2DVertex, Shaders::k2DFragment);
-    if (!s.program) return;
+    if (!s.program) return 0;
     s.uScreen = glGetUniformLocation(s.program.Id(), "uScreen");
     s.uTexture = glGetUniformLocation(s.program.Id(), "uTexture");
   }
@@ -313,20 +313,22 @@ void DrawQueue(int widthPx, int heightPx) {
   glDisable(GL_BLEND);
   glDepthMask(GL_TRUE);
   glBindVertexArray(0);
+  return static_cast<int>(s.batches.size());
 }
 
 }  // namespace
 
-void Draw2D(int widthPx, int heightPx) {
+int Draw2D(int widthPx, int heightPx) {
   auto& s = S();
   // What the callbacks add belongs to this drawing only: a second drawing in the same frame (a
   // capture) runs them again and must not show their quads twice.
   const size_t queuedVertices = s.vertices.size(), queuedBatches = s.batches.size();
   const uint32_t lastCount = s.batches.empty() ? 0 : s.batches.back().count;
-  DrawQueue(widthPx, heightPx);
+  const int drawCalls = DrawQueue(widthPx, heightPx);
   s.vertices.resize(queuedVertices);
   s.batches.resize(queuedBatches);
   if (!s.batches.empty()) s.batches.back().count = lastCount;
+  return drawCalls;
 }
 
 }  // namespace RenderInternal

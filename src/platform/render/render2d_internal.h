@@ -5,7 +5,7 @@ namespace Engine::RenderInternal {
 
 // Runs the draw callbacks, then draws every queued quad over the current framebuffer of
 // widthPx × heightPx real pixels (the logical screen mapped onto it). Needs a GL context.
-void Draw2D(int widthPx, int heightPx);
+int Draw2D(int widthPx, int heightPx);  // the draw calls it made
 // Drops the queued quads (every frame, drawn or not).
 void Clear2D();
 // Frees the GL side of the 2D layer (context going away).

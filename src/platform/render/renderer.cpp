@@ -252,7 +252,7 @@ void Renderer::Collect(const Camera& camera, const Mat4& viewProj) {
   auto& list = RenderInternal::MeshRenderers();
   for (size_t i = 0; i < list.Size(); ++i) {
     MeshRenderer* r = list.At(i);
-    if (!r->mesh || r->mesh->indices.empty()) continue;
+    if (!r->mesh || r->mesh->indices.empty() || r->shadowOnly) continue;
     if (!((camera.cullingMask >> r->GetGameObject().Layer()) & 1u)) continue;
     const Mat4 model = r->GetTransform().LocalToWorld();
     const Bounds& b = r->mesh->GetBounds();
@@ -692,7 +692,7 @@ bool Renderer::DrawFrame(int width, int height) {
   }
   glDisable(GL_CULL_FACE);
   glBindVertexArray(0);
-  RenderInternal::Draw2D(width, height);
+  stats.drawCalls += RenderInternal::Draw2D(width, height);
   ++stats.framesDrawn;
   return true;
 }

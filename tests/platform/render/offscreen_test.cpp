@@ -8,6 +8,8 @@
 #include "platform/render/render.h"
 #include "platform/render/render2d.h"
 #include "platform/render/skinned_mesh_renderer.h"
+#include "platform/render/static_batching.h"
+#include "platform/render/texture.h"
 #include "platform/window/screen.h"
 #include "platform/window/window.h"
 #include "testkit/headless_world.h"
@@ -418,6 +420,57 @@ TEST_F(OffscreenTest, InterfaceImagesShowOnlyTheirVisiblePixelsWhereverTheQuadIs
         << c.name;
   }
   Render2D::DestroyTexture(texture);
+}
+
+TEST_F(OffscreenTest, MergedStillObjectsLookAsBeforeInFewerCallsAndMovingOnesStayApart) {
+  // A yard of crates of their own sizes (each its own mesh, as a level's boxes are) in two colours
+  // of one concrete kind, a tinted one, a glass pane and a door.
+  GameObject* yard = GameObject::Create("Yard");
+  const TexturePtr concrete = TextureGen::Surface(SurfaceKind::Concrete, 64);
+  auto red = std::make_shared<Material>(Color{0.8f, 0.3f, 0.25f}, concrete);
+  auto blue = std::make_shared<Material>(Color{0.3f, 0.45f, 0.8f}, concrete);
+  auto glass = std::make_shared<Material>(Color{0.6f, 0.8f, 0.9f, 0.4f});
+  auto place = [&](const char* name, Vec3 at, const MaterialPtr& m, GameObject* parent) {
+    GameObject* g = GameObject::Create(name);
+    g->GetTransform().SetParent(&parent->GetTransform(), false);
+    g->GetTransform().SetPosition(at);
+    g->GetTransform().SetEulerAngles({0, 20.0f * at.x, 0});
+    return g->AddComponent<MeshRenderer>(Meshes::Box({0.6f, 0.6f + 0.1f * at.z, 0.6f}), m);
+  };
+  for (int i = 0; i < 6; ++i)
+    place("Crate", {-2.0f + 0.8f * static_cast<float>(i), 0.3f, 1.5f + static_cast<float>(i % 2)},
+          i % 2 ? red : blue, yard);
+  place("Tinted", {2.5f, 0.3f, -1}, red, yard)->tint = {0.5f, 1, 0.5f, 1};
+  MeshRenderer* pane = place("Pane", {-2.5f, 0.3f, -1}, glass, yard);
+  GameObject* door = GameObject::Create("Door");
+  door->GetTransform().SetParent(&yard->GetTransform(), false);
+  MeshRenderer* doorLeaf = place("Leaf", {0, 0.3f, -2.5f}, red, door);
+
+  std::vector<uint8_t> before, after;
+  int w = 0, h = 0;
+  ASSERT_TRUE(Render::ReadFrame(before, w, h));
+  const int callsBefore = Render::Stats().drawCalls;
+  const StaticBatching::Result result = StaticBatching::Combine(*yard, {door});
+  EXPECT_EQ(result.merged, 7) << "six crates and the tinted one; not the pane, not the door";
+  EXPECT_EQ(result.batches, 2) << "one kind of material drawn, plus the shadow casters";
+  EXPECT_TRUE(pane->Enabled());
+  EXPECT_TRUE(doorLeaf->Enabled());
+  ASSERT_TRUE(Render::ReadFrame(after, w, h));
+  EXPECT_LT(Render::Stats().drawCalls, callsBefore);
+  int differing = 0;
+  for (size_t i = 0; i < before.size(); i += 4)
+    for (int c = 0; c < 3; ++c)
+      if (std::abs(before[i + c] - after[i + c]) > 12) {
+        ++differing;
+        break;
+      }
+  EXPECT_LT(differing, 20) << "the merged yard looks as it did";
+
+  // Switching the root switches the merged objects with it.
+  yard->SetActive(false);
+  std::vector<uint8_t> hidden;
+  ASSERT_TRUE(Render::ReadFrame(hidden, w, h));
+  EXPECT_NE(hidden, after);
 }
 
 }  // namespace
