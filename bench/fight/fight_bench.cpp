@@ -4,20 +4,29 @@
 // LinearMath and OpenAL do), and how the fight went while it was measured.
 //
 // With --render WxH the frames are also drawn offscreen at that size (each one finished before
-// the clock stops) and the busiest frame's draw calls and triangles are printed.
+// the clock stops) and the busiest frame's draw calls and triangles are printed. With --first-use
+// as well, the frames are timed from the load on: the player holds fire for a second and a half,
+// then shoots, and throws a grenade at 2.5 s; the frames of the first shot, the first impact mark
+// and the first explosion are printed beside the median and the slowest of the other frames.
 //
 //   bench_fight [--frames N] [--warmup N] [--soldiers N] [--zombies N] [--seed N] [--no-shooting]
-//               [--render WxH] [--trace-allocations]
+//               [--render WxH [--first-use]] [--trace-allocations]
 //
 // --trace-allocations writes the call stack of every allocation a measured frame makes to standard
 // error, as raw addresses (addr2line -f -C -e bench_fight ADDRESS... names them).
 #include "common/alloc_hooks.h"
+#include "content/weapons/grenade_template.h"
 #include "core/object_pools.h"
 #include "fight/fight_workload.h"
+#include "platform/core/game_object.h"
 #include "platform/core/log.h"
 #include "platform/core/runtime.h"
+#include "platform/core/scene.h"
+#include "platform/input/input.h"
+#include "platform/render/decal_store.h"
 #include "platform/render/render.h"
 #include "platform/window/window.h"
+#include "progress/stored_keys.h"
 
 #include <stdlib.h>
 
@@ -41,6 +50,7 @@ struct Args {
   bool shooting = true;
   bool traceAllocations = false;
   int renderWidth = 0, renderHeight = 0;  // 0: headless, nothing drawn
+  bool firstUse = false;
 };
 
 Args Parse(int argc, char** argv) {
@@ -61,6 +71,8 @@ Args Parse(int argc, char** argv) {
       a.shooting = false;
     else if (!std::strcmp(argv[i], "--trace-allocations"))
       a.traceAllocations = true;
+    else if (!std::strcmp(argv[i], "--first-use"))
+      a.firstUse = true;
     else if (!std::strcmp(argv[i], "--render") && hasValue) {
       const char* size = argv[++i];
       if (std::sscanf(size, "%dx%d", &a.renderWidth, &a.renderHeight) != 2 || a.renderWidth < 16 ||
@@ -92,6 +104,68 @@ struct StoreDir {
 [[gnu::noinline]] void MeasuredFrame(Engine::Runtime& runtime, bool render) {
   runtime.Step(FightWorkload::FrameTime);
   if (render) Engine::Render::Finish();
+}
+
+// Whether a grenade's fireball has been let go into the scene.
+bool ExplosionShowing() {
+  Engine::Scene* scene = Engine::SceneManager::GetActiveScene();
+  if (!scene) return false;
+  for (Engine::GameObject* root : scene->Roots())
+    if (root && !root->IsDestroyed() && root->ActiveInHierarchy() &&
+        root->Name() == Content::GrenadeNodes::Explosion)
+      return true;
+  return false;
+}
+
+// Frame times from the load on, with the frames where each effect is first used.
+int FirstUseTrace(FightWorkload::Fight& fight, const Args& args) {
+  constexpr int HoldFire = 90, GrenadeDown = 150, GrenadeUp = 165;
+  std::vector<double> ms;
+  int firstShot = -1, firstImpact = -1, firstExplosion = -1;
+  StoredKeys::grenades.Set(std::max(StoredKeys::grenades.Get(), 1));
+  for (int i = 0; i < args.frames; ++i) {
+    if (i >= HoldFire) fight.GiveInput();
+    if (i == GrenadeDown) Engine::Input::InjectKey(Engine::KeyCode::G, true);
+    if (i == GrenadeUp) Engine::Input::InjectKey(Engine::KeyCode::G, false);
+    const int shots = fight.PlayerShots();
+    const size_t marks = Engine::RenderInternal::DecalList().size();
+    const auto t0 = std::chrono::steady_clock::now();
+    fight.Runtime().Step(FightWorkload::FrameTime);
+    Engine::Render::Finish();
+    ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    if (firstShot < 0 && fight.PlayerShots() > shots) firstShot = i;
+    if (firstImpact < 0 && Engine::RenderInternal::DecalList().size() > marks) firstImpact = i;
+    if (firstExplosion < 0 && ExplosionShowing()) firstExplosion = i;
+  }
+  std::vector<double> others;
+  for (int i = 0; i < static_cast<int>(ms.size()); ++i)
+    if (i != firstShot && i != firstImpact && i != firstExplosion)
+      others.push_back(ms[static_cast<size_t>(i)]);
+  std::sort(others.begin(), others.end());
+  auto show = [&](const char* what, int frame) {
+    if (frame < 0)
+      std::printf("  %s: not seen in %d frames\n", what, args.frames);
+    else
+      std::printf("  %s: frame %d, %.2f ms\n", what, frame, ms[static_cast<size_t>(frame)]);
+  };
+  std::printf("first_use W=%d H=%d frames=%d median_ms=%.2f p95_ms=%.2f max_other_ms=%.2f\n",
+              args.renderWidth, args.renderHeight, args.frames, others[others.size() / 2],
+              others[others.size() * 95 / 100], others.back());
+  show("first shot", firstShot);
+  show("first impact mark", firstImpact);
+  show("first explosion", firstExplosion);
+  std::vector<int> order(ms.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
+  std::sort(order.begin(), order.end(),
+            [&](int a, int b) { return ms[static_cast<size_t>(a)] > ms[static_cast<size_t>(b)]; });
+  std::printf("  slowest frames:");
+  for (size_t i = 0; i < std::min<size_t>(5, order.size()); ++i)
+    std::printf(" %d (%.1f ms)", order[i], ms[static_cast<size_t>(order[i])]);
+  std::printf("\n  first frames after the load:");
+  for (int i = 0; i < std::min<int>(8, static_cast<int>(ms.size())); ++i)
+    std::printf(" %.1f", ms[static_cast<size_t>(i)]);
+  std::printf(" ms\n");
+  return 0;
 }
 
 }  // namespace
@@ -130,6 +204,7 @@ int main(int argc, char** argv) {
   }
   const double loadMs =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - loadStart).count();
+  if (render && args.firstUse) return FirstUseTrace(fight, args);
   for (int i = 0; i < args.warmup; ++i) fight.Step();
 
   const int soldiers = fight.Soldiers(), zombies = fight.Zombies();

@@ -13,13 +13,26 @@
 namespace Engine {
 namespace {
 
-Render2D::FontId FontFor(float size, bool bold) {
-  return Render2D::LoadFont(std::clamp(size, 4.0f, 256.0f), bold);
+// The atlas size a text of a pixel size draws from: steps about a fifth apart up to 96 pixels,
+// larger text magnified from the 96-pixel atlas. Text whose size moves (a name over a soldier
+// walking away, a banner growing in) then reuses a handful of atlases instead of packing one for
+// every pixel size it passes through, and no atlas costs more than a fraction of a second to pack.
+float AtlasSize(float size) {
+  static constexpr float kSteps[] = {4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 16, 18,
+                                     20, 22, 24, 28, 32, 38, 44, 52, 62, 74, 86, 96};
+  const float s = std::max(size, 4.0f);
+  for (float step : kSteps)
+    if (s <= step + 0.25f) return step;
+  return 96.0f;
 }
 
-// Ratio between the requested size and the atlas size (sizes beyond the atlas range scale).
+Render2D::FontId FontFor(float size, bool bold) {
+  return Render2D::LoadFont(AtlasSize(size), bold);
+}
+
+// Ratio between the requested size and the atlas size it draws from.
 float FontScale(float size) {
-  return size / std::round(std::clamp(size, 4.0f, 256.0f));
+  return size / AtlasSize(size);
 }
 
 int HorizontalIndex(TextAnchor a) {
@@ -137,8 +150,13 @@ void Text::Draw() const {
   const float scale = UIInternal::ScreenScale(*rect, root);
   if (scale <= 0) return;
   const float pixelSize = fontSize * scale;
-  const Render2D::FontId font = FontFor(pixelSize, bold);
-  const float drawScale = FontScale(pixelSize);
+  // The atlas follows the text's size on its canvas, not the scale of its own placement: a text
+  // scaled by an animation draws from one atlas throughout.
+  const RectTransform* canvasRect = root.GetGameObject().GetRectTransform();
+  const float canvasScale = canvasRect ? UIInternal::ScreenScale(*canvasRect, root) : scale;
+  const float atlasSize = AtlasSize(canvasScale > 0 ? fontSize * canvasScale : pixelSize);
+  const Render2D::FontId font = FontFor(atlasSize, bold);
+  const float drawScale = pixelSize / atlasSize;
   static std::vector<Line> lines;  // reused: drawing never nests
   Layout(lines);
   const Rect r = rect->GetRect();
