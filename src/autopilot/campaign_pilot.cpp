@@ -106,6 +106,7 @@ void CampaignPilot::Enter(PilotContext& c) {
   c_ = &c;
   const Engine::Scene* scene = Engine::SceneManager::GetActiveScene();
   inLevel_ = scene && scene->Name() == GameplaySceneName;
+  leaving_ = false;
   TakeResults(c);
   if (inLevel_) {
     if (loaded_ < requested_) loaded_ = WallNow();
@@ -118,6 +119,9 @@ void CampaignPilot::Enter(PilotContext& c) {
       // Each level gets a level pilot of its own (its timers count from the level's start); the
       // replays after a death keep the one that counts them.
       if (!level_ || c.record.levels.size() > resultsAtLevelStart_) {
+        const bool again = !c.record.levels.empty() && c.record.levels.size() > resultsAtLevelStart_ &&
+                           !c.record.levels.back().won && c.record.levels.back().level == nextLevel_;
+        if (!again) giveUps_ = 0;
         level_ = std::make_unique<LevelPilot>();
         resultsAtLevelStart_ = c.record.levels.size();
       }
@@ -132,9 +136,21 @@ void CampaignPilot::Enter(PilotContext& c) {
 
 void CampaignPilot::Think(PilotContext& c) {
   c_ = &c;
-  if (inLevel_ && c.config.lastLevel > 0) {
+  if (inLevel_ && c.config.lastLevel > 0 && !leaving_) {
     WatchLevel();
     ForLevel(c, [&](PilotContext& ic) { level_->Think(ic); });
+    if (!levelRecord_.finished) return;
+    // The level pilot gave the level up: a player would leave it and try it once more from the
+    // menu, with a fresh mind; a second give-up ends the campaign.
+    const std::string why = levelRecord_.reason;
+    levelRecord_.finished = false;
+    if (++giveUps_ > MaxGiveUpsPerLevel) {
+      c.record.Finish(false, why);
+      return;
+    }
+    c.Say("leaves the level to try it again from the menu: " + why);
+    leaving_ = true;
+    plan_ = LeaveLevel();
     return;
   }
   plan_.Resume();
@@ -143,8 +159,13 @@ void CampaignPilot::Think(PilotContext& c) {
 void CampaignPilot::ForLevel(PilotContext& c, const std::function<void(PilotContext&)>& call) {
   // The level pilot gets the run's hands, random source and record, with the campaign's choice of
   // the completion panel's button in its settings.
-  PilotContext ic{c.hands, c.rng, c.record, inner_, c.dt, c.unscaledDt, c.frame, c.goal, c.target};
+  // The level pilot keeps a record of its own, whose levels and hash go on into the run's, so that
+  // its giving a level up does not end the run before the campaign has decided.
+  PilotContext ic{c.hands, c.rng, levelRecord_, inner_, c.dt, c.unscaledDt, c.frame, c.goal, c.target};
   call(ic);
+  for (; levelsForwarded_ < levelRecord_.levels.size(); ++levelsForwarded_)
+    c.record.levels.push_back(levelRecord_.levels[levelsForwarded_]);
+  c.record.hash.Add(levelRecord_.hash.Value());
   c.goal = std::move(ic.goal);
   c.target = std::move(ic.target);
 }
@@ -490,6 +511,28 @@ void CampaignPilot::TakeResults(PilotContext& c) {
       }
     }
   }
+}
+
+Script CampaignPilot::LeaveLevel() {
+  // The pause (Escape, or the pause button on a phone), then home.
+  for (int f = 0; f < 15 * Second && !Shown("LevelPanels/Pause"); ++f) {
+    if (Shown(Completed) || Shown("LevelPanels/Finish")) break;
+    if (f % Second == 0) {
+      std::string error;
+      if (c_->config.touch)
+        c_->hands.Press(fmt::format("{}/{}/{}", Content::ControlNames::Canvas,
+                                    Content::ControlNames::Permanent, Content::ControlNames::Pause),
+                        error);
+      else
+        c_->hands.Tap(Engine::KeyCode::Escape);
+    }
+    co_await NextFrame{};
+  }
+  const char* home = Shown(Completed)              ? "LevelPanels/Completed/Frame/Home"
+                     : Shown("LevelPanels/Finish") ? "LevelPanels/Finish/Frame/Home"
+                                                   : "LevelPanels/Pause/Frame/Home";
+  co_await PressWhenReady(home);
+  if (!ok_) Finish(*c_, false, "could not leave the level");
 }
 
 Script CampaignPilot::VisitLevel() {

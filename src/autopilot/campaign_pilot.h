@@ -41,6 +41,8 @@ class CampaignPilot final : public Pilot {
   Script Profile();
   // With no level to play (lastLevel 0): into the level, then home through the pause panel.
   Script VisitLevel();
+  // Out of a level through the pause panel's Home (or an end panel's).
+  Script LeaveLevel();
   Script Frames(int n);
   // Presses the object at path once it can be pressed (shown, uncovered, interactable), then lets
   // settleFrames frames run; ok_ says whether it was pressed.
@@ -60,6 +62,11 @@ class CampaignPilot final : public Pilot {
   PilotContext* c_ = nullptr;          // the driver's context, for the scripts (set at every Think)
   std::unique_ptr<LevelPilot> level_;  // the level's own, made at its first attempt
   size_t resultsAtLevelStart_ = 0;
+  RunRecord levelRecord_;  // the level pilot's; its levels and hash go on into the run's
+  size_t levelsForwarded_ = 0;
+  bool leaving_ = false;  // leaving a level the level pilot gave up
+  int giveUps_ = 0;       // of the level being played
+  static constexpr int MaxGiveUpsPerLevel = 1;
   Config inner_;  // the level pilot's settings: the run's, with the completion panel's button
   Script plan_;
   Ledger ledger_;
