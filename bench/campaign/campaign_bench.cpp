@@ -83,9 +83,13 @@ int main(int argc, char** argv) {
     return 1;
   }
   // The level lines come first, then the real time of each level, then the campaign's line.
-  std::map<int, std::string> game, deaths;
-  std::map<int, std::pair<std::string, std::string>> wall;
-  std::vector<int> order;
+  struct Play {
+    int level;
+    std::string game, deaths;
+  };
+  std::vector<Play> plays;
+  // A level played twice (given up once) has a line of each kind per play, in order.
+  std::map<int, std::vector<std::pair<std::string, std::string>>> wall;
   std::string summary, hash;
   char buffer[4096];
   while (std::fgets(buffer, sizeof buffer, out)) {
@@ -93,11 +97,11 @@ int main(int argc, char** argv) {
     if (!line.empty() && line.back() == '\n') line.pop_back();
     if (line.rfind("autopilot level=", 0) == 0) {
       const int level = std::atoi(Field(line.substr(9), "level").c_str());
-      game[level] = Field(line, "time_s");
-      deaths[level] = Field(line, "deaths") + (Field(line, "won") == "yes" ? "" : " (not won)");
-      order.push_back(level);
+      plays.push_back({level, Field(line, "time_s"),
+                       Field(line, "deaths") + (Field(line, "won") == "yes" ? "" : " (not won)")});
     } else if (line.rfind("autopilot wall ", 0) == 0) {
-      wall[std::atoi(Field(line, "level").c_str())] = {Field(line, "wall_s"), Field(line, "load_wall_s")};
+      wall[std::atoi(Field(line, "level").c_str())].push_back(
+          {Field(line, "wall_s"), Field(line, "load_wall_s")});
     } else if (line.rfind("autopilot campaign ", 0) == 0) {
       summary = line;
     } else if (line.rfind("autopilot hash=", 0) == 0) {
@@ -107,9 +111,16 @@ int main(int argc, char** argv) {
     }
   }
   std::printf("| level | game s | deaths | real s | of which loading |\n| --- | --- | --- | --- | --- |\n");
-  for (int level : order)
-    std::printf("| %d | %s | %s | %s | %s |\n", level, game[level].c_str(), deaths[level].c_str(),
-                wall[level].first.c_str(), wall[level].second.c_str());
+  std::map<int, size_t> seen;
+  for (const Play& p : plays) {
+    const int level = p.level;
+    const size_t k = seen[level]++;
+    const auto& w = wall[level];
+    const std::pair<std::string, std::string> times =
+        k < w.size() ? w[k] : std::pair<std::string, std::string>{};
+    std::printf("| %d | %s | %s | %s | %s |\n", level, p.game.c_str(), p.deaths.c_str(), times.first.c_str(),
+                times.second.c_str());
+  }
   const int status = pclose(out);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::error_code ignored;
