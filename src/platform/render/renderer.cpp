@@ -342,9 +342,9 @@ void Renderer::ShadowPass(const Camera& camera) {
   glPolygonOffset(1.5f, 2.0f);
   glUseProgram(depth_.Id());
   DrawCascade(0, camera, nearD, cascadeSplit_, lightDir);
-  DrawSkinnedCasters(0, camera);
+  DrawSkinnedCasters(0, camera, nearD, cascadeSplit_, lightDir);
   DrawCascade(1, camera, cascadeSplit_, farD, lightDir);
-  DrawSkinnedCasters(1, camera);
+  DrawSkinnedCasters(1, camera, cascadeSplit_, farD, lightDir);
   glDisable(GL_POLYGON_OFFSET_FILL);
   shadowsOn_ = true;
 }
@@ -817,20 +817,30 @@ void Renderer::DrawSkinned(bool faded) {
   }
 }
 
-void Renderer::DrawSkinnedCasters(int cascade, const Camera& camera) {
+void Renderer::DrawSkinnedCasters(int cascade, const Camera& camera, float nearD, float farD,
+                                  const Vec3& lightDir) {
   skinCasters_.clear();
   paletteRows_.clear();
   const Mat4& viewProj = lightViewProj_[cascade];
   const Planes planes = FrustumPlanes(viewProj);
   const Vec3 eye = camera.GetTransform().Position();
   const float lodScale = LodScale(camera);
+  // As for still casters: a character counts only where its shadow can fall inside this cascade's
+  // slice of the view, so one standing in the distance is not skinned again for the near cascade.
+  const float fov = glm::radians(std::clamp(camera.fieldOfView, 0.01f, 179.0f));
+  const Mat4 sliceProj = glm::perspective(fov, camera.Aspect(), std::max(nearD - 1.0f, 0.01f), farD + 1.0f);
+  const Planes slice = FrustumPlanes(sliceProj * camera.ViewMatrix());
+  const Vec3 sweep = lightDir * kShadowReach;
+  const float texel = shadowTexelWorld_[cascade];
   auto& list = RenderInternal::SkinnedMeshRenderers();
   for (size_t i = 0; i < list.Size(); ++i) {
     SkinnedMeshRenderer* r = list.At(i);
     if (!r->castShadows || !r->mesh || r->fade < 1.0f) continue;
     if (r->material && (r->material->transparent || r->material->color.a < 0.5f)) continue;
     const Bounds b = r->WorldBounds();
-    if (!SphereVisible(planes, b.center, glm::length(b.extents))) continue;
+    const float size = glm::length(b.extents);
+    if (2.0f * size < texel) continue;
+    if (!SphereVisible(planes, b.center, size) || !SweptSphereVisible(slice, b.center, size, sweep)) continue;
     const Mesh* mesh = MeshAt(r->mesh.get(), 2.0f * lodScale * glm::length(b.center - eye));
     if (!mesh || !mesh->IsSkinned()) continue;
     const size_t first = paletteRows_.size();

@@ -109,7 +109,7 @@ class Renderer final : public Subsystem {
   // shadow cascade.
   void CollectSkinned(const Camera& camera, const Mat4& viewProj);
   void DrawSkinned(bool faded);
-  void DrawSkinnedCasters(int cascade, const Camera& camera);
+  void DrawSkinnedCasters(int cascade, const Camera& camera, float nearD, float farD, const Vec3& lightDir);
   void DrawSkinnedMesh(const SkinItem& item, GLint bonesLocation);
   void DrawDecals(const Camera& camera);
   void DrawEffects(const Camera& camera, const Mat4& viewProj);
