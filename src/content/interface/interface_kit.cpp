@@ -92,25 +92,33 @@ Norvik::UI::BaseButton* TextButton(GameObject& parent, const char* name, Vec2 an
   const Engine::Color ink = style == ButtonStyle::Primary ? Palette::AccentDark : Palette::Text;
   const float iconSide = icon ? size.y * 0.42f : 0;
   const bool hint = !keyHint.empty() && ShowKeyHints();
-  const float hintWidth = hint ? 28.0f + 16.0f * static_cast<float>(keyHint.size()) : 0;
-  // Icon, label and key plate are centred as one line.
+  const float hintWidth = hint ? 28.0f + Engine::Render2D::MeasureText(
+                                             Engine::Render2D::LoadFont(FontSize::KeyHint, true), keyHint)
+                               : 0;
+  // Icon, label and key plate are centred as one line. Where the line would reach into the
+  // chamfered rim, the key plate goes under the label instead, so nothing crowds the edge.
   const float labelWidth =
       Engine::Render2D::MeasureText(Engine::Render2D::LoadFont(FontSize::Button, true), label);
   const float spacing = 18;
-  const float total = iconSide + (icon ? spacing : 0) + labelWidth + (hint ? spacing + hintWidth : 0);
+  const float line = iconSide + (icon ? spacing : 0) + labelWidth;
+  const bool hintBeside = hint && line + spacing + hintWidth <= size.x - 2 * ButtonInset;
+  const bool hintBelow = hint && !hintBeside;
+  const float total = line + (hintBeside ? spacing + hintWidth : 0);
+  const float lineY = hintBelow ? 20.0f : 0.0f;
   float x = -total * 0.5f;
   if (icon) {
-    GameObject* glyph = Rect("Icon", *look, {0.5f, 0.5f}, {x + iconSide * 0.5f, 0}, {iconSide, iconSide});
+    GameObject* glyph = Rect("Icon", *look, {0.5f, 0.5f}, {x + iconSide * 0.5f, lineY}, {iconSide, iconSide});
     Controls::AddImage(*glyph, icon, ink, false);
     x += iconSide + spacing;
   }
-  Label(*look, "Label", {0.5f, 0.5f}, {x + labelWidth * 0.5f, 0}, {labelWidth + 4, size.y}, FontSize::Button,
-        Engine::TextAnchor::MiddleCenter, ink)
+  Label(*look, "Label", {0.5f, 0.5f}, {x + labelWidth * 0.5f, lineY}, {labelWidth + 4, size.y - 2 * lineY},
+        FontSize::Button, Engine::TextAnchor::MiddleCenter, ink)
       ->SetText(std::string(label));
   x += labelWidth;
   if (hint) {
     x += spacing;
-    GameObject* plate = Rect("Key", *look, {0.5f, 0.5f}, {x + hintWidth * 0.5f, 0}, {hintWidth, 44});
+    const Vec2 at = hintBeside ? Vec2{x + hintWidth * 0.5f, 0} : Vec2{0, -38};
+    GameObject* plate = Rect("Key", *look, {0.5f, 0.5f}, at, {hintWidth, 44});
     SlicedImage(*plate, Art::Chip, {0, 0, 0, 0.35f}, false);
     Label(*plate, "Text", {0.5f, 0.5f}, {0, 0}, {hintWidth, 44}, FontSize::KeyHint,
           Engine::TextAnchor::MiddleCenter, ink)

@@ -61,6 +61,8 @@ inline constexpr float MinTouch = 156;
 // Gap between neighbouring buttons and margin to the screen's edges.
 inline constexpr float Gap = 24;
 inline constexpr float Margin = 36;
+// What a button's content keeps clear of its left and right edges (the chamfered rim).
+inline constexpr float ButtonInset = 28;
 
 // Names of the kit's sprites (all registered by RegisterSprites).
 namespace Art {

@@ -346,8 +346,8 @@ void BuildInterface(Stage& stage) {
   const float firstRow = 150 + MinTouch * 0.5f;
   auto side = [&](const char* name, const char* label, const char* icon, int row, int column) {
     return TextButton(*mainObj, name, {0, 0},
-                      {Margin + 180 + column * (360 + Gap), firstRow + row * (MinTouch + Gap)},
-                      {360, MinTouch}, label, icon, ButtonStyle::Secondary);
+                      {Margin + 190 + column * (380 + Gap), firstRow + row * (MinTouch + Gap)},
+                      {380, MinTouch}, label, icon, ButtonStyle::Secondary);
   };
   BB* shopButton = side("Shop", "STORE", Art::Cash, 2, 0);
   shopButton->onClick.AddListener(OnManager(&MainMenuManager::ShowStorePanel));
@@ -461,20 +461,20 @@ void BuildInterface(Stage& stage) {
     const Shop::WeaponEntry& w = Shop::Weapons[static_cast<size_t>(i)];
     const WeaponStats& stats = WeaponCatalogue()[static_cast<size_t>(i)];
     GameObject* card =
-        Rect(("Info_" + std::string(w.tag)).c_str(), *shopObj, {1, 0.5f}, {-Margin - 260, 20}, {520, 700});
+        Rect(("Info_" + std::string(w.tag)).c_str(), *shopObj, {1, 0.5f}, {-Margin - 260, 30}, {520, 700});
     Controls::AddImage(*card, Art::Frame, Palette::Frame, true)->type = Engine::ImageType::Sliced;
     Text(*card, "Name", {0.5f, 1}, {0, -50}, {480, 70}, FontSize::Heading, w.tag, Palette::Accent);
     const std::string figures = "DAMAGE " + std::to_string(static_cast<int>(stats.damage)) + "   MAG " +
                                 std::to_string(stats.magCapacity);
-    Text(*card, "Figures", {0.5f, 1}, {0, -110}, {480, 44}, FontSize::Small, figures, Palette::TextDim,
+    Text(*card, "Figures", {0.5f, 1}, {0, -100}, {480, 40}, FontSize::Small, figures, Palette::TextDim,
          TextAnchor::MiddleCenter, false);
     // Scope choice.
     if (w.scopeKey) {
-      Text(*card, "ScopeLabel", {0.5f, 1}, {0, -142}, {480, 36}, FontSize::Small, "SCOPE", Palette::TextDim);
+      Text(*card, "ScopeLabel", {0.5f, 1}, {0, -148}, {480, 36}, FontSize::Small, "SCOPE", Palette::TextDim);
       std::array<Handle<GameObject>, 2> glows;
       for (int c = 0; c < 2; ++c) {
         Handle<WeaponManager> hm(weaponManager);
-        BB* b = Button(*card, c == 0 ? "Scope0" : "Scope1", {0.5f, 1}, {-120.0f + 240.0f * c, -235},
+        BB* b = Button(*card, c == 0 ? "Scope0" : "Scope1", {0.5f, 1}, {-120.0f + 240.0f * c, -244},
                        {220, MinTouch}, c == 0 ? w.scope0 : w.scope1, nullptr, ButtonStyle::Secondary,
                        [hm, i, c] {
                          if (auto* x = hm.Get()) x->SetScope(i, c);
@@ -508,17 +508,17 @@ void BuildInterface(Stage& stage) {
           break;
       }
     } else {
-      Text(*card, "NoScope", {0.5f, 1}, {0, -235}, {480, 44}, FontSize::Small, "FIXED SIGHT",
+      Text(*card, "NoScope", {0.5f, 1}, {0, -244}, {480, 44}, FontSize::Small, "FIXED SIGHT",
            Palette::TextDim);
     }
     // Skin: standard or skin, with the skin's price until it is owned.
-    Text(*card, "SkinLabel", {0.5f, 1}, {0, -335}, {480, 36}, FontSize::Small, "FINISH", Palette::TextDim);
+    Text(*card, "SkinLabel", {0.5f, 1}, {0, -346}, {480, 36}, FontSize::Small, "FINISH", Palette::TextDim);
     Handle<WeaponSkinManager> hk(skins);
-    BB* standard = Button(*card, "Standard", {0.5f, 1}, {-120, -425}, {220, MinTouch}, "BASIC", nullptr,
+    BB* standard = Button(*card, "Standard", {0.5f, 1}, {-120, -440}, {220, MinTouch}, "BASIC", nullptr,
                           ButtonStyle::Secondary, [hk, i] {
                             if (auto* x = hk.Get()) x->SwitchOff(i);
                           });
-    BB* skin = Button(*card, "Skin", {0.5f, 1}, {120, -425}, {220, MinTouch}, i >= 5 ? "GOLD" : "CAMO",
+    BB* skin = Button(*card, "Skin", {0.5f, 1}, {120, -440}, {220, MinTouch}, i >= 5 ? "GOLD" : "CAMO",
                       nullptr, ButtonStyle::Secondary, [hk, i] {
                         if (auto* x = hk.Get()) x->BuyOrSwitchOn(i);
                       });
@@ -551,9 +551,11 @@ void BuildInterface(Stage& stage) {
     weaponManager->AllWeapons[static_cast<size_t>(i)] = stage.models[static_cast<size_t>(i)];
     shop->weapons.push_back(stage.models[static_cast<size_t>(i)]);
   }
-  Button(*shopObj, "Previous", {0.5f, 0}, {-200, 300}, {MinTouch, MinTouch}, "", "arrow_left",
-         ButtonStyle::Secondary, Call(shop, &Menu::WeaponChoose::OnPrevious));
-  Button(*shopObj, "Next", {0.5f, 0}, {200, 300}, {MinTouch, MinTouch}, "", "arrow_right",
+  // The arrows share the bottom row with BACK and CONTINUE and the cash stands above them: on a 4:3
+  // tablet the column between the tiles and the card is little wider than one button.
+  Button(*shopObj, "Previous", {0.5f, 0}, {-(MinTouch + Gap) * 0.5f, 120}, {MinTouch, MinTouch}, "",
+         "arrow_left", ButtonStyle::Secondary, Call(shop, &Menu::WeaponChoose::OnPrevious));
+  Button(*shopObj, "Next", {0.5f, 0}, {(MinTouch + Gap) * 0.5f, 120}, {MinTouch, MinTouch}, "", "arrow_right",
          ButtonStyle::Secondary, Call(shop, &Menu::WeaponChoose::OnNext));
   Button(*shopObj, "Back", {0, 0}, {Margin + 150, 120}, {300, MinTouch}, "BACK", "back",
          ButtonStyle::Secondary, Call(shop, &Menu::WeaponChoose::OnBack), "Esc")
@@ -563,7 +565,8 @@ void BuildInterface(Stage& stage) {
       ->GetGameObject()
       .AddComponent<KeyShortcut>()
       ->keyCode = Engine::KeyCode::Return;
-  Engine::Text* cash2 = Counter(*shopObj, "Cash", {0.5f, 0}, {0, 120}, {300, 100}, Art::Cash, Palette::Cash);
+  Engine::Text* cash2 = Counter(*shopObj, "Cash", {0.5f, 0}, {0, 120 + MinTouch * 0.5f + Gap + 45}, {280, 90},
+                                Art::Cash, Palette::Cash);
   m->Cash2 = cash2;
 
   // ---- Location choice and the level list -------------------------------------------------
@@ -611,8 +614,8 @@ void BuildInterface(Stage& stage) {
                        {-480.0f + 240.0f * c, -StripHeight - 110 - r * (MinTouch + 16)}, {220, MinTouch},
                        label, nullptr, n == 1 ? ButtonStyle::Primary : ButtonStyle::Secondary);
     GameObject* obj = &b->GetGameObject();
-    Text(*obj, "Map", {0.5f, 0}, {0, 22}, {210, 30}, 22, MapNames[r], Palette::TextDim,
-         TextAnchor::MiddleCenter, false);
+    Text(*obj, "Map", {0.5f, 0}, {0, 22}, {210, 30}, 22, MapNames[r],
+         n == 1 ? Palette::AccentDark : Palette::TextDim, TextAnchor::MiddleCenter, false);
     auto* gate = obj->AddComponent<Engine::Button>();
     Handle<LevelLocker_UI> hk(locker);
     gate->onClick.AddListener([hk, hl, n] {
@@ -857,8 +860,11 @@ void BuildInterface(Stage& stage) {
          ButtonStyle::Secondary, Call(wheel, &SpinWheel::OnGoldSpin));
   Button(*spin.frame, "VideoSpin", {0.5f, 0.5f}, {360, -250}, {480, MinTouch}, "VIDEO SPIN", "video",
          ButtonStyle::Secondary, OnManager(&MainMenuManager::Videospin));
-  GameObject* reward = Rect("RewardMain", *spin.frame, {0.5f, 0.5f}, {0, -60}, {700, 560});
-  Controls::AddImage(*reward, Art::Frame, Palette::Frame, true)->type = Engine::ImageType::Sliced;
+  // The prize covers the wheel and the spin buttons below the title strip: nothing behind it shows
+  // through or takes a press until it is claimed.
+  GameObject* reward = Rect("RewardMain", *spin.frame, {0.5f, 0.5f}, {0, -StripHeight * 0.5f},
+                            {1380 - 24, 940 - StripHeight - 24});
+  AddImage(*reward, "white", {0.07f, 0.09f, 0.12f, 1}, true)->preserveAspect = false;
   Text(*reward, "Title", {0.5f, 1}, {0, -70}, {660, 80}, FontSize::Heading, "YOU WON", Palette::Gold);
   wheel->Grenade = Icon(*reward, "Grenade", Art::Grenade, {0.5f, 0.5f}, {0, 30}, 170, Palette::Text);
   wheel->cash = Icon(*reward, "Cash", Art::Cash, {0.5f, 0.5f}, {0, 30}, 170, Palette::Cash);
