@@ -7,6 +7,7 @@
 #include "platform/core/time.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/graphic.h"
+#include "platform/ui/selectable.h"
 
 #include <cmath>
 
@@ -57,7 +58,8 @@ void DimWhenLocked::Update() {
   if (!b) return;
   auto* group = GetGameObject().GetComponent<Engine::CanvasGroup>();
   if (!group) group = GetGameObject().AddComponent<Engine::CanvasGroup>();
-  group->alpha = b->IsInteractable() ? 1.0f : 0.4f;
+  const Engine::Selectable* g = gate.Get();
+  group->alpha = b->IsInteractable() && (!g || g->Interactable()) ? 1.0f : 0.4f;
 }
 
 }  // namespace Content::MenuScene

@@ -12,6 +12,10 @@ class BaseButton;
 
 #include <vector>
 
+namespace Engine {
+class Selectable;
+}
+
 namespace Content::MenuScene {
 
 // While active: its pieces fly out from the centre, turn and fade over the effect's 3 seconds.
@@ -49,6 +53,7 @@ class Pulse : public Engine::Component {
 class DimWhenLocked : public Engine::Component {
  public:
   Engine::Handle<Norvik::UI::BaseButton> button;
+  Engine::Handle<Engine::Selectable> gate;  // a second switch on the same button (a level's lock)
   void Update() override;
 };
 

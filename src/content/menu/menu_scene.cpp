@@ -628,6 +628,10 @@ void BuildInterface(Stage& stage) {
           AddImage(*lock, "lock", Palette::Gold, false);
       gate->SetInteractable(false);
       locker->Story1Chapter1Buttons[static_cast<size_t>(n - 2)] = gate;
+      // A locked mission reads as locked, not only by its padlock.
+      auto* dim = obj->AddComponent<MenuScene::DimWhenLocked>();
+      dim->button = b;
+      dim->gate = gate;
     }
   }
   Button(
