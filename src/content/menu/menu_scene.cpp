@@ -764,12 +764,12 @@ void BuildInterface(Stage& stage) {
   // The video slots' timers, buttons and cooling overlays (slot 1's is the fifth locker).
   RewardHandler* slots = GameObject::Create("RewardHandler")->AddComponent<RewardHandler>();
   for (int i = 0; i < 5; ++i) {
-    GameObject* oc = Rect("Video", *freePage, {0.5f, 0.5f}, {-520.0f + 260.0f * i, 0}, {240, 500});
+    GameObject* oc = Rect("Video", *freePage, {0.5f, 0.5f}, {-520.0f + 260.0f * i, 0}, {250, 500});
     Controls::AddImage(*oc, Art::Button, {0.15f, 0.19f, 0.25f, 1}, false)->type = Engine::ImageType::Sliced;
     Icon(*oc, "Icon", i == 0 ? Art::Energy : "gift", {0.5f, 1}, {0, -120}, 130,
          i == 0 ? Palette::Energy : Palette::Gold);
     Text(*oc, "Name", {0.5f, 1}, {0, -240}, {230, 60}, FontSize::Small, freeNames[i]);
-    BB* watch = Button(*oc, "Watch", {0.5f, 0}, {0, 100}, {210, MinTouch}, "WATCH", "video",
+    BB* watch = Button(*oc, "Watch", {0.5f, 0}, {0, 100}, {240, MinTouch}, "WATCH", nullptr,
                        ButtonStyle::Primary, OnManager(freeCalls[i]));
     auto* once = watch->GetGameObject().AddComponent<ButtonHANDLER>();
     watch->onClick.AddListener(Call(once, &ButtonHANDLER::BtnOnClick));
@@ -777,7 +777,7 @@ void BuildInterface(Stage& stage) {
     slots->VideoTimer[static_cast<size_t>(i)] =
         Text(*oc, "Timer", {0.5f, 0}, {0, 190}, {230, 60}, FontSize::Small, RewardHandler::ReadyText,
              Palette::Gold);
-    GameObject* lock = Rect("Locker", *oc, {0.5f, 0.5f}, {0, 40}, {240, 420});
+    GameObject* lock = Rect("Locker", *oc, {0.5f, 0.5f}, {0, 40}, {250, 420});
     Controls::AddImage(*lock, Art::Button, {0.02f, 0.03f, 0.05f, 0.6f}, false)->type =
         Engine::ImageType::Sliced;
     lock->SetActive(false);

@@ -96,16 +96,12 @@ TEST_P(MenuLayout, OnEveryPanelThePressableRectanglesAreOnScreenApartAndTheirCon
   for (int i = 0; i < canvasT->ChildCount(); ++i) panels.push_back(&canvasT->Child(i)->GetGameObject());
   GameObject* topBar = canvasT->Find("TopBar") ? &canvasT->Find("TopBar")->GetGameObject() : nullptr;
   int checked = 0;
-  for (GameObject* panel : panels) {
-    if (panel == topBar) continue;
-    std::vector<bool> was;
-    for (GameObject* p : panels) was.push_back(p->ActiveSelf());
-    for (GameObject* p : panels) p->SetActive(p == panel || p == topBar);
+  auto check = [&](GameObject& panel) {
     world.Step(1);
     std::vector<GameObject*> pressable;
-    CollectPressable(*panel, pressable);
+    CollectPressable(panel, pressable);
     // The menu and the weapon shop show the top bar with them.
-    if (topBar && (panel->Name() == "Menu" || panel->Name() == "WeaponChoose"))
+    if (topBar && (panel.Name() == "Menu" || panel.Name() == "WeaponChoose"))
       CollectPressable(*topBar, pressable);
     std::vector<Box> boxes;
     for (GameObject* g : pressable) {
@@ -135,6 +131,23 @@ TEST_P(MenuLayout, OnEveryPanelThePressableRectanglesAreOnScreenApartAndTheirCon
         EXPECT_TRUE(apart) << p.path << " overlaps " << q.path;
       }
     checked += static_cast<int>(boxes.size());
+  };
+  for (GameObject* panel : panels) {
+    if (panel == topBar) continue;
+    std::vector<bool> was;
+    for (GameObject* p : panels) was.push_back(p->ActiveSelf());
+    for (GameObject* p : panels) p->SetActive(p == panel || p == topBar);
+    check(*panel);
+    // The store's second page takes the place of the first.
+    Engine::Transform* buyPage = panel->GetTransform().Find("Frame/BuyPage");
+    Engine::Transform* freePage = panel->GetTransform().Find("Frame/FreePage");
+    if (buyPage && freePage) {
+      buyPage->GetGameObject().SetActive(false);
+      freePage->GetGameObject().SetActive(true);
+      check(*panel);
+      freePage->GetGameObject().SetActive(false);
+      buyPage->GetGameObject().SetActive(true);
+    }
     for (size_t i = 0; i < panels.size(); ++i) panels[i]->SetActive(was[i]);
   }
   EXPECT_GT(checked, 60);  // the walk reached the panels' buttons
