@@ -864,10 +864,9 @@ void BuildInterface(Stage& stage) {
          ButtonStyle::Secondary, Call(wheel, &SpinWheel::OnGoldSpin));
   Button(*spin.frame, "VideoSpin", {0.5f, 0.5f}, {360, -250}, {480, MinTouch}, "VIDEO SPIN", "video",
          ButtonStyle::Secondary, OnManager(&MainMenuManager::Videospin));
-  // The prize covers the wheel and the spin buttons below the title strip: nothing behind it shows
-  // through or takes a press until it is claimed.
-  GameObject* reward = Rect("RewardMain", *spin.frame, {0.5f, 0.5f}, {0, -StripHeight * 0.5f},
-                            {1380 - 24, 940 - StripHeight - 24});
+  // The prize covers the whole wheel, so no segment shows through it; the spin buttons beside it
+  // stay free.
+  GameObject* reward = Rect("RewardMain", *spin.frame, {0.5f, 0.5f}, {-300, -60}, {720, 760});
   AddImage(*reward, "white", {0.07f, 0.09f, 0.12f, 1}, true)->preserveAspect = false;
   Text(*reward, "Title", {0.5f, 1}, {0, -70}, {660, 80}, FontSize::Heading, "YOU WON", Palette::Gold);
   wheel->Grenade = Icon(*reward, "Grenade", Art::Grenade, {0.5f, 0.5f}, {0, 30}, 170, Palette::Text);
