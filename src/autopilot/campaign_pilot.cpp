@@ -513,19 +513,22 @@ void CampaignPilot::TakeResults(PilotContext& c) {
   }
 }
 
+void CampaignPilot::PressPause() {
+  if (!c_->config.touch) {
+    c_->hands.Tap(Engine::KeyCode::Escape);
+    return;
+  }
+  std::string error;
+  c_->hands.Press(fmt::format("{}/{}/{}", Content::ControlNames::Canvas, Content::ControlNames::Permanent,
+                              Content::ControlNames::Pause),
+                  error);
+}
+
 Script CampaignPilot::LeaveLevel() {
-  // The pause (Escape, or the pause button on a phone), then home.
+  // The pause, then home.
   for (int f = 0; f < 15 * Second && !Shown("LevelPanels/Pause"); ++f) {
     if (Shown(Completed) || Shown("LevelPanels/Finish")) break;
-    if (f % Second == 0) {
-      std::string error;
-      if (c_->config.touch)
-        c_->hands.Press(fmt::format("{}/{}/{}", Content::ControlNames::Canvas,
-                                    Content::ControlNames::Permanent, Content::ControlNames::Pause),
-                        error);
-      else
-        c_->hands.Tap(Engine::KeyCode::Escape);
-    }
+    if (f % Second == 0) PressPause();
     co_await NextFrame{};
   }
   const char* home = Shown(Completed)              ? "LevelPanels/Completed/Frame/Home"
@@ -540,15 +543,7 @@ Script CampaignPilot::VisitLevel() {
   c_->SetStatus("visit", "the level, then home");
   co_await WaitShown("LevelInterface/PlayerHP", 20 * Second);
   for (int f = 0; f < 15 * Second && !Shown("LevelPanels/Pause"); ++f) {
-    if (f % Second == 0) {
-      std::string error;
-      if (c_->config.touch)
-        c_->hands.Press(fmt::format("{}/{}/{}", Content::ControlNames::Canvas,
-                                    Content::ControlNames::Permanent, Content::ControlNames::Pause),
-                        error);
-      else
-        c_->hands.Tap(Engine::KeyCode::Escape);
-    }
+    if (f % Second == 0) PressPause();
     co_await NextFrame{};
   }
   co_await PressWhenReady("LevelPanels/Pause/Frame/Home");

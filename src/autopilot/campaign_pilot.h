@@ -43,6 +43,8 @@ class CampaignPilot final : public Pilot {
   Script VisitLevel();
   // Out of a level through the pause panel's Home (or an end panel's).
   Script LeaveLevel();
+  // Asks for the pause panel as a player does: Escape, or the pause button on a phone.
+  void PressPause();
   Script Frames(int n);
   // Presses the object at path once it can be pressed (shown, uncovered, interactable), then lets
   // settleFrames frames run; ok_ says whether it was pressed.
