@@ -87,7 +87,8 @@ void LevelPilot::Enter(PilotContext& c) {
   lastGoal_.clear();
   deathCounted_ = false;
   ignoredUntil_.clear();
-  pickUpGiveUpAt_ = levelSeconds_ + 45;
+  pickUpWalked_ = 0;
+  replayAsked_ = false;
   leftBehind_.clear();
   wasSpent_ = false;
   swapping_ = false;
@@ -107,8 +108,8 @@ void LevelPilot::StartLevel(PilotContext& c, int level) {
   level_ = level;
   levelStarted_ = true;
   levelSeconds_ = 0;
-  pickUpGiveUpAt_ = 45;
   lastWeaponSwap_ = -100;
+  replays_ = 0;
   deaths_ = shots_ = hits_ = 0;
   c.Say(fmt::format("level {} begins", level));
 }
@@ -143,6 +144,7 @@ void LevelPilot::Think(PilotContext& c) {
   if (!levelStarted_ || sc->CurrentLevel() != level_) StartLevel(c, sc->CurrentLevel());
   levelSeconds_ += c.dt;
   phaseSeconds_ += c.dt;
+  realSeconds_ += c.unscaledDt;
   view_.Update(levelSeconds_);
   CountShotsAndHits(c);
   HashState(c);
@@ -192,19 +194,20 @@ void LevelPilot::Think(PilotContext& c) {
       phase_ = Phase::Done;
       return;
     }
-    if (phaseSeconds_ > 1.5 && levelSeconds_ - lastPressAt_ > 1.0) {
-      lastPressAt_ = levelSeconds_;
+    if (phaseSeconds_ > 1.5 && realSeconds_ - lastPressAt_ > 1.0) {
+      lastPressAt_ = realSeconds_;
       std::string error;
       if (!c.hands.Press("LevelPanels/Finish/Frame/Replay", error)) c.Say("the Replay button: " + error);
     }
     return;
   }
   if (Showing(PausePanel)) {
-    c.SetStatus("resume", "the pause panel");
-    if (levelSeconds_ - lastPressAt_ > 1.0) {
-      lastPressAt_ = levelSeconds_;
+    c.SetStatus(replayAsked_ ? "replay" : "resume", "the pause panel");
+    if (realSeconds_ - lastPressAt_ > 1.0) {
+      lastPressAt_ = realSeconds_;
       std::string error;
-      if (!c.hands.Press("LevelPanels/Pause/Frame/Resume", error)) c.Say("the Resume button: " + error);
+      const char* button = replayAsked_ ? "LevelPanels/Pause/Frame/Replay" : "LevelPanels/Pause/Frame/Resume";
+      if (!c.hands.Press(button, error)) c.Say(std::string("the ") + button + " button: " + error);
     }
     return;
   }
@@ -273,8 +276,8 @@ void LevelPilot::Play(PilotContext& c) {
     c.SetStatus("enter", button->Name());
     Move(c, 0, 0, false);
     Trigger(c, false);
-    if (levelSeconds_ - lastPressAt_ > 0.6) {
-      lastPressAt_ = levelSeconds_;
+    if (realSeconds_ - lastPressAt_ > 0.6) {
+      lastPressAt_ = realSeconds_;
       std::string error;
       if (c.hands.Press(*button, error))
         c.Say("pressed " + button->Name());
@@ -295,8 +298,12 @@ void LevelPilot::Play(PilotContext& c) {
       c.Say("the kit button: " + error);
   }
 
-  // Keep the target while it stays in sight; otherwise the nearest one in sight.
+  // Keep the target while it stays in sight, and for a moment after it slips behind an edge (a
+  // player holds the aim where it went rather than turning away at once); otherwise the nearest one
+  // in sight.
   const Foe* foe = view_.ById(targetId_);
+  if (foe && foe->alive && foe->inSight) targetInSightAt_ = levelSeconds_;
+  const bool held = foe && foe->alive && levelSeconds_ - targetInSightAt_ < TargetHoldSeconds;
   if (!foe || !foe->alive || !foe->inSight) {
     const Foe* seen = view_.NearestInSight();
     if (seen && seen->id != targetId_) {
@@ -305,11 +312,15 @@ void LevelPilot::Play(PilotContext& c) {
       reaction_ = c.rng.Range(0.22f, 0.45f);
       c.Say(fmt::format("{} {} in sight at {:.0f} m", seen->zombie ? "zombie" : "soldier", seen->id,
                         seen->distance));
+      targetInSightAt_ = levelSeconds_;
     }
-    foe = seen;
+    if (seen || !held) foe = seen;
   }
 
-  if (foe) {
+  // With every round spent a fight cannot be won: the way to a weapon lying near comes first, else
+  // the level is played again from the pause panel, as a player out of rounds would.
+  const int rounds = RoundsLeft(p);
+  if (foe && rounds > 0) {
     Fight(c, *foe);
     return;
   }
@@ -322,48 +333,41 @@ void LevelPilot::Play(PilotContext& c) {
     Tap(c, KeyCode::R, Content::ControlNames::Reload);
   }
 
-  // A weapon lying near is worth the walk before the hunt; and when every round of the drawn weapon
-  // is spent, the one left behind for it is fetched again.
+  // A weapon lying near is worth the walk before the hunt, for a minute of walking; and when the
+  // rounds of the drawn weapon run out, lying weapons are looked for again (the one dropped to make
+  // room included).
   const PlayerWeapon* drawn = p.CurrentWeaponBehaviour();
   const bool spent = drawn && drawn->BulletsInMag + drawn->BulletsAmount <= 0;
   if (spent && !wasSpent_) {
     leftBehind_.clear();
-    pickUpGiveUpAt_ = levelSeconds_ + 45;
+    pickUpWalked_ = 0;
     c.Say("out of rounds; looking for a weapon lying near");
   }
   wasSpent_ = spent;
-  if (levelSeconds_ < pickUpGiveUpAt_) {
-    std::vector<const WeaponPickUp*> lying;
-    view_.LyingWeapons(lying);
-    const WeaponPickUp* best = nullptr;
-    for (const WeaponPickUp* lyingWeapon : lying) {
-      if (std::find(leftBehind_.begin(), leftBehind_.end(),
-                    Engine::Handle<WeaponPickUp>(const_cast<WeaponPickUp*>(lyingWeapon))) !=
-          leftBehind_.end())
-        continue;
-      const float d = Flat(lyingWeapon->GetTransform().Position(), me);
-      if (d < 70 && (!best || d < Flat(best->GetTransform().Position(), me))) best = lyingWeapon;
-    }
-    if (best) {
-      const Vec3 at = best->GetTransform().Position();
-      c.SetStatus("pick up", fmt::format("a weapon at {:.0f} m", Flat(at, me)));
-      Announce(c, "pick up", fmt::format("the weapon at {:.1f} {:.1f} {:.1f}", at.x, at.y, at.z));
-      // Every slot full (the weapons not bought fill them): drop the drawn one to make room, facing
-      // away so it lands clear of the way in. There is no drop on the touch controls.
-      if (!p.CanPickUpWeapon() && Flat(at, me) < 3.5f && !c.config.touch && drawn) {
-        Move(c, 0, 0, false);
-        const Vec3 away = me + Engine::Math::Normalized(Vec3(me.x - at.x, 0, me.z - at.z)) * 10.0f;
-        if (aim_.Toward(c, away + Vec3(0, 1.5f, 0), WalkTurnSpeed) < 15 && !p.IsReloading() &&
-            !p.IsSwapingWeapon()) {
-          if (auto* mine = drawn->GetGameObject().GetComponent<WeaponPickUp>()) leftBehind_.push_back(mine);
-          c.Say("dropping the drawn weapon to make room");
-          Tap(c, KeyCode::K, nullptr);
-        }
-        return;
+  if (const WeaponPickUp* best = pickUpWalked_ < PickUpWalkSeconds ? NearestPickUp(me) : nullptr) {
+    pickUpWalked_ += c.dt;
+    const Vec3 at = best->GetTransform().Position();
+    c.SetStatus("pick up", fmt::format("a weapon at {:.0f} m", Flat(at, me)));
+    Announce(c, "pick up", fmt::format("the weapon at {:.1f} {:.1f} {:.1f}", at.x, at.y, at.z));
+    // Every slot full (the weapons not bought fill them): drop the drawn one to make room, facing
+    // away so it lands clear of the way in. There is no drop on the touch controls.
+    if (!p.CanPickUpWeapon() && Flat(at, me) < 3.5f && !c.config.touch && drawn) {
+      Move(c, 0, 0, false);
+      const Vec3 away = me + Engine::Math::Normalized(Vec3(me.x - at.x, 0, me.z - at.z)) * 10.0f;
+      if (aim_.Toward(c, away + Vec3(0, 1.5f, 0), WalkTurnSpeed) < 15 && !p.IsReloading() &&
+          !p.IsSwapingWeapon()) {
+        if (auto* mine = drawn->GetGameObject().GetComponent<WeaponPickUp>()) leftBehind_.push_back(mine);
+        c.Say("dropping the drawn weapon to make room");
+        Tap(c, KeyCode::K, nullptr);
       }
-      Travel(c, at, 0.2f, false);
       return;
     }
+    Travel(c, at, 0.2f, false);
+    return;
+  }
+  if (rounds <= 0 && view_.Alive() > 0) {
+    ReplayOutOfRounds(c);
+    return;
   }
 
   // The nearest living foe not given up on: a foe whose place cannot be reached or seen from the
@@ -413,6 +417,62 @@ void LevelPilot::Play(PilotContext& c) {
   c.SetStatus("wait", "the level to end");
   Move(c, 0, 0, false);
   aim_.Rest(c);
+}
+
+int LevelPilot::RoundsLeft(const PlayerBehaviour& p) const {
+  int rounds = 0;
+  for (int i = 0; i < 9; ++i)
+    if (const PlayerWeapon* w = p.WeaponAt(i); w && !w->IsLocked())
+      rounds += w->BulletsInMag + w->BulletsAmount;
+  return rounds;
+}
+
+const WeaponPickUp* LevelPilot::NearestPickUp(Vec3 me) const {
+  std::vector<const WeaponPickUp*> lying;
+  view_.LyingWeapons(lying);
+  const WeaponPickUp* best = nullptr;
+  for (const WeaponPickUp* w : lying) {
+    if (std::find(leftBehind_.begin(), leftBehind_.end(),
+                  Engine::Handle<WeaponPickUp>(const_cast<WeaponPickUp*>(w))) != leftBehind_.end())
+      continue;
+    // A weapon with no rounds in it is not worth the walk.
+    const PlayerWeapon* gun = w->GetGameObject().GetComponent<PlayerWeapon>();
+    if (gun && gun->BulletsInMag + gun->BulletsAmount <= 0) continue;
+    const float d = Flat(w->GetTransform().Position(), me);
+    if (d < 70 && (!best || d < Flat(best->GetTransform().Position(), me))) best = w;
+  }
+  return best;
+}
+
+void LevelPilot::ReplayOutOfRounds(PilotContext& c) {
+  c.SetStatus("replay", "out of rounds");
+  Move(c, 0, 0, false);
+  aim_.Rest(c);
+  if (replayAsked_) {
+    if (realSeconds_ - lastPressAt_ > 2) PressPause(c);  // the pause panel did not show: again
+    return;
+  }
+  if (replays_ >= MaxReplays) {
+    EndLevel(c, false, fmt::format("out of rounds with {} foes left, {} times", view_.Alive(), replays_));
+    phase_ = Phase::Done;
+    return;
+  }
+  replayAsked_ = true;
+  ++replays_;
+  c.Say(fmt::format("out of rounds with {} foes left and no weapon lying near; plays the level again",
+                    view_.Alive()));
+  PressPause(c);
+}
+
+void LevelPilot::PressPause(PilotContext& c) {
+  lastPressAt_ = realSeconds_;
+  if (!c.config.touch) {
+    c.hands.Tap(KeyCode::Escape);
+    return;
+  }
+  std::string error;
+  if (!c.hands.Press(ControlPath(Content::ControlNames::Permanent, Content::ControlNames::Pause), error))
+    c.Say("the pause button: " + error);
 }
 
 void LevelPilot::ReachEndProp(PilotContext& c, Vec3 trigger) {
@@ -484,11 +544,11 @@ void LevelPilot::Fight(PilotContext& c, const Foe& foe) {
     dodgeUntil_ = levelSeconds_ + c.rng.Range(0.7f, 1.6f);
   }
   if (foe.zombie && foe.distance < 5) {
-    Move(c, -1, 0, false);
+    StepOnSurface(c, -1, 0);
   } else if (foe.distance > 32) {
-    Move(c, 1, dodge_, false);
-  } else {
-    Move(c, 0, dodge_, false);
+    StepOnSurface(c, 1, dodge_);
+  } else if (!StepOnSurface(c, 0, dodge_)) {
+    dodge_ = -dodge_;  // the edge of a roof or a stair on this side: the other way next time
   }
 }
 
@@ -611,6 +671,40 @@ void LevelPilot::Travel(PilotContext& c, Vec3 destination, float arriveWithin, b
     Move(c, std::cos(rad), std::fabs(off) > 20 ? std::sin(rad) : 0.0f, run && std::fabs(off) < 15);
   else
     Move(c, 0, 0, false);  // turn on the spot first
+}
+
+bool LevelPilot::StepOnSurface(PilotContext& c, float forward, float strafe) {
+  Vec3 eye;
+  float yaw = 0, pitch = 0;
+  const Vec3 me = view_.Player()->GetTransform().Position();
+  Engine::NavMeshHit on;
+  if (!AimControl::View(eye, yaw, pitch) || !Engine::Navigation::SamplePosition(me, on, 1.0f)) {
+    Move(c, forward, strafe, false);
+    return true;
+  }
+  const float r = yaw * Engine::Math::Deg2Rad;
+  const Vec3 ahead(std::sin(r), 0, std::cos(r)), right(std::cos(r), 0, -std::sin(r));
+  // Clear when the surface goes on for a good stride that way (a step off a stair or a roof's edge
+  // is a fall the fight cannot afford).
+  auto clear = [&](float f, float s) {
+    if (std::fabs(f) < 0.05f && std::fabs(s) < 0.05f) return true;
+    Vec3 d = ahead * f + right * s;
+    d = Engine::Math::Normalized(d) * 1.5f;
+    Engine::NavMeshHit edge;
+    return !Engine::Navigation::Raycast(on.position, on.position + d, edge);
+  };
+  if (clear(forward, strafe)) {
+    Move(c, forward, strafe, false);
+    return true;
+  }
+  if (clear(forward, 0)) {
+    Move(c, forward, 0, false);
+  } else if (clear(0, strafe)) {
+    Move(c, 0, strafe, false);
+  } else {
+    Move(c, 0, 0, false);
+  }
+  return false;
 }
 
 void LevelPilot::WalkStraight(PilotContext& c, Vec3 to) {

@@ -15,8 +15,9 @@
 #include <vector>
 
 namespace Gunward {
+class PlayerBehaviour;
 class WeaponPickUp;
-}
+}  // namespace Gunward
 
 namespace Gunward::Autopilot {
 
@@ -39,10 +40,20 @@ class LevelPilot final : public Pilot {
   void Fight(PilotContext& c, const Foe& foe);
   void ChooseWeapon(PilotContext& c, float range);
   void ReachEndProp(PilotContext& c, Engine::Vec3 trigger);
+  // Rounds left in every weapon that can be drawn.
+  int RoundsLeft(const PlayerBehaviour& p) const;
+  // The nearest lying weapon worth the walk (rounds in it, not dropped here), or null.
+  const WeaponPickUp* NearestPickUp(Engine::Vec3 me) const;
+  // Out of rounds with foes left: the pause panel's Replay (a few times, then the level is given up).
+  void ReplayOutOfRounds(PilotContext& c);
+  void PressPause(PilotContext& c);
   void Travel(PilotContext& c, Engine::Vec3 destination, float arriveWithin, bool run);
   // Straight at a point, off the navigation surface (through a door it does not know).
   void WalkStraight(PilotContext& c, Engine::Vec3 to);
   void Move(PilotContext& c, float forward, float strafe, bool run);
+  // A fight's step (forward and sideways as on the stick) that keeps to the navigation surface: the
+  // part of it that would leave the surface within a stride is dropped; false when any was.
+  bool StepOnSurface(PilotContext& c, float forward, float strafe);
   void Trigger(PilotContext& c, bool held);
   void Tap(PilotContext& c, int keyCode, const char* touchButton);
   void CountShotsAndHits(PilotContext& c);
@@ -58,10 +69,13 @@ class LevelPilot final : public Pilot {
   bool levelStarted_ = false;
   double levelSeconds_ = 0;  // game seconds in this level, over every attempt
   double phaseSeconds_ = 0;  // game seconds in the current phase
+  double realSeconds_ = 0;   // unscaled seconds (they run on while paused), for the panels' buttons
   int deaths_ = 0, shots_ = 0, hits_ = 0;
   // The target and when it was first seen (the reaction time runs from then).
   int targetId_ = -1;
   double targetSeenAt_ = 0;
+  double targetInSightAt_ = -100;  // when the target was last in sight
+  static constexpr double TargetHoldSeconds = 1.5;
   float reaction_ = 0.3f;
   double lastSightAt_ = -100;  // when any foe was last in sight
   double underFireAt_ = -100;  // when the player last lost hit points
@@ -80,10 +94,15 @@ class LevelPilot final : public Pilot {
   double grenadeHeldSince_ = -1;
   std::string lastGoal_;
   bool deathCounted_ = false;
+  bool replayAsked_ = false;  // the pause panel was asked for to play the level again
+  int replays_ = 0;           // replays of the level asked for out of rounds
+  static constexpr int MaxReplays = 5;
   // Foes left alone until then (by id), and the hunt that has stood at the end of its way since.
   std::vector<double> ignoredUntil_;
   int huntId_ = -1;
-  double pickUpGiveUpAt_ = 0;                             // lying weapons are walked to until then
+  // Lying weapons are walked to for this long in an attempt (and again once the rounds run out).
+  static constexpr double PickUpWalkSeconds = 60;
+  double pickUpWalked_ = 0;
   std::vector<Engine::Handle<WeaponPickUp>> leftBehind_;  // dropped to make room; not fetched back
   bool wasSpent_ = false;                                 // the drawn weapon had no rounds left last frame
   // The weapon for the range; with touch, the choice panel opened for a slot.
