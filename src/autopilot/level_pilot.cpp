@@ -7,6 +7,7 @@
 
 #include "autopilot/hands.h"
 #include "content/controls/player_controls.h"
+#include "content/weapons/weapon_catalogue.h"
 #include "levels/level_props.h"
 #include "levels/spawn_controller.h"
 #include "platform/core/game_object.h"
@@ -94,6 +95,14 @@ void LevelPilot::Enter(PilotContext& c) {
   swapping_ = false;
   huntId_ = -1;
   doors_.clear();
+  exposure_ = 0;
+  exposureAt_ = spotAt_ = holdUntil_ = -100;
+  recentDamage_ = 0;
+  hasSpot_ = hiding_ = retreating_ = false;
+  trail_.clear();
+  unshootableUntil_.clear();
+  flanks_ = 0;
+  flankUntil_ = -100;
   c.SetStatus("wait", "the level to start");
 }
 
@@ -263,7 +272,10 @@ void LevelPilot::Play(PilotContext& c) {
   SpawnController& sc = *SpawnController::instance1.Get();
   const Vec3 me = p.GetTransform().Position();
   const float hp = p.GetCurrentHP();
-  if (hp < lastHp_ - 0.01f) underFireAt_ = levelSeconds_;
+  if (hp < lastHp_ - 0.01f) {
+    underFireAt_ = levelSeconds_;
+    recentDamage_ += lastHp_ - hp;
+  }
   lastHp_ = hp;
   // The end rooms' doors, seen while they stand.
   if (doors_.empty())
@@ -298,33 +310,85 @@ void LevelPilot::Play(PilotContext& c) {
       c.Say("the kit button: " + error);
   }
 
-  // Keep the target while it stays in sight, and for a moment after it slips behind an edge (a
-  // player holds the aim where it went rather than turning away at once); otherwise the nearest one
-  // in sight.
+  // The way walked: a point every three metres, the last forty kept.
+  if (trail_.empty() || Flat(trail_.back(), me) > 3) {
+    if (trail_.size() >= 40) trail_.erase(trail_.begin());
+    trail_.push_back(me);
+  }
+  // Who could shoot from where: the soldiers near enough, and how many of them see the player now.
+  cover_.Gather(view_, me);
+  if (levelSeconds_ - exposureAt_ > 0.2) {
+    exposureAt_ = levelSeconds_;
+    exposure_ = cover_.Exposure(me);
+  }
+  recentDamage_ *= std::exp(-c.dt / 2.0f);
+
+  // The target: the most pressing foe in sight (a zombie within reach, a soldier that sees the
+  // player, the nearest); the one fought stays the target unless another is clearly more pressing.
+  auto pressing = [&](const Foe& f) {
+    float score = f.distance;
+    if (f.zombie && f.distance < 9) score -= 40;
+    if (!f.zombie) {
+      for (const Threat& t : cover_.Threats())
+        if (t.foeId == f.id && f.distance < CoverSense::ThreatRange && CoverSense::Sees(t, me)) score -= 20;
+    }
+    return score;
+  };
+  // The target stays the target through a moment out of sight (a post, a step behind a crate).
   const Foe* foe = view_.ById(targetId_);
   if (foe && foe->alive && foe->inSight) targetInSightAt_ = levelSeconds_;
-  const bool held = foe && foe->alive && levelSeconds_ - targetInSightAt_ < TargetHoldSeconds;
-  if (!foe || !foe->alive || !foe->inSight) {
-    const Foe* seen = view_.NearestInSight();
-    if (seen && seen->id != targetId_) {
-      targetId_ = seen->id;
+  if (foe && (!foe->alive || levelSeconds_ - targetInSightAt_ > TargetHoldSeconds)) foe = nullptr;
+  const Foe* first = nullptr;
+  float firstScore = 1e9f;
+  auto unshootable = [&](const Foe& f) {
+    return static_cast<size_t>(f.id) < unshootableUntil_.size() &&
+           unshootableUntil_[static_cast<size_t>(f.id)] > levelSeconds_;
+  };
+  if (foe && unshootable(*foe)) foe = nullptr;
+  for (const Foe& f : view_.Foes()) {
+    if (!f.alive || !f.inSight || unshootable(f)) continue;
+    const float score = pressing(f);
+    if (!first || score < firstScore) first = &f, firstScore = score;
+  }
+  if (first && (!foe || firstScore < pressing(*foe) - 10)) {
+    if (first->id != targetId_) {
       targetSeenAt_ = levelSeconds_;
       reaction_ = c.rng.Range(0.22f, 0.45f);
-      c.Say(fmt::format("{} {} in sight at {:.0f} m", seen->zombie ? "zombie" : "soldier", seen->id,
-                        seen->distance));
-      targetInSightAt_ = levelSeconds_;
+      c.Say(fmt::format("{} {} in sight at {:.0f} m", first->zombie ? "zombie" : "soldier", first->id,
+                        first->distance));
     }
-    if (seen || !held) foe = seen;
+    targetId_ = first->id;
+    targetInSightAt_ = levelSeconds_;
+    foe = first;
   }
 
-  // With every round spent a fight cannot be won: the way to a weapon lying near comes first, else
-  // the level is played again from the pause panel, as a player out of rounds would.
+  // With every round spent a fight cannot be won (only a zombie at arm's length is still backed away
+  // from): the way to a weapon lying near comes first, else the level is played again from the
+  // pause panel, as a player out of rounds would.
   const int rounds = RoundsLeft(p);
-  if (foe && rounds > 0) {
+  if (foe && (rounds > 0 || (foe->zombie && foe->distance < 6))) {
     Fight(c, *foe);
     return;
   }
   Trigger(c, false);
+
+  // Out of sight after falling back, or just after a kill with more foes near: wait for them to
+  // come round the corner one at a time, the view on the way the nearest will come, reloading.
+  if (levelSeconds_ < holdUntil_ && exposure_ == 0) {
+    c.SetStatus("hold", "cover");
+    Announce(c, "hold", "in cover");
+    Move(c, 0, 0, false);
+    const PlayerWeapon* held = p.CurrentWeaponBehaviour();
+    if (held && !p.IsReloading() && held->BulletsInMag < held->MagCapacity && held->BulletsAmount > 0)
+      Tap(c, KeyCode::R, Content::ControlNames::Reload);
+    if (!cover_.Threats().empty()) {
+      const Foe* near = view_.ById(cover_.Threats().front().foeId);
+      if (near) aim_.Toward(c, near->chestAt, WalkTurnSpeed);
+    } else {
+      aim_.Rest(c);
+    }
+    return;
+  }
 
   // Quiet: fill the magazine before moving on.
   const PlayerWeapon* w = p.CurrentWeaponBehaviour();
@@ -514,42 +578,153 @@ void LevelPilot::Announce(PilotContext& c, std::string_view goal, const std::str
 
 void LevelPilot::Fight(PilotContext& c, const Foe& foe) {
   PlayerBehaviour& p = *view_.Player();
+  const Vec3 me = p.GetTransform().Position();
   lastSightAt_ = levelSeconds_;
   c.SetStatus("fight", fmt::format("{} {} at {:.0f} m, {:.0f} hp", foe.zombie ? "zombie" : "soldier", foe.id,
                                    foe.distance, foe.hp));
+  ChooseWeapon(c, foe.distance);
+  const PlayerWeapon* w = p.CurrentWeaponBehaviour();
+  const Content::WeaponStats* stats = nullptr;
+  if (w) {
+    const int index = Content::WeaponIndex(w->GetGameObject().Tag());
+    if (index >= 0) stats = &Content::WeaponCatalogue()[static_cast<size_t>(index)];
+  }
+  const float speed = stats ? stats->bulletSpeed : 120;
+  const float damage = stats ? stats->damage : 18;
+  const float reach = stats && stats->kind == Content::WeaponClass::Sniper ? 140.0f : 38.0f;
+  const bool empty = w && w->BulletsInMag <= 0;
+  if (empty && w->BulletsAmount > 0 && !p.IsReloading()) Tap(c, KeyCode::R, Content::ControlNames::Reload);
+
+  // Where to stand. A zombie within reach is backed away from. A foe beyond the weapon's reach is
+  // walked in on while nobody else sees the player. Seen by two soldiers or more, hit hard,
+  // reloading or low in the open: fall back to the nearest point that fewer of them see, still
+  // aiming and firing on the way; with nothing near, run back the way walked. Otherwise step from
+  // side to side (a soldier fixes his aim a moment before each shot, so a player moving across his
+  // line is missed), close to where the fight began; unseen, stand for a steady aim.
+  const float hp = p.GetCurrentHP();
+  // (Hit points do not come back without a kit, so being low alone is no reason to hide.)
+  const bool hide = exposure_ >= 2 || (exposure_ >= 1 && (recentDamage_ > 15 || p.IsReloading()) &&
+                                       !(hp < 35 && view_.Alive() <= 1));
+  // The point chosen is kept while it still hides better than here (no dithering between two).
+  if (hide && hasSpot_ && levelSeconds_ - spotAt_ > 0.5 && !retreating_ &&
+      cover_.Exposure(spot_.at, -1, exposure_) < exposure_)
+    spotAt_ = levelSeconds_;
+  if (hide && levelSeconds_ - spotAt_ > 0.5) {
+    spotAt_ = levelSeconds_;
+    hasSpot_ = cover_.FindHide(me, 13, spot_) && spot_.exposure < exposure_;
+    retreating_ = false;
+    // Running back turns the back on the foes: only while none is close.
+    const bool close = !cover_.Threats().empty() && cover_.Threats().front().distance < 16;
+    if ((!hasSpot_ || spot_.exposure > 0) && !close) {
+      for (size_t i = trail_.size(); i-- > 0;) {
+        if (Flat(trail_[i], me) < 4) continue;
+        if (cover_.Exposure(trail_[i], -1, 1) == 0) {
+          spot_ = {trail_[i], 0, false, Flat(trail_[i], me)};
+          hasSpot_ = retreating_ = true;
+          break;
+        }
+      }
+    }
+    if (hasSpot_)
+      c.Say(fmt::format("falling back to {:.1f} {:.1f} ({} see it, {} see here)", spot_.at.x, spot_.at.z,
+                        spot_.exposure, exposure_));
+  }
+  // No round has told on the target for a while (cover between, a ledge in the way): a point
+  // near from which it can be shot and nobody else sees, else closer along the surface.
+  // (Any foe hit counts: the target may change back and forth between two that cannot be hit.)
+  if (view_.HitsThisFrame() > 0 || levelSeconds_ - fightingSince_ > 0.5) {
+    if (view_.HitsThisFrame() > 0) flanks_ = 0;
+    progressAt_ = levelSeconds_;
+  }
+  fightingSince_ = levelSeconds_;
+  if (levelSeconds_ - progressAt_ > 6 && levelSeconds_ > flankUntil_ && !hide && foe.distance <= reach) {
+    progressAt_ = levelSeconds_;
+    flankUntil_ = levelSeconds_ + 3;
+    // Twice without a hit: that one is left alone for a while and another fought first.
+    if (++flanks_ > 2) {
+      flanks_ = 0;
+      if (unshootableUntil_.size() < view_.Foes().size()) unshootableUntil_.resize(view_.Foes().size(), -1);
+      unshootableUntil_[static_cast<size_t>(foe.id)] = levelSeconds_ + 12;
+      c.Say(fmt::format("no shot at {} {} from anywhere near; another first",
+                        foe.zombie ? "zombie" : "soldier", foe.id));
+      flankUntil_ = levelSeconds_;
+      return;
+    }
+    Spot peek;
+    flankTo_ = cover_.FindPeek(me, 10, foe, peek) ? peek.at : foe.position;
+    c.Say(fmt::format("no clear shot at {} {}; moving to {:.1f} {:.1f}", foe.zombie ? "zombie" : "soldier",
+                      foe.id, flankTo_.x, flankTo_.z));
+  }
+  const bool zombieNear = foe.zombie && foe.distance < 6;
+  if (!zombieNear && !hide && levelSeconds_ < flankUntil_ && Flat(me, flankTo_) > 0.6f) {
+    Trigger(c, false);
+    Travel(c, flankTo_, 0.5f, false);
+    return;
+  }
+  if (!zombieNear && hide && hasSpot_ && Flat(me, spot_.at) > 0.4f) {
+    hiding_ = true;
+    if (retreating_) {
+      Trigger(c, false);
+      Travel(c, spot_.at, 0.4f, true);
+      return;
+    }
+    MoveToward(c, spot_.at);
+  } else if (!zombieNear && foe.distance > reach && exposure_ <= 1) {
+    Trigger(c, false);
+    Travel(c, foe.position, 1.2f, false);
+    return;
+  } else if (zombieNear) {
+    StepOnSurface(c, -1, 0);
+  } else {
+    if (hiding_) {
+      hiding_ = false;
+      hasSpot_ = false;
+      if (exposure_ == 0) holdUntil_ = levelSeconds_ + c.rng.Range(2.5f, 4.5f);
+    }
+    if (exposure_ == 0) {
+      Move(c, 0, 0, false);
+      anchor_ = me;
+    } else {
+      if (levelSeconds_ > dodgeUntil_ || Flat(me, anchor_) > 2.0f) {
+        dodge_ = dodge_ > 0 ? -1.0f : 1.0f;
+        dodgeUntil_ = levelSeconds_ + c.rng.Range(0.5f, 1.2f);
+        if (Flat(me, anchor_) > 2.0f) anchor_ = me + (anchor_ - me) * 0.5f;
+      }
+      // The edge of a roof or a stair on this side: the other way next time.
+      if (!StepOnSurface(c, 0, dodge_)) dodge_ = -dodge_;
+    }
+  }
+
+  // The head (four times the damage) while it is big enough to hit and a body hit would not kill,
+  // else the chest; led by the foe's motion over the bullet's flight.
+  const bool head = damage < foe.hp && foe.distance < (foe.zombie ? 16 : 26);
+  const float flight = foe.distance / speed;
+  const Vec3 lead(foe.velocity.x * flight, 0, foe.velocity.z * flight);
   // A small, slowly wandering error.
   const float wobble =
-      std::sin(static_cast<float>(levelSeconds_) * 1.7f + static_cast<float>(foe.id)) * 0.03f;
-  // The head (four times the damage) within easy reach, else the chest.
-  const Vec3 aimAt = foe.distance < (foe.zombie ? 10 : 20) ? foe.headAt : foe.chestAt;
-  const Vec3 point = aimAt + Vec3(wobble, wobble * 0.5f, 0);
+      std::sin(static_cast<float>(levelSeconds_) * 1.7f + static_cast<float>(foe.id)) * 0.015f;
+  const Vec3 point = (head ? foe.headAt : foe.chestAt) + lead + Vec3(wobble, wobble * 0.5f, 0);
   const float err = aim_.Toward(c, point, TurnSpeed);
   const bool reacted = levelSeconds_ - targetSeenAt_ >= reaction_;
   // On target: the crosshair turns red over a foe (the aim ray is on a body, not on the wall in
-  // front of it), with the view within the body's width; rounds are not spent on a miss.
+  // front of it) and the view is within the part aimed at; a round is not spent on a likely miss,
+  // so the shots come in short bursts that let the kick settle.
+  const float radius = head ? 0.1f : 0.2f;
   const float tolerance =
-      std::max(0.6f, std::atan2(0.3f, std::max(foe.distance, 0.1f)) * Engine::Math::Rad2Deg);
-  const bool onTarget = Showing(EnemyCrosshair) && err < tolerance * 2;
-  ChooseWeapon(c, foe.distance);
-  const PlayerWeapon* w = p.CurrentWeaponBehaviour();
-  const bool empty = w && w->BulletsInMag <= 0;
-  if (empty && w->BulletsAmount > 0 && !p.IsReloading()) Tap(c, KeyCode::R, Content::ControlNames::Reload);
-  Trigger(c, reacted && onTarget && !empty && !swapping_);
+      std::max(0.25f, std::atan2(radius, std::max(foe.distance, 0.1f)) * Engine::Math::Rad2Deg);
+  const bool onTarget = Showing(EnemyCrosshair) && err < tolerance;
+  Trigger(c, reacted && onTarget && !empty && !swapping_ && foe.distance <= reach);
+}
 
-  // Movement: back off from a zombie within reach; otherwise never stand still under fire: a
-  // soldier fixes his aim a moment before each shot, so a player always stepping sideways (and
-  // changing side now and then) is missed more often. A far soldier is closed in on diagonally.
-  if (levelSeconds_ > dodgeUntil_) {
-    dodge_ = dodge_ > 0 ? -1.0f : 1.0f;
-    dodgeUntil_ = levelSeconds_ + c.rng.Range(0.7f, 1.6f);
-  }
-  if (foe.zombie && foe.distance < 5) {
-    StepOnSurface(c, -1, 0);
-  } else if (foe.distance > 32) {
-    StepOnSurface(c, 1, dodge_);
-  } else if (!StepOnSurface(c, 0, dodge_)) {
-    dodge_ = -dodge_;  // the edge of a roof or a stair on this side: the other way next time
-  }
+void LevelPilot::MoveToward(PilotContext& c, Vec3 to) {
+  const Vec3 me = view_.Player()->GetTransform().Position();
+  Vec3 eye;
+  float yaw = 0, pitch = 0;
+  if (!AimControl::View(eye, yaw, pitch)) return;
+  float wantYaw = 0, wantPitch = 0;
+  YawPitch(to - me, wantYaw, wantPitch);
+  const float off = Engine::Math::DeltaAngle(yaw, wantYaw) * Engine::Math::Deg2Rad;
+  Move(c, std::cos(off), std::sin(off), false);
 }
 
 void LevelPilot::ChooseWeapon(PilotContext& c, float range) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "autopilot/aim.h"
+#include "autopilot/cover.h"
 #include "autopilot/pilot.h"
 #include "autopilot/scene_view.h"
 #include "platform/core/math.h"
@@ -54,6 +55,8 @@ class LevelPilot final : public Pilot {
   // A fight's step (forward and sideways as on the stick) that keeps to the navigation surface: the
   // part of it that would leave the surface within a stride is dropped; false when any was.
   bool StepOnSurface(PilotContext& c, float forward, float strafe);
+  // Steps toward a point whatever the view's direction (the aim stays where it is).
+  void MoveToward(PilotContext& c, Engine::Vec3 to);
   void Trigger(PilotContext& c, bool held);
   void Tap(PilotContext& c, int keyCode, const char* touchButton);
   void CountShotsAndHits(PilotContext& c);
@@ -117,6 +120,26 @@ class LevelPilot final : public Pilot {
     Engine::Vec3 position;
   };
   std::vector<Door> doors_;
+  // Cover: how many soldiers see the player (refreshed a few times a second), the damage taken
+  // lately (decaying), the point fallen back to, and the wait there for the foes to come.
+  CoverSense cover_;
+  int exposure_ = 0;
+  double exposureAt_ = -100;
+  float recentDamage_ = 0;
+  Spot spot_;
+  bool hasSpot_ = false, hiding_ = false;
+  double spotAt_ = -100, holdUntil_ = -100;
+  Engine::Vec3 anchor_{0, 0, 0};
+  // The way walked so far (a point every few metres, newest last): fallen back along when no cover
+  // is near, as a person goes back the way he came.
+  std::vector<Engine::Vec3> trail_;
+  bool retreating_ = false;
+  // When a round last told on a foe (or the fight began), the last
+  // frame of a fight; a walk to another point for a clear shot, until then.
+  double progressAt_ = 0, flankUntil_ = -100, fightingSince_ = -100;
+  Engine::Vec3 flankTo_{0, 0, 0};
+  int flanks_ = 0;
+  std::vector<double> unshootableUntil_;  // by foe id: not fought until then
 };
 
 }  // namespace Gunward::Autopilot

@@ -40,6 +40,7 @@ void Walk(GameObject& object, const F& visit) {
 void SceneView::Reset() {
   foes_.clear();
   nextScan_ = 0;
+  lastUpdate_ = -1;
   alive_ = 0;
 }
 
@@ -90,6 +91,8 @@ void SceneView::Update(double seconds) {
   }
   hitsThisFrame_ = deathsThisFrame_ = 0;
   alive_ = 0;
+  const float dt = lastUpdate_ >= 0 ? static_cast<float>(seconds - lastUpdate_) : 0.0f;
+  lastUpdate_ = seconds;
   const PlayerBehaviour* player = Player();
   const Vec3 me = player ? player->GetTransform().Position() : Vec3(0, 0, 0);
   for (Foe& f : foes_) {
@@ -101,8 +104,14 @@ void SceneView::Update(double seconds) {
     if (f.alive && !alive) ++deathsThisFrame_;
     f.alive = alive;
     f.hp = hp;
+    const Vec3 was = f.position;
     if (s) f.position = s->GetTransform().Position();
     if (z) f.position = z->GetTransform().Position();
+    // The motion as an eye follows it: smoothed, and forgotten on a jump (a spawn, a respawn).
+    if (dt > 1e-4f) {
+      const Vec3 v = (f.position - was) / dt;
+      f.velocity = Engine::Math::Magnitude(v) > 12 ? Vec3(0, 0, 0) : f.velocity + (v - f.velocity) * 0.25f;
+    }
     f.distance = Engine::Math::Distance(me, f.position);
     // The middle of the head and of the chest, where their hit boxes are.
     const GameObject* head = f.head.Get();

@@ -34,6 +34,7 @@ struct Foe {
   float distance = 0;    // from the player, metres
   Engine::Handle<Engine::GameObject> head, chest;  // the body's bones, as the eye finds them
   Engine::Vec3 headAt{0, 0, 0}, chestAt{0, 0, 0};  // this frame
+  Engine::Vec3 velocity{0, 0, 0};                  // metres a second, smoothed over a few frames
   Engine::Vec3 AimPoint() const { return chestAt; }
 };
 
@@ -70,6 +71,7 @@ class SceneView {
   std::vector<Foe> foes_;
   std::vector<Engine::Handle<WeaponPickUp>> pickUps_;
   double nextScan_ = 0;
+  double lastUpdate_ = -1;
   int alive_ = 0;
   int hitsThisFrame_ = 0, deathsThisFrame_ = 0;
 };
