@@ -8,6 +8,7 @@
 #include "autopilot/hands.h"
 #include "content/controls/player_controls.h"
 #include "content/weapons/weapon_catalogue.h"
+#include "enemies/enemy_behaviour.h"
 #include "levels/level_props.h"
 #include "levels/spawn_controller.h"
 #include "platform/core/game_object.h"
@@ -19,6 +20,7 @@
 #include "player/player_weapon.h"
 #include "player/weapon_pick_up.h"
 #include "progress/stored_keys.h"
+#include "zombies/zombie_behaviour.h"
 
 #include <fmt/format.h>
 
@@ -101,6 +103,9 @@ void LevelPilot::Enter(PilotContext& c) {
   hasSpot_ = hiding_ = retreating_ = false;
   trail_.clear();
   unshootableUntil_.clear();
+  cautionSince_ = -1;
+  cautionFreeUntil_ = -100;
+  walkedFrom_ = Vec3(0, 0, 0);
   flanks_ = 0;
   flankUntil_ = -100;
   c.SetStatus("wait", "the level to start");
@@ -388,6 +393,41 @@ void LevelPilot::Play(PilotContext& c) {
       aim_.Rest(c);
     }
     return;
+  }
+
+  // Caution: unseen, and the next steps lead where two soldiers or more would see the player. Wait
+  // at the corner, the view toward the nearest, for them to come one at a time or walk on (their
+  // patrols); after a while go on regardless.
+  {
+    const Vec3 step = me - walkedFrom_;
+    walkedFrom_ = me;
+    const float moved = Engine::Math::Magnitude(Vec3(step.x, 0, step.z));
+    if (cautionSince_ < 0 && moved > 0.02f && c.dt > 0)
+      cautionAhead_ = me + Vec3(step.x, 0, step.z) / moved * 2.5f;
+    const bool wary = exposure_ == 0 && levelSeconds_ > cautionFreeUntil_ && !cover_.Threats().empty() &&
+                      (cautionSince_ >= 0 || moved > 0.02f) && cover_.Exposure(cautionAhead_, -1, 2) >= 2;
+    if (!wary) {
+      cautionSince_ = -1;
+    } else {
+      if (cautionSince_ < 0) {
+        cautionSince_ = levelSeconds_;
+        c.Say(fmt::format("two soldiers or more would see the way ahead; waiting at {:.1f} {:.1f}", me.x,
+                          me.z));
+      }
+      if (levelSeconds_ - cautionSince_ > 10) {
+        cautionFreeUntil_ = levelSeconds_ + 6;
+        cautionSince_ = -1;
+      } else {
+        c.SetStatus("wait", "the way ahead is watched");
+        Move(c, 0, 0, false);
+        const Foe* near = view_.ById(cover_.Threats().front().foeId);
+        if (near) aim_.Toward(c, near->chestAt, WalkTurnSpeed);
+        const PlayerWeapon* held = p.CurrentWeaponBehaviour();
+        if (held && !p.IsReloading() && held->BulletsInMag < held->MagCapacity && held->BulletsAmount > 0)
+          Tap(c, KeyCode::R, Content::ControlNames::Reload);
+        return;
+      }
+    }
   }
 
   // Quiet: fill the magazine before moving on.
@@ -698,7 +738,8 @@ void LevelPilot::Fight(PilotContext& c, const Foe& foe) {
   // The head (four times the damage) while it is big enough to hit and a body hit would not kill,
   // else the chest; led by the foe's motion over the bullet's flight.
   const bool head = damage < foe.hp && foe.distance < (foe.zombie ? 16 : 26);
-  const float flight = foe.distance / speed;
+  // (The press reaches the gun a frame or two after the hand moves.)
+  const float flight = foe.distance / speed + 2 * c.dt;
   const Vec3 lead(foe.velocity.x * flight, 0, foe.velocity.z * flight);
   // A small, slowly wandering error.
   const float wobble =
@@ -709,10 +750,23 @@ void LevelPilot::Fight(PilotContext& c, const Foe& foe) {
   // On target: the crosshair turns red over a foe (the aim ray is on a body, not on the wall in
   // front of it) and the view is within the part aimed at; a round is not spent on a likely miss,
   // so the shots come in short bursts that let the kick settle.
-  const float radius = head ? 0.1f : 0.2f;
+  const float radius = head ? 0.07f : 0.15f;
   const float tolerance =
-      std::max(0.25f, std::atan2(radius, std::max(foe.distance, 0.1f)) * Engine::Math::Rad2Deg);
-  const bool onTarget = Showing(EnemyCrosshair) && err < tolerance;
+      std::max(0.2f, std::atan2(radius, std::max(foe.distance, 0.1f)) * Engine::Math::Rad2Deg);
+  // The muzzle hangs below and beside the eye: a head seen over a parapet may be out of the
+  // barrel's line, and the rounds would only chip the wall (a player sees them strike it).
+  bool clearBarrel = true;
+  if (w && levelSeconds_ - barrelAt_ > 0.1) {
+    barrelAt_ = levelSeconds_;
+    if (const GameObject* muzzle = w->BulletPosition.Get()) {
+      const GameObject* body = foe.zombie ? (foe.walker.Get() ? &foe.walker->GetGameObject() : nullptr)
+                                          : (foe.soldier.Get() ? &foe.soldier->GetGameObject() : nullptr);
+      const Vec3 from = muzzle->GetTransform().Position();
+      barrelClear_ = view_.ClearLine(from, point, body) || view_.ClearLine(from, foe.chestAt, body);
+    }
+  }
+  clearBarrel = barrelClear_;
+  const bool onTarget = Showing(EnemyCrosshair) && err < tolerance && clearBarrel;
   Trigger(c, reacted && onTarget && !empty && !swapping_ && foe.distance <= reach);
 }
 

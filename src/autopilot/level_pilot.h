@@ -139,6 +139,13 @@ class LevelPilot final : public Pilot {
   double progressAt_ = 0, flankUntil_ = -100, fightingSince_ = -100;
   Engine::Vec3 flankTo_{0, 0, 0};
   int flanks_ = 0;
+  // Whether the barrel has a clear line to the target (checked ten times a second).
+  bool barrelClear_ = true;
+  double barrelAt_ = -100;
+  // Waiting before a watched stretch: since when (-1: not waiting), the point ahead looked at, and
+  // until when the way is taken regardless.
+  double cautionSince_ = -1, cautionFreeUntil_ = -100;
+  Engine::Vec3 cautionAhead_{0, 0, 0}, walkedFrom_{0, 0, 0};
   std::vector<double> unshootableUntil_;  // by foe id: not fought until then
 };
 
