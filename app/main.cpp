@@ -100,7 +100,9 @@ int RunGame(const App::Options& opt, bool offscreen) {
     for (long long f = 0; (opt.frames < 0 || f < opt.frames) && !App::StopRequested() && playing(); ++f)
       step(opt.frameTime);
   } else {
-    for (long long f = 0; (opt.frames < 0 || f < opt.frames) && playing() && Engine::Window::PumpEvents();
+    // Ctrl-C or a kill ends the windowed game as the window's close button does.
+    for (long long f = 0; (opt.frames < 0 || f < opt.frames) && !App::StopRequested() && playing() &&
+                          Engine::Window::PumpEvents();
          ++f)
       step(Engine::Window::WaitForNextFrame());
   }

@@ -3,7 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
 #include <fstream>
+#include <thread>
 
 namespace {
 
@@ -231,6 +238,46 @@ TEST(Program, ScreenshotsGoOnlyToPlainFilesInDirectoriesThatExist) {
       {"--screenshot", (dir.Path() / "nowhere" / "x.png").string(), "--data-dir", dir.Path().string()});
   EXPECT_NE(bad.exitCode, 0);
   EXPECT_NE(bad.err.find("screenshot"), std::string::npos) << bad.err;
+}
+
+// Ctrl-C or a kill ends the game cleanly whichever loop it runs: the headless one and the
+// window's (on SDL's offscreen video driver, so no display is needed).
+TEST(Program, AStopSignalEndsTheGameInTheWindowAsHeadless) {
+  for (const bool windowed : {false, true}) {
+    for (const int sig : {SIGINT, SIGTERM}) {
+      E2E::TempDir dir;
+      const pid_t pid = fork();
+      if (pid == 0) {
+        if (windowed) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        freopen("/dev/null", "w", stdout);
+        freopen("/dev/null", "w", stderr);
+        std::string bin = GUNWARD_BIN, data = dir.Path().string();
+        std::vector<std::string> args = {bin, "--size", "640x360", "--data-dir", data};
+        if (!windowed) args.push_back("--headless");
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv(bin.c_str(), argv.data());
+        _exit(127);
+      }
+      ASSERT_GT(pid, 0);
+      std::this_thread::sleep_for(std::chrono::seconds(2));
+      kill(pid, sig);
+      int status = 0;
+      bool ended = false;
+      for (int i = 0; i < 600 && !ended; ++i) {
+        ended = waitpid(pid, &status, WNOHANG) == pid;
+        if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      }
+      if (!ended) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+      }
+      EXPECT_TRUE(ended) << (windowed ? "window" : "headless") << " ignored signal " << sig;
+      EXPECT_TRUE(WIFEXITED(status)) << "signal " << sig;
+      EXPECT_EQ(WEXITSTATUS(status), 0) << "signal " << sig;
+    }
+  }
 }
 
 }  // namespace
