@@ -171,8 +171,9 @@ struct Figures {
   uint64_t triangles = 0;
 };
 
+// Draws the configuration; with a picture path, also writes its last frame there.
 bool RunOnce(const World& world, int width, int height, bool shadows, int shadowMap, int warmup, int frames,
-             Figures& out) {
+             const std::string& picture, Figures& out) {
   Engine::WindowConfig config;
   config.mode = Engine::WindowMode::Offscreen;
   config.width = width;
@@ -212,6 +213,9 @@ bool RunOnce(const World& world, int width, int height, bool shadows, int shadow
                                  static_cast<size_t>(0.95 * static_cast<double>(periods.size())))];
     out.drawCalls = Engine::Render::Stats().drawCalls;
     out.triangles = Engine::Render::Stats().triangles;
+    std::string error;
+    if (!picture.empty() && !Engine::Render::CaptureNow(picture, &error))
+      fmt::print(stderr, "render_peer: {}: {}\n", picture, error);
   }
   Engine::Window::Close();
   return true;
@@ -224,6 +228,7 @@ int main(int argc, char** argv) {
   std::string worldPath = GUNWARD_PEER_WORLD;
   std::vector<std::string> sizes{"1280x720", "1920x1080"};
   std::string shadowsArg = "both";
+  std::string pictures;
   CLI::App cli{"Frame time of the peer render workload"};
   cli.add_option("--world", worldPath, "The world file");
   cli.add_option("--frames", frames, "Frames to time")->check(CLI::PositiveNumber);
@@ -234,6 +239,9 @@ int main(int argc, char** argv) {
   cli.add_option("--shadows", shadowsArg, "on, off or both")->check(CLI::IsMember({"on", "off", "both"}));
   cli.add_option("--shadow-map", shadowMap, "Texels across the shadow atlas (two cascades side by side)")
       ->check(CLI::Range(256, 4096));
+  cli.add_option("--pictures", pictures,
+                 "A directory to write each configuration's last frame to (render_peer-WxH-on|off.png)")
+      ->check(CLI::ExistingDirectory);
   CLI11_PARSE(cli, argc, argv);
 
   World world;
@@ -253,9 +261,12 @@ int main(int argc, char** argv) {
     }
     for (bool shadows : shadowModes) {
       std::vector<Figures> all;
+      const std::string picture = pictures.empty() ? ""
+                                                   : fmt::format("{}/render_peer-{}x{}-{}.png", pictures, w,
+                                                                 h, shadows ? "on" : "off");
       for (int r = 0; r < runs; ++r) {
         Figures f;
-        if (!RunOnce(world, w, h, shadows, shadowMap, warmup, frames, f)) {
+        if (!RunOnce(world, w, h, shadows, shadowMap, warmup, frames, r == 0 ? picture : "", f)) {
           fmt::print(stderr, "render_peer: no offscreen GL context\n");
           return 1;
         }

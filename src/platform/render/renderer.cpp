@@ -138,7 +138,7 @@ bool Renderer::EnsurePrograms() {
   bool failed = false;
   for (int v = 0; v < kLitVariants; ++v) {
     const int shadowMode = (v >> kVariantShadowShift) & 3;
-    if (shadowMode == 3 || (!(v & kVariantLit) && (shadowMode || (v & kVariantSpecular)))) continue;
+    if (shadowMode > 1 || (!(v & kVariantLit) && (shadowMode || (v & kVariantSpecular)))) continue;
     if ((v & kVariantSkinned) && (!(v & kVariantLit) || (v & kVariantTextured))) continue;
     const std::string defines = fmt::format(
         "#define LIT {}\n#define TEXTURED {}\n#define SHADOWS {}\n#define SPECULAR {}\n#define FOG {}\n"
@@ -249,6 +249,8 @@ void Renderer::Collect(const Camera& camera, const Mat4& viewProj) {
   // Objects narrower than a pixel are left out: a radius below this times the distance.
   const float tanHalf = std::tan(glm::radians(std::clamp(camera.fieldOfView, 0.01f, 179.0f)) * 0.5f);
   const float subPixel = tanHalf / static_cast<float>(std::max(sceneH_, 1));
+  // Shadows fade out by the shadow distance: a thing wholly beyond it draws without the shadow work.
+  const float shadowReachD = shadowsOn_ ? RenderSettings::Current().shadowDistance : -1.0f;
   auto& list = RenderInternal::MeshRenderers();
   for (size_t i = 0; i < list.Size(); ++i) {
     MeshRenderer* r = list.At(i);
@@ -270,22 +272,25 @@ void Renderer::Collect(const Camera& camera, const Mat4& viewProj) {
     }
     const Mesh* mesh = MeshAt(r->mesh.get(), dist * lodScale);
     if (!mesh) continue;
+    const bool shadowed = r->receiveShadows && dist - radius < shadowReachD;
     if ((m && (m->transparent || m->color.a < 1.0f)) || r->fade < 1.0f) {
       if (r->fade <= 0.0f) continue;
-      transparent_.push_back({0, dist, r, mesh, model});
+      transparent_.push_back({0, dist, r, mesh, model, shadowed});
     } else {
       // Sorted by program variant, then material and mesh: few program switches, long runs.
       static const Material kDefault;
-      const uint64_t variant = static_cast<uint64_t>(LitVariant(m ? m : &kDefault, r->receiveShadows));
+      const uint64_t variant = static_cast<uint64_t>(LitVariant(m ? m : &kDefault, shadowed));
       const uint64_t tex = m && m->texture ? m->texture->Serial() : 0;
       const uint64_t key = (variant << 58) | (static_cast<uint64_t>(m && m->doubleSided) << 57) |
                            ((tex & 0x1FFFF) << 40) | (((m ? m->Serial() : 0) & 0xFFFFF) << 20) |
                            (mesh->Serial() & 0xFFFFF);
-      opaque_.push_back({key, dist, r, mesh, model});
+      opaque_.push_back({key, dist, r, mesh, model, shadowed});
     }
   }
-  std::sort(opaque_.begin(), opaque_.end(),
-            [](const DrawItem& a, const DrawItem& b) { return a.key < b.key; });
+  // Each run near to far, so the depth test spares the pixels hidden behind its nearer members.
+  std::sort(opaque_.begin(), opaque_.end(), [](const DrawItem& a, const DrawItem& b) {
+    return a.key != b.key ? a.key < b.key : a.distance < b.distance;
+  });
   std::sort(transparent_.begin(), transparent_.end(),
             [](const DrawItem& a, const DrawItem& b) { return a.distance > b.distance; });
 }
@@ -304,8 +309,7 @@ void Renderer::ShadowPass(const Camera& camera) {
     glBindTexture(GL_TEXTURE_2D, shadowDepth_.Id());
     glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, size, size / 2, 0, GL_DEPTH_COMPONENT,
                  GL_UNSIGNED_SHORT, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    shadowFilter_ = 0;  // set below
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
@@ -322,6 +326,17 @@ void Renderer::ShadowPass(const Camera& camera) {
     }
     shadowSize_ = size;
     cascadeSize_ = size / 2;
+    // A new atlas holds nothing yet: the first frame clears all of it.
+    drawnRect_[0] = drawnRect_[1] = {0, 0, cascadeSize_, cascadeSize_};
+  }
+  // Soft shadows: each pixel's one comparison is filtered between the four nearest texels (an edge
+  // a texel wide, without the stair steps); hard shadows take the nearest texel.
+  const GLint filter = sun->shadows == LightShadows::Hard ? GL_NEAREST : GL_LINEAR;
+  if (filter != shadowFilter_) {
+    glBindTexture(GL_TEXTURE_2D, shadowDepth_.Id());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    shadowFilter_ = filter;
   }
 
   const float nearD = std::max(camera.nearClipPlane, 0.01f);
@@ -332,19 +347,23 @@ void Renderer::ShadowPass(const Camera& camera) {
 
   stats.shadowCasters = 0;
   glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_.Id());
-  glViewport(0, 0, shadowSize_, shadowSize_ / 2);
   glDepthMask(GL_TRUE);
-  glClear(GL_DEPTH_BUFFER_BIT);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LESS);
   glDisable(GL_CULL_FACE);  // thin and open meshes cast from both sides
   glEnable(GL_POLYGON_OFFSET_FILL);
   glPolygonOffset(1.5f, 2.0f);
   glUseProgram(depth_.Id());
+  // The whole atlas clears on the renderer's fast path; a part of it is cleared by drawing over it,
+  // which costs several times more per texel. Last frame's caster rectangles tell which is cheaper.
+  auto area = [](const TexelRect& r) { return r.x1 > r.x0 ? int64_t{r.x1 - r.x0} * (r.y1 - r.y0) : 0; };
+  atlasCleared_ = 4 * (area(drawnRect_[0]) + area(drawnRect_[1])) > int64_t{shadowSize_} * (shadowSize_ / 2);
+  glDisable(GL_SCISSOR_TEST);
+  if (atlasCleared_) glClear(GL_DEPTH_BUFFER_BIT);
+  glEnable(GL_SCISSOR_TEST);
   DrawCascade(0, camera, nearD, cascadeSplit_, lightDir);
-  DrawSkinnedCasters(0, camera, nearD, cascadeSplit_, lightDir);
   DrawCascade(1, camera, cascadeSplit_, farD, lightDir);
-  DrawSkinnedCasters(1, camera, cascadeSplit_, farD, lightDir);
+  glDisable(GL_SCISSOR_TEST);
   glDisable(GL_POLYGON_OFFSET_FILL);
   shadowsOn_ = true;
 }
@@ -372,8 +391,10 @@ void Renderer::DrawCascade(int cascade, const Camera& camera, float nearD, float
   const Mat4 viewProj = proj * view;
   lightViewProj_[cascade] = viewProj;
   shadowTexelWorld_[cascade] = texel;
+  cascadeRadius_[cascade] = radius;
 
   casters_.clear();
+  TexelRect rect;
   const Vec3 eye = ct.Position();
   const float lodScale = LodScale(camera);
   const Planes planes = FrustumPlanes(viewProj);
@@ -400,13 +421,40 @@ void Renderer::DrawCascade(int cascade, const Camera& camera, float nearD, float
     const Mesh* mesh = MeshAt(r->mesh.get(), 2.0f * lodScale * glm::length(c - eye));
     if (!mesh) continue;
     casters_.push_back({mesh->Serial(), 0, r, mesh, model});
+    AddToCasterRect(cascade, rect, c, size);
   }
+  CollectSkinnedCasters(cascade, camera, nearD, farD, lightDir);
+  for (const SkinItem& item : skinCasters_) {
+    const Bounds b = item.renderer->WorldBounds();
+    AddToCasterRect(cascade, rect, b.center, glm::length(b.extents));
+  }
+
+  // Unless the whole atlas was cleared, only what casters cover now or covered last frame is
+  // cleared: everywhere else the atlas still holds the cleared depth (nothing has been drawn there
+  // since), which receivers read as lit.
+  const int x0 = cascade * cascadeSize_;
+  TexelRect& last = drawnRect_[cascade];
+  TexelRect clear = rect;
+  if (atlasCleared_) {
+    clear = {};
+  } else if (last.x1 > last.x0) {
+    if (clear.x1 <= clear.x0) clear = last;
+    clear = {std::min(clear.x0, last.x0), std::min(clear.y0, last.y0), std::max(clear.x1, last.x1),
+             std::max(clear.y1, last.y1)};
+  }
+  last = rect;
+  if (clear.x1 > clear.x0) {
+    glScissor(x0 + clear.x0, clear.y0, clear.x1 - clear.x0, clear.y1 - clear.y0);
+    glClear(GL_DEPTH_BUFFER_BIT);
+  }
+  if (rect.x1 <= rect.x0) return;
+  glScissor(x0 + rect.x0, rect.y0, rect.x1 - rect.x0, rect.y1 - rect.y0);
+  glViewport(x0, 0, cascadeSize_, cascadeSize_);
+  stats.shadowCasters += static_cast<int>(casters_.size() + skinCasters_.size());
+  DrawSkinnedCasters(cascade);
   if (casters_.empty()) return;
   std::sort(casters_.begin(), casters_.end(),
             [](const DrawItem& a, const DrawItem& b) { return a.key < b.key; });
-  stats.shadowCasters += static_cast<int>(casters_.size());
-
-  glViewport(cascade * cascadeSize_, 0, cascadeSize_, cascadeSize_);
   glUniformMatrix4fv(depthViewProj_, 1, GL_FALSE, glm::value_ptr(viewProj));
   UploadInstances(casters_);
   for (size_t i = 0; i < casters_.size();) {
@@ -422,6 +470,24 @@ void Renderer::DrawCascade(int cascade, const Camera& camera, float nearD, float
     stats.triangles += static_cast<uint64_t>(g.indexCount / 3) * (j - i);
     i = j;
   }
+}
+
+void Renderer::AddToCasterRect(int cascade, TexelRect& rect, const Vec3& centre, float radius) const {
+  // The cascade is an orthographic square `cascadeRadius_` metres across each half: a sphere lands
+  // in it as a disc of the same radius. A texel of margin on each side covers the filter's reach.
+  const Vec4 p = lightViewProj_[cascade] * Vec4(centre, 1.0f);
+  const float half = 0.5f * static_cast<float>(cascadeSize_);
+  const float r = radius / cascadeRadius_[cascade] * half + 1.0f;
+  const float cx = (p.x + 1.0f) * half, cy = (p.y + 1.0f) * half;
+  auto clampTexel = [this](float v) { return std::clamp(static_cast<int>(v), 0, cascadeSize_); };
+  const int x0 = clampTexel(std::floor(cx - r)), x1 = clampTexel(std::ceil(cx + r));
+  const int y0 = clampTexel(std::floor(cy - r)), y1 = clampTexel(std::ceil(cy + r));
+  if (x1 <= x0 || y1 <= y0) return;
+  if (rect.x1 <= rect.x0) {
+    rect = {x0, y0, x1, y1};
+    return;
+  }
+  rect = {std::min(rect.x0, x0), std::min(rect.y0, y0), std::max(rect.x1, x1), std::max(rect.y1, y1)};
 }
 
 void Renderer::UploadInstances(const std::vector<DrawItem>& items) {
@@ -546,8 +612,7 @@ int Renderer::LitVariant(const Material* m, bool receiveShadows) const {
   // Strong highlights (metal, glass, paint) are worked out per pixel; faint ones per vertex.
   if (m->specular >= 0.3f) v |= kVariantSpecular;
   const Light* sun = Light::Sun();
-  if (shadowsOn_ && receiveShadows && sun)
-    v |= (sun->shadows == LightShadows::Soft ? 2 : 1) << kVariantShadowShift;
+  if (shadowsOn_ && receiveShadows && sun) v |= 1 << kVariantShadowShift;
   return v;
 }
 
@@ -622,10 +687,9 @@ void Renderer::DrawItems(std::vector<DrawItem>& items, bool transparent) {
     size_t j = i + 1;
     if (!transparent)
       while (j < items.size() && items[j].mesh == items[i].mesh &&
-             items[j].renderer->material == r->material &&
-             items[j].renderer->receiveShadows == r->receiveShadows)
+             items[j].renderer->material == r->material && items[j].shadowed == items[i].shadowed)
         ++j;
-    BindMaterial(r->material.get(), r->receiveShadows);
+    BindMaterial(r->material.get(), items[i].shadowed);
     if (r->fade < 1.0f) {
       // The material's colour with this renderer's opacity; the next item binds its own again.
       const Material* m = r->material.get();
@@ -817,8 +881,8 @@ void Renderer::DrawSkinned(bool faded) {
   }
 }
 
-void Renderer::DrawSkinnedCasters(int cascade, const Camera& camera, float nearD, float farD,
-                                  const Vec3& lightDir) {
+void Renderer::CollectSkinnedCasters(int cascade, const Camera& camera, float nearD, float farD,
+                                     const Vec3& lightDir) {
   skinCasters_.clear();
   paletteRows_.clear();
   const Mat4& viewProj = lightViewProj_[cascade];
@@ -847,11 +911,12 @@ void Renderer::DrawSkinnedCasters(int cascade, const Camera& camera, float nearD
     if (!r->Palette(paletteRows_)) continue;
     skinCasters_.push_back({r, mesh, 0, first});
   }
+}
+
+void Renderer::DrawSkinnedCasters(int cascade) {
   if (skinCasters_.empty()) return;
-  stats.shadowCasters += static_cast<int>(skinCasters_.size());
-  glViewport(cascade * cascadeSize_, 0, cascadeSize_, cascadeSize_);
   glUseProgram(skinDepth_.Id());
-  glUniformMatrix4fv(skinDepthViewProj_, 1, GL_FALSE, glm::value_ptr(viewProj));
+  glUniformMatrix4fv(skinDepthViewProj_, 1, GL_FALSE, glm::value_ptr(lightViewProj_[cascade]));
   for (const SkinItem& item : skinCasters_) DrawSkinnedMesh(item, skinDepthBones_);
   glUseProgram(depth_.Id());
 }

@@ -59,8 +59,9 @@ class Renderer final : public Subsystem {
     Vec4 fog{0};  // linear ramp a, b; exponential k1, k2
     float exposure = 1, shadowStrength = 0, shadowDistance = 0, shadowFade = 1;
   };
-  // Variant bits: lit, textured, shadows (two bits: none, hard, soft), per-pixel highlight, fog,
-  // skinned (lit and untextured only: skinned meshes carry their colours on the vertices).
+  // Variant bits: lit, textured, shadows (two bits: none or shadowed; hard and soft shadows share a
+  // program and differ in the shadow map's filter), per-pixel highlight, fog, skinned (lit and
+  // untextured only: skinned meshes carry their colours on the vertices).
   static constexpr int kVariantLit = 1, kVariantTextured = 2, kVariantShadowShift = 2, kVariantSpecular = 16,
                        kVariantFog = 32, kVariantSkinned = 64, kLitVariants = 128;
   // The per-instance attributes of a drawn mesh: the three rows of its placement and its tint.
@@ -74,6 +75,12 @@ class Renderer final : public Subsystem {
     MeshRenderer* renderer;
     const Mesh* mesh;  // the renderer's mesh, or its simpler version at a distance
     Mat4 model;
+    bool shadowed = false;  // receives the sun's shadow this frame (not wholly beyond its distance)
+  };
+  // A cascade's rectangle of the atlas in texels of that cascade: x0, y0 inclusive, x1, y1
+  // exclusive; empty when x1 <= x0.
+  struct TexelRect {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
   };
 
   // A skinned renderer to draw this frame: the mesh at its distance and where its palette starts.
@@ -88,8 +95,11 @@ class Renderer final : public Subsystem {
   bool EnsureTargets(int width, int height);
   void Collect(const Camera& camera, const Mat4& viewProj);
   void ShadowPass(const Camera& camera);
-  // Culls and draws the casters of one cascade into its half of the atlas.
+  // Culls and draws the casters of one cascade into its half of the atlas, clearing only the part
+  // that casters cover now or covered in the frame before.
   void DrawCascade(int cascade, const Camera& camera, float nearD, float farD, const Vec3& lightDir);
+  // Grows a cascade's rectangle by a caster's sphere (world centre and radius).
+  void AddToCasterRect(int cascade, TexelRect& rect, const Vec3& centre, float radius) const;
   // Uploads the placements of items in order into the instance buffer.
   void UploadInstances(const std::vector<DrawItem>& items);
   // Points the bound vertex array's instance attributes at the uploaded instance `first`.
@@ -109,7 +119,9 @@ class Renderer final : public Subsystem {
   // shadow cascade.
   void CollectSkinned(const Camera& camera, const Mat4& viewProj);
   void DrawSkinned(bool faded);
-  void DrawSkinnedCasters(int cascade, const Camera& camera, float nearD, float farD, const Vec3& lightDir);
+  void CollectSkinnedCasters(int cascade, const Camera& camera, float nearD, float farD,
+                             const Vec3& lightDir);
+  void DrawSkinnedCasters(int cascade);
   void DrawSkinnedMesh(const SkinItem& item, GLint bonesLocation);
   void DrawDecals(const Camera& camera);
   void DrawEffects(const Camera& camera, const Mat4& viewProj);
@@ -144,7 +156,12 @@ class Renderer final : public Subsystem {
   int shadowSize_ = 0;
   bool shadowsOn_ = false;
   int cascadeSize_ = 0;
+  GLint shadowFilter_ = 0;  // the atlas' filter: linear for soft shadows, nearest for hard
+  // Where each cascade's casters were drawn last frame: the rest of its half holds the cleared depth.
+  TexelRect drawnRect_[2];
+  bool atlasCleared_ = false;  // this frame cleared the whole atlas at once
   Mat4 lightViewProj_[2]{Mat4(1.0f), Mat4(1.0f)};
+  float cascadeRadius_[2]{1.0f, 1.0f};
   float shadowTexelWorld_[2]{0.05f, 0.05f};
   float cascadeSplit_ = 0;
 

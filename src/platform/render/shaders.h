@@ -34,8 +34,8 @@ namespace Engine::Shaders {
   "  r2 = uBones[j.x + 2] * w.x + uBones[j.y + 2] * w.y + uBones[j.z + 2] * w.z + uBones[j.w + 2] * w.w;\n" \
   "}\n"
 
-// The lit program comes in variants chosen by defines (LIT, TEXTURED, SHADOWS 0 none / 1 hard /
-// 2 soft, SPECULAR, FOG, SKINNED), so a pixel runs only the work its material needs. On a software
+// The lit program comes in variants chosen by defines (LIT, TEXTURED, SHADOWS 0 none / 1 shadowed,
+// SPECULAR, FOG, SKINNED), so a pixel runs only the work its material needs. On a software
 // renderer the fragment stage is what costs, so everything that is the same across a face is done
 // per vertex: the hemisphere ambient and the sun's diffuse light (exact on flat faces, smooth on
 // rounded ones), a faint highlight, the colour decode and the shadow map coordinates of both
@@ -186,16 +186,9 @@ float sampleShadow() {
   bool inside = s.x > lo && s.x < lo + 0.5 && s.y > 0.0 && s.y < 1.0 && s.z < 1.0;
   // Kept a texel and a half from the seam between the cascades.
   s.x = clamp(s.x, lo + 1.5 * uShadowTexelUv.x, lo + 0.5 - 1.5 * uShadowTexelUv.x);
-  float ref = s.z - 0.0008;
-#if SHADOWS == 1
-  float visible = texture(uShadowMap, vec3(s.xy, ref));
-#else
-  // Four bilinear comparisons a texel and a half apart: a soft edge about three texels wide.
-  vec2 d = 0.75 * uShadowTexelUv;
-  float visible = 0.25 * (texture(uShadowMap, vec3(s.xy - d, ref)) + texture(uShadowMap, vec3(s.xy + d, ref)) +
-                          texture(uShadowMap, vec3(s.x - d.x, s.y + d.y, ref)) +
-                          texture(uShadowMap, vec3(s.x + d.x, s.y - d.y, ref)));
-#endif
+  // One comparison, filtered by the sampler (between the four nearest texels for soft shadows): on
+  // a software renderer each lookup costs more than the rest of the pixel, so there is just one.
+  float visible = texture(uShadowMap, vec3(s.xy, s.z - 0.0008));
   return inside ? visible : 1.0;
 }
 #endif

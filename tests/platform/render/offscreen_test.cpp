@@ -366,6 +366,35 @@ TEST_F(OffscreenTest, ShadowsFallIntoTheViewFromCastersOutsideItAndOnlyThoseCast
   EXPECT_EQ(Render::Stats().shadowCasters, withLeft) << "a shadow cast away from the view is skipped";
 }
 
+TEST_F(OffscreenTest, AShadowLeavesWithItsCasterFrameAfterFrame) {
+  // The shadow map is cleared only around where casters are and were (after the first frame,
+  // which clears all of it): when the box moves aside, the ground it shadowed must be lit again in
+  // that frame and the ones after, dark again when it comes back, and lit when it leaves the
+  // other way. The ground casts nothing here, so the box alone is what the map holds.
+  GameObject::Find("Ground")->GetComponent<MeshRenderer>()->castShadows = false;
+  const Vec3 d = sunLight->GetTransform().Forward();
+  const Vec3 spot = Vec3(0, 0.5f, 0) + d * (0.5f / -d.y);
+  std::vector<uint8_t> px;
+  int w = 0, h = 0;
+  ASSERT_TRUE(Render::ReadFrame(px, w, h));
+  const float dark = Brightness(px, spot);
+  box->GetTransform().SetPosition({1.8f, 0.5f, 0});
+  ASSERT_TRUE(Render::ReadFrame(px, w, h));
+  const float lit = Brightness(px, spot);
+  EXPECT_GT(lit, dark + 25) << "the moved box's old shadow is gone";
+  ASSERT_TRUE(Render::ReadFrame(px, w, h));
+  EXPECT_NEAR(Brightness(px, spot), lit, 2.0f) << "and stays gone";
+
+  box->GetTransform().SetPosition({0, 0.5f, 0});
+  for (int frame = 0; frame < 3; ++frame) {
+    ASSERT_TRUE(Render::ReadFrame(px, w, h));
+    EXPECT_NEAR(Brightness(px, spot), dark, 2.0f) << "frame " << frame << ": the box is back";
+  }
+  box->GetTransform().SetPosition({-1.8f, 0.5f, 0});
+  ASSERT_TRUE(Render::ReadFrame(px, w, h));
+  EXPECT_NEAR(Brightness(px, spot), lit, 2.0f);
+}
+
 TEST_F(OffscreenTest, InterfaceImagesShowOnlyTheirVisiblePixelsWhereverTheQuadIsTurnedOrFlipped) {
   // A 32 × 32 image, transparent but for a red block in its top right 8 × 8 texels: drawn over the
   // whole 64 × 64 screen the block must land on its 16 × 16 pixels however the quad is placed.
