@@ -17,6 +17,7 @@
 #include "player/bullets.h"
 #include "player/layers.h"
 #include "player/player_behaviour.h"
+#include "player/sight_cadence.h"
 #include "progress/stored_keys.h"
 
 #include <algorithm>
@@ -70,6 +71,7 @@ void EnemyBehaviour::EnsureStates() {
 
 void EnemyBehaviour::Start() {
   EnsureStates();
+  sightBeat = SightCadence::BeatOf(GetTransform().Position());
   animator = GetComponent<Engine::Animator>();
   characterController = GetComponent<Engine::CharacterController>();
   navMeshAgent = GetComponent<Engine::NavMeshAgent>();
@@ -156,7 +158,7 @@ bool EnemyBehaviour::HasWaypoints() const {
 
 bool EnemyBehaviour::IsPlayerNoticedByRaycast() {
   const int64_t frame = static_cast<int64_t>(Engine::Time::FrameCount());
-  if (cachedRaycastFrame == frame) return cachedIsPlayerRaycasted;
+  if (!SightCadence::Due(frame, cachedRaycastFrame, sightBeat)) return cachedIsPlayerRaycasted;
   cachedIsPlayerRaycasted = false;
   cachedRaycastFrame = frame;
   PlayerBehaviour* p = Player();

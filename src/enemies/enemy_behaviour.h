@@ -193,6 +193,7 @@ class EnemyBehaviour : public Norvik::Core::Base {
   // Perception caches: sight line and view cone are evaluated at most once per frame.
   bool cachedIsPlayerRaycasted = false;
   int64_t cachedRaycastFrame = -1;
+  int sightBeat = 0;  // which frames of SightCadence this one looks on
   Engine::RaycastHit playerRaycastHit;
   Engine::Vec3 playerPos{0, 0, 0};
   Engine::Vec3 visionPos{0, 0, 0};

@@ -11,6 +11,7 @@
 #include "player/bullets.h"
 #include "player/layers.h"
 #include "player/player_behaviour.h"
+#include "player/sight_cadence.h"
 #include "zombies/zombie_states.h"
 
 #include <algorithm>
@@ -104,6 +105,7 @@ void ZombieBehaviour::Awake() {
 
 void ZombieBehaviour::Start() {
   player = PlayerBehaviour::instance;
+  sightBeat = SightCadence::BeatOf(GetTransform().Position());
   if (auto* a = animator.Get()) a->applyRootMotion = false;
   if (auto* agent = navMeshAgent.Get()) agent->SetAutoBraking(false);
   // A zombie killed, or frozen by the player's death, before its first frame keeps that state.
@@ -245,7 +247,7 @@ float ZombieBehaviour::GetDistanceToPlayer() {
 
 bool ZombieBehaviour::IsPlayerNoticedByRaycast() {
   const auto frame = static_cast<int64_t>(Engine::Time::FrameCount());
-  if (cachedRaycastFrame == frame) return cachedIsPlayerRaycasted;
+  if (!SightCadence::Due(frame, cachedRaycastFrame, sightBeat)) return cachedIsPlayerRaycasted;
   cachedIsPlayerRaycasted = false;
   cachedRaycastFrame = frame;
   PlayerBehaviour* p = Player();

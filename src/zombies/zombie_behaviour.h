@@ -191,6 +191,7 @@ class ZombieBehaviour : public Norvik::Core::Base {
   // Perception, computed at most once per frame.
   bool cachedIsPlayerRaycasted = false;
   int64_t cachedRaycastFrame = -1;
+  int sightBeat = 0;  // which frames of SightCadence this one looks on
   Engine::Vec3 visionPos{0, 0, 0};
   Engine::Vec3 playerPos{0, 0, 0};
   Engine::RaycastHit playerRaycastHit;  // only valid during the frame it was taken

@@ -7,6 +7,7 @@
 #include "platform/animation/animation_hash.h"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cmath>
 
@@ -57,6 +58,7 @@ void AnimatorGraph::Bind(std::shared_ptr<const AnimatorController> controller,
   accRot_.assign(bones, Vec4(0));
   accPos_.assign(bones, Vec3(0));
   weights_.assign(maxChildren, 0.0f);
+  weightsTree_ = nullptr;
   usedTriggers_.clear();
   usedTriggers_.reserve(params_.size() * 2 + 4);
 }
@@ -278,8 +280,7 @@ float AnimatorGraph::StateLength(const AnimatorState& s) const {
   if (s.motion.clip) return s.motion.clip->Length();
   if (!s.motion.tree || s.motion.tree->children.empty()) return 1.0f;
   const BlendTree& tree = *s.motion.tree;
-  std::vector<float>& w = weights_;
-  BlendWeights(tree, ParamFloat(tree.parameterX), ParamFloat(tree.parameterY), w);
+  const std::vector<float>& w = TreeWeights(tree);
   float length = 0;
   for (size_t i = 0; i < tree.children.size(); ++i) {
     const BlendChild& c = tree.children[i];
@@ -327,7 +328,7 @@ void AnimatorGraph::Advance(int layer, Playback& p, float dt, std::vector<FiredA
   } else if (s.motion.tree && !s.motion.tree->children.empty()) {
     // Only the strongest clip of a blend speaks, so blended walks do not step twice.
     const BlendTree& tree = *s.motion.tree;
-    BlendWeights(tree, ParamFloat(tree.parameterX), ParamFloat(tree.parameterY), weights_);
+    TreeWeights(tree);
     size_t best = 0;
     for (size_t i = 1; i < tree.children.size(); ++i)
       if (weights_[i] > weights_[best]) best = i;
@@ -427,6 +428,20 @@ float Angle2(Vec2 a, Vec2 b) {
 
 }  // namespace
 
+const std::vector<float>& AnimatorGraph::TreeWeights(const BlendTree& tree) const {
+  // A frame asks for the same tree's weights three times (its length, its events, its pose) with
+  // the parameters unchanged in between; the last answer is kept (by the parameters' bits, so a
+  // negative zero is not taken for a positive one).
+  const float x = ParamFloat(tree.parameterX), y = ParamFloat(tree.parameterY);
+  const uint32_t xb = std::bit_cast<uint32_t>(x), yb = std::bit_cast<uint32_t>(y);
+  if (weightsTree_ == &tree && weightsX_ == xb && weightsY_ == yb) return weights_;
+  BlendWeights(tree, x, y, weights_);
+  weightsTree_ = &tree;
+  weightsX_ = xb;
+  weightsY_ = yb;
+  return weights_;
+}
+
 void AnimatorGraph::BlendWeights(const BlendTree& tree, float x, float y, std::vector<float>& w) {
   const size_t n = tree.children.size();
   std::fill(w.begin(), w.begin() + long(n), 0.0f);
@@ -463,18 +478,22 @@ void AnimatorGraph::BlendWeights(const BlendTree& tree, float x, float y, std::v
   const bool polar = tree.type != BlendTreeType::FreeformCartesian2D;
   constexpr float AngleWeight = 2.0f;
   float total = 0;
+  const float m = polar ? glm::length(p) : 0.0f;
   for (size_t i = 0; i < n; ++i) {
     const Vec2 pi = tree.children[i].position;
+    // What depends on this sample and the point alone is worked out once, not for every pair.
+    const float mi = polar ? glm::length(pi) : 0.0f;
+    const float angleToPoint = polar ? Angle2(pi, p) * AngleWeight : 0.0f;
     float h = 1;
     for (size_t j = 0; j < n && h > 0; ++j) {
       if (j == i) continue;
       const Vec2 pj = tree.children[j].position;
       Vec2 vij, vip;
       if (polar) {
-        const float mi = glm::length(pi), mj = glm::length(pj), m = glm::length(p);
+        const float mj = glm::length(pj);
         const float avg = std::max(1e-6f, (mi + mj) * 0.5f);
         vij = Vec2((mj - mi) / avg, Angle2(pi, pj) * AngleWeight);
-        vip = Vec2((m - mi) / avg, Angle2(pi, p) * AngleWeight);
+        vip = Vec2((m - mi) / avg, angleToPoint);
       } else {
         vij = pj - pi;
         vip = p - pi;
@@ -523,7 +542,7 @@ void AnimatorGraph::ApplyState(int layer, const Playback& p, std::vector<BonePos
   }
   if (!s.motion.tree || s.motion.tree->children.empty()) return;
   const BlendTree& tree = *s.motion.tree;
-  BlendWeights(tree, ParamFloat(tree.parameterX), ParamFloat(tree.parameterY), weights_);
+  TreeWeights(tree);
   const size_t bones = pose.size();
   std::fill(accRot_.begin(), accRot_.end(), Vec4(0));
   std::fill(accPos_.begin(), accPos_.end(), Vec3(0));

@@ -118,6 +118,8 @@ class AnimatorGraph {
   void ApplyState(int layer, const Playback& p, std::vector<BonePose>& pose);
   void ApplyClip(int layer, int clipIndex, float clipTime, std::vector<BonePose>& pose) const;
   float ParamFloat(int32_t hash) const;
+  // The tree's blend weights at the parameters' current values, in weights_.
+  const std::vector<float>& TreeWeights(const BlendTree& tree) const;
   AnimatorParameterValue* Param(int32_t hash);
   int FindLayerWithState(int32_t stateHash) const;
 
@@ -130,6 +132,8 @@ class AnimatorGraph {
   std::vector<Vec4> accRot_;
   std::vector<Vec3> accPos_;
   mutable std::vector<float> weights_;
+  mutable const BlendTree* weightsTree_ = nullptr;  // whose weights weights_ holds, at these bits
+  mutable uint32_t weightsX_ = 0, weightsY_ = 0;
   std::vector<AnimatorParameterValue*> usedTriggers_;  // consumed at the end of Update
 };
 

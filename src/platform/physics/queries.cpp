@@ -151,14 +151,23 @@ struct OverlapCallback final : btCollisionWorld::ContactResultCallback {
 
 }  // namespace
 
-bool QueryFilter::Accepts(const ColliderRecord& rec) const {
+bool QueryFilter::Admits(const ColliderRecord& rec) const {
   if (&rec == self) return false;
-  const int layer = LayerOf(rec);
-  if (!((layerMask >> layer) & 1u)) return false;
-  if (rec.trigger && !hitTriggers) return false;
+  if (!((layerMask >> LayerOf(rec)) & 1u)) return false;
+  return !rec.trigger || hitTriggers;
+}
+
+bool QueryFilter::AcceptsAnyOf(const BodyRecord& body) const {
+  for (const ColliderRecord* child : body.children)
+    if (child && Accepts(*child)) return true;
+  return false;
+}
+
+bool QueryFilter::Accepts(const ColliderRecord& rec) const {
+  if (!Admits(rec)) return false;
   if (rec.character && !rec.character->DetectCollisions()) return false;
   if (ignore && rec.collider->GetTransform().IsChildOf(ignore->GetTransform())) return false;
-  if (characterSweep && !LayerMask::Collide(moverLayer, layer)) return false;
+  if (characterSweep && !LayerMask::Collide(moverLayer, LayerOf(rec))) return false;
   return true;
 }
 
@@ -288,7 +297,7 @@ bool World::Raycast(Vec3 origin, Vec3 dir, float maxDistance, const QueryFilter&
   const btTransform from(btQuaternion::getIdentity(), ToBt(origin));
   const btTransform to(btQuaternion::getIdentity(), ToBt(origin + dir * length));
   queryScene_.Ray(origin, dir, Vec3(0), best, [&](const QueryEntry& e) {
-    if (e.collider && e.collider == filter.self) return;
+    if (e.collider ? !filter.Admits(*e.collider) : !filter.AcceptsAnyOf(*e.body)) return;
     ShapeHit h;
     bool exact = false;
     const CastResult r = CastEntry(e, Caster{}, origin, dir, best, h, exact);
@@ -353,7 +362,7 @@ bool World::SphereCast(Vec3 origin, float radius, Vec3 dir, float maxDistance, c
   Vec3 bestNormal(0), bestPoint(0);
   const Caster caster{radius, 0};
   queryScene_.Ray(origin, dir, Vec3(radius), best, [&](const QueryEntry& e) {
-    if (e.collider && e.collider == filter.self) return;
+    if (e.collider ? !filter.Admits(*e.collider) : !filter.AcceptsAnyOf(*e.body)) return;
     ShapeHit h;
     bool exact = false;
     const CastResult r = CastEntry(e, caster, origin, dir, best, h, exact);
@@ -405,7 +414,8 @@ bool World::Sweep(const ColliderRecord& mover, Vec3 from, Vec3 to, float beyond,
   Vec3 bestNormal(0), bestPoint(0);
   const Vec3 grow(mover.radius, mover.radius + mover.halfSegment, mover.radius);
   queryScene_.Ray(from, dir, grow, best, [&](const QueryEntry& e) {
-    if (e.collider == &mover || (e.collider && e.collider == filter.self)) return;
+    if (e.collider == &mover) return;
+    if (e.collider ? !filter.Admits(*e.collider) : !filter.AcceptsAnyOf(*e.body)) return;
     ShapeHit h;
     bool exact = false;
     const CastResult r = CastEntry(e, caster, from, dir, best, h, exact);

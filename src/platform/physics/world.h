@@ -92,6 +92,12 @@ struct QueryFilter {
   bool characterSweep = false;           // the mover: skip what it may not collide with
   int moverLayer = 0;
   bool Accepts(const ColliderRecord& rec) const;
+  // The cheap part of Accepts (record, layer, trigger): what fails it is never a hit, so a query
+  // asks it before testing the shape.
+  bool Admits(const ColliderRecord& rec) const;
+  // Whether any collider of the body passes; a body with none (a soldier's own rifle, for his
+  // capsule's sweeps) is never handed to Bullet's far dearer shape cast.
+  bool AcceptsAnyOf(const BodyRecord& body) const;
 };
 
 class World final : public Subsystem {
