@@ -17,7 +17,6 @@
 #include "player/bullets.h"
 #include "player/layers.h"
 #include "player/player_behaviour.h"
-#include "player/sight_cadence.h"
 #include "progress/stored_keys.h"
 
 #include <algorithm>
@@ -71,7 +70,8 @@ void EnemyBehaviour::EnsureStates() {
 
 void EnemyBehaviour::Start() {
   EnsureStates();
-  sightBeat = SightCadence::BeatOf(GetTransform().Position());
+  sightBeat =
+      SightCadence::BeatOf(static_cast<int64_t>(Engine::Time::FrameCount()), GetTransform().Position());
   animator = GetComponent<Engine::Animator>();
   characterController = GetComponent<Engine::CharacterController>();
   navMeshAgent = GetComponent<Engine::NavMeshAgent>();

@@ -14,6 +14,7 @@
 #include "platform/core/math.h"
 #include "platform/core/object.h"
 #include "platform/physics/physics.h"
+#include "player/sight_cadence.h"
 
 #include <memory>
 #include <string_view>
@@ -193,7 +194,7 @@ class EnemyBehaviour : public Norvik::Core::Base {
   // Perception caches: sight line and view cone are evaluated at most once per frame.
   bool cachedIsPlayerRaycasted = false;
   int64_t cachedRaycastFrame = -1;
-  int sightBeat = 0;  // which frames of SightCadence this one looks on
+  SightCadence::Beat sightBeat;  // which frames this one looks for the player on
   Engine::RaycastHit playerRaycastHit;
   Engine::Vec3 playerPos{0, 0, 0};
   Engine::Vec3 visionPos{0, 0, 0};

@@ -11,7 +11,6 @@
 #include "player/bullets.h"
 #include "player/layers.h"
 #include "player/player_behaviour.h"
-#include "player/sight_cadence.h"
 #include "zombies/zombie_states.h"
 
 #include <algorithm>
@@ -105,7 +104,8 @@ void ZombieBehaviour::Awake() {
 
 void ZombieBehaviour::Start() {
   player = PlayerBehaviour::instance;
-  sightBeat = SightCadence::BeatOf(GetTransform().Position());
+  sightBeat =
+      SightCadence::BeatOf(static_cast<int64_t>(Engine::Time::FrameCount()), GetTransform().Position());
   if (auto* a = animator.Get()) a->applyRootMotion = false;
   if (auto* agent = navMeshAgent.Get()) agent->SetAutoBraking(false);
   // A zombie killed, or frozen by the player's death, before its first frame keeps that state.

@@ -15,6 +15,7 @@
 #include "platform/core/math.h"
 #include "platform/core/object.h"
 #include "platform/physics/physics.h"
+#include "player/sight_cadence.h"
 
 #include <cstdint>
 #include <memory>
@@ -191,7 +192,7 @@ class ZombieBehaviour : public Norvik::Core::Base {
   // Perception, computed at most once per frame.
   bool cachedIsPlayerRaycasted = false;
   int64_t cachedRaycastFrame = -1;
-  int sightBeat = 0;  // which frames of SightCadence this one looks on
+  SightCadence::Beat sightBeat;  // which frames this one looks for the player on
   Engine::Vec3 visionPos{0, 0, 0};
   Engine::Vec3 playerPos{0, 0, 0};
   Engine::RaycastHit playerRaycastHit;  // only valid during the frame it was taken

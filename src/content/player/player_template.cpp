@@ -232,6 +232,10 @@ GameObject* BuildPlayerCharacter(std::initializer_list<int> carriedWeapons, Vec3
   p->sounds.ZoomOutSound = Engine::Sounds::Get("Scope_ZoomOut");
   p->sounds.ChangeWeaponSound = Engine::Sounds::Get("Weapon_Change");
   p->sounds.HitSound = Engine::Sounds::Get("Player_Hit");
+  // Clips first heard in the middle of a fight are made on a worker while the level loads, so the
+  // first reload or headshot does not stall its frame for the synthesis.
+  Engine::Sounds::Prefetch("ReloadAll");
+  Engine::Sounds::Prefetch("Headshot");
   p->weaponSettings.shootingLayers = ShotLayers();
   RegisterGrenadeTemplate();
   p->grenadeSettings.GrenadeTemplate = GrenadeTemplateName;

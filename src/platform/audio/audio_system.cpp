@@ -144,6 +144,8 @@ void System::Render() {
 }
 
 void System::Sync(AudioSource& s, const ListenerPose& pose, bool frozen) {
+  // A source with nothing playing has no voice to place (its node's place is not worked out).
+  if (!s.mainPlaying_ && s.oneShots_.empty()) return;
   VoiceParams p;
   p.pitch = s.pitch_;
   p.minDistance = s.minDistance_;

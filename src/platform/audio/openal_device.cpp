@@ -39,6 +39,7 @@ class OpenAlDevice final : public Device {
     used_.assign(voices_.size(), false);
     bound_.assign(voices_.size(), 0);
     started_.assign(voices_.size(), 0);
+    applied_.assign(voices_.size(), VoiceParams{});
     if (render_) scratch_.resize(static_cast<size_t>(RenderChunk) * 2);
   }
 
@@ -85,13 +86,17 @@ class OpenAlDevice final : public Device {
     }
     alSourcef(src, AL_MAX_GAIN, 4.0f);
     Apply(src, params);
+    applied_[v] = params;
     alSourcef(src, AL_SEC_OFFSET, std::clamp(offset, 0.0f, clip.Length()));
     alSourcePlay(src);
     return voice;
   }
 
   void Update(int voice, const VoiceParams& params) override {
-    if (Valid(voice)) Apply(voices_[static_cast<size_t>(voice)], params);
+    if (!Valid(voice)) return;
+    const auto v = static_cast<std::size_t>(voice);
+    ApplyChanges(voices_[v], applied_[v], params);
+    applied_[v] = params;
   }
 
   void SetPaused(int voice, bool paused) override {
@@ -179,13 +184,30 @@ class OpenAlDevice final : public Device {
     }
   }
 
+  // Tells OpenAL only what differs from what the voice was last given: most playing voices keep
+  // their gain, pitch and distances, and many their place, from one frame to the next.
+  static void ApplyChanges(ALuint src, const VoiceParams& was, const VoiceParams& p) {
+    if (p.gain != was.gain) alSourcef(src, AL_GAIN, p.gain);
+    if (p.pitch != was.pitch) alSourcef(src, AL_PITCH, p.pitch);
+    if (p.loop != was.loop) alSourcei(src, AL_LOOPING, p.loop ? AL_TRUE : AL_FALSE);
+    if (p.positional != was.positional) {
+      Apply(src, p);
+      return;
+    }
+    if (!p.positional) return;
+    if (p.position != was.position) alSource3f(src, AL_POSITION, p.position.x, p.position.y, -p.position.z);
+    if (p.minDistance != was.minDistance) alSourcef(src, AL_REFERENCE_DISTANCE, p.minDistance);
+    if (p.maxDistance != was.maxDistance) alSourcef(src, AL_MAX_DISTANCE, p.maxDistance);
+  }
+
   ALCdevice* device_;
   ALCcontext* context_;
   LPALCRENDERSAMPLESSOFT render_;
   std::vector<ALuint> voices_;
   std::vector<bool> used_;
-  std::vector<ALuint> bound_;      // the buffer attached to each voice, 0 for none
-  std::vector<uint64_t> started_;  // when each voice was last started, in starts
+  std::vector<ALuint> bound_;         // the buffer attached to each voice, 0 for none
+  std::vector<uint64_t> started_;     // when each voice was last started, in starts
+  std::vector<VoiceParams> applied_;  // what each voice was last given
   uint64_t starts_ = 0;
   std::unordered_map<uint32_t, ALuint> buffers_;
   std::vector<float> scratch_;
