@@ -49,7 +49,9 @@ float DistXZ(Vec3 a, Vec3 b) {
   return std::hypot(a.x - b.x, a.z - b.z);
 }
 
-dtCrowdAgentParams MakeParams(const NavMeshAgent& a) {
+// An agent asked to stand still steers round nobody: it keeps the separation from its neighbours
+// (they still push it aside) but skips the avoidance's velocity sampling, which walkers need.
+dtCrowdAgentParams MakeParams(const NavMeshAgent& a, bool avoid = true) {
   dtCrowdAgentParams p{};
   p.radius = a.Radius();
   p.height = a.Height();
@@ -58,7 +60,7 @@ dtCrowdAgentParams MakeParams(const NavMeshAgent& a) {
   p.collisionQueryRange = a.Radius() * 12;
   p.pathOptimizationRange = a.Radius() * 30;
   p.separationWeight = 2;
-  p.updateFlags = DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
+  p.updateFlags = avoid ? DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION : DT_CROWD_SEPARATION;
   p.obstacleAvoidanceType = 0;
   p.queryFilterType = 0;
   return p;
@@ -66,7 +68,7 @@ dtCrowdAgentParams MakeParams(const NavMeshAgent& a) {
 
 bool SameParams(const dtCrowdAgentParams& a, const dtCrowdAgentParams& b) {
   return a.radius == b.radius && a.height == b.height && a.maxAcceleration == b.maxAcceleration &&
-         a.maxSpeed == b.maxSpeed;
+         a.maxSpeed == b.maxSpeed && a.updateFlags == b.updateFlags;
 }
 
 // The crowd only hands out const agents; the agents themselves live in the crowd's own mutable
@@ -481,9 +483,6 @@ void Navigation::Impl::Steer(int slot, float dt) {
   NavMeshAgent* a = st.agent.Get();
   if (!a) return;
   NavSurfaceState& s = *surfaces[static_cast<size_t>(st.surface)];
-  const dtCrowdAgentParams params = MakeParams(*a);
-  if (!SameParams(params, s.crowd->getAgent(st.crowdIndex)->params))
-    s.crowd->updateAgentParameters(st.crowdIndex, &params);
 
   Vec3 velocity(0);
   if (st.hasPath) {
@@ -508,6 +507,9 @@ void Navigation::Impl::Steer(int slot, float dt) {
       if (len > 1e-4f) velocity = dir / len * speed;
     }
   }
+  const dtCrowdAgentParams params = MakeParams(*a, velocity != Vec3(0));
+  if (!SameParams(params, s.crowd->getAgent(st.crowdIndex)->params))
+    s.crowd->updateAgentParameters(st.crowdIndex, &params);
   s.crowd->requestMoveVelocity(st.crowdIndex, DtPtr(velocity));
 }
 

@@ -18,6 +18,15 @@ bool IsMoving(const ColliderRecord& rec) {
 struct TriggerCallback final : btCollisionWorld::ContactResultCallback {
   const ColliderRecord* trigger = nullptr;
   std::vector<ObjectId>* found = nullptr;
+  // Whether a body carries the trigger: asked of its hierarchy at most once per trigger and step
+  // (-1: not yet), not once for every still collider its box touches.
+  mutable int8_t carried = -1;
+
+  void Begin(const ColliderRecord& t, std::vector<ObjectId>& into) {
+    trigger = &t;
+    found = &into;
+    carried = -1;
+  }
 
   bool needsCollision(btBroadphaseProxy* proxy) const override {
     auto* other = static_cast<const btCollisionObject*>(proxy->m_clientObject);
@@ -25,9 +34,11 @@ struct TriggerCallback final : btCollisionWorld::ContactResultCallback {
     const ColliderRecord* rec = World::RecordOf(other, 0);
     if (!rec) return false;
     if (rec->trigger) return false;
+    if (!LayerMask::Collide(LayerOf(*trigger), LayerOf(*rec))) return false;
     // A still trigger only notices things that move, unless a body carries it.
-    if (!IsMoving(*rec) && !IsMoving(*trigger) && !trigger->collider->AttachedRigidbody()) return false;
-    return LayerMask::Collide(LayerOf(*trigger), LayerOf(*rec));
+    if (IsMoving(*rec) || IsMoving(*trigger)) return true;
+    if (carried < 0) carried = trigger->collider->AttachedRigidbody() ? 1 : 0;
+    return carried == 1;
   }
 
   btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
@@ -57,8 +68,7 @@ void World::DetectTriggers() {
       continue;
     }
     t.overlapsNext.clear();
-    cb.trigger = &t;
-    cb.found = &t.overlapsNext;
+    cb.Begin(t, t.overlapsNext);
     dynamics_->contactTest(t.object.get(), cb);
     for (ObjectId id : t.overlapsNext)
       if (std::find(t.overlaps.begin(), t.overlaps.end(), id) == t.overlaps.end())
