@@ -310,6 +310,7 @@ void Navigation::Impl::Teleport(NavAgentState& st, dtPolyRef ref, Vec3 position,
 
 void Navigation::Impl::MoveCrowdAgent(NavAgentState& st, dtPolyRef ref, Vec3 position, bool keepVelocity) {
   st.position = position;
+  st.cornersFresh = false;
   if (st.surface < 0 || st.crowdIndex < 0) return;
   dtCrowdAgent* ag = EditableAgent(*surfaces[static_cast<size_t>(st.surface)]->crowd, st.crowdIndex);
   dtVcopy(ag->npos, DtPtr(position));
@@ -456,6 +457,7 @@ void Navigation::Impl::UpdateCorners(NavAgentState& st) {
   if (!st.endInSight) remaining += glm::distance(prev, target);
   st.remaining = remaining;
   st.steeringTarget = n > 0 ? ToVec3(cornerVerts) : target;
+  st.cornersFresh = true;
 }
 
 // A group sent to one point cannot all stand on it: an agent pressed against a neighbour that has
@@ -523,13 +525,17 @@ void Navigation::Impl::ReadBack(int slot, float dt) {
   st.desiredVelocity = ToVec3(ag->nvel);
   if (dt <= 0) return;
   const Vec3 moved = ToVec3(ag->npos);
-  if (st.hasPath) {
+  if (st.hasPath && st.cornersFresh && moved == st.position) {
+    // Not moved since its corners were found: the corridor and the corners still hold.
+  } else if (st.hasPath) {
     st.corridor->movePosition(DtPtr(moved), s.query->impl().query.get(), &s.query->impl().filter);
+    st.position = moved;
+    UpdateCorners(st);
   } else {
     st.corridor->reset(ag->corridor.getFirstPoly(), DtPtr(moved));
+    st.position = moved;
+    UpdateCorners(st);
   }
-  st.position = moved;
-  UpdateCorners(st);
 
   Transform& node = a->GetTransform();
   if (a->UpdatePosition()) {

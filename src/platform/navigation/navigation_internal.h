@@ -45,6 +45,9 @@ struct NavAgentState {
   Vec3 steeringTarget{0, 0, 0};
   float remaining = Unknown;
   bool endInSight = false;  // the last corner found is the end of the path
+  // The corners were found where the agent still stands, on the corridor it still has: an agent
+  // the crowd left where it was keeps them (and its corridor) instead of looking them up again.
+  bool cornersFresh = false;
   uint64_t nodeVersion = 0;
   bool hasWritten = false;
   bool warnedOffSurface = false;
