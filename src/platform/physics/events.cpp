@@ -69,6 +69,17 @@ void World::DetectTriggers() {
     }
     t.overlapsNext.clear();
     cb.Begin(t, t.overlapsNext);
+    if (!stale_.empty() && !IsMoving(t)) {
+      // A trigger carried by an awake body notices still colliders: it must see them where they
+      // are now. One whose body sleeps (a parked car's bumper) moves into nothing; what walks into
+      // it is met by its mover's capsule, whose box is always current.
+      const Rigidbody* carrier = t.collider->AttachedRigidbody();
+      cb.carried = carrier ? 1 : 0;
+      if (carrier && carrier->record_ && carrier->record_->body && carrier->record_->body->isActive())
+        FlushStale();
+    } else if (!stale_.empty()) {
+      FlushStale();
+    }
     dynamics_->contactTest(t.object.get(), cb);
     for (ObjectId id : t.overlapsNext)
       if (std::find(t.overlaps.begin(), t.overlaps.end(), id) == t.overlaps.end())

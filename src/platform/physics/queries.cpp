@@ -337,6 +337,7 @@ int World::RaycastAll(Vec3 origin, Vec3 dir, float maxDistance, const QueryFilte
   cb.length = length;
   cb.world = this;
   cb.all = &hits;
+  FlushStale();
   dynamics_->rayTest(ToBt(origin), ToBt(origin + dir * length), cb);
   for (RaycastHit& h : hits) h.point = origin + dir * h.distance;
   std::sort(hits.begin(), hits.end(),
@@ -471,6 +472,12 @@ int World::Overlap(const btCollisionShape& shape, const btTransform& at, const Q
   cb.filter = &filter;
   cb.self = queryObject_.get();
   cb.results = results;
+  if (!stale_.empty()) {
+    btVector3 lo, hi;
+    shape.getAabb(at, lo, hi);
+    const btVector3 contact(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
+    FlushStaleWithin(lo - contact, hi + contact);
+  }
   dynamics_->contactTest(queryObject_.get(), cb);
   queryObject_->setCollisionShape(nullptr);
   return results ? static_cast<int>(results->size()) : (cb.any ? 1 : 0);

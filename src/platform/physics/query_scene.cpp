@@ -326,6 +326,13 @@ void QueryScene::Update(ColliderRecord& rec) {
   Moved(rec.querySet, rec.queryIndex, placed);
 }
 
+const Aabb* QueryScene::BoundsOf(const ColliderRecord& rec) const {
+  if (rec.querySet < 0) return nullptr;
+  const SetData& s = sets_[rec.querySet];
+  if (rec.queryIndex < 0 || static_cast<size_t>(rec.queryIndex) >= s.entries.size()) return nullptr;
+  return &s.entries[static_cast<size_t>(rec.queryIndex)].bounds;
+}
+
 void QueryScene::Update(BodyRecord& rec) {
   if (rec.querySet < 0 || !rec.body) return;
   Moved(rec.querySet, rec.queryIndex, EntryOf(rec));

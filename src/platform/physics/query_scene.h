@@ -114,6 +114,9 @@ class QueryScene {
   void Update(ColliderRecord& rec);
   void Update(BodyRecord& rec);
 
+  // The bounds the scene holds for a collider (its last placement), or null when it has no entry.
+  const Aabb* BoundsOf(const ColliderRecord& rec) const;
+
   // Rebuilds the trees whose entries were added or removed since the last query.
   void Prepare() {
     if (dirty_) Rebuild();

@@ -329,10 +329,56 @@ void World::PlaceStandalone(ColliderRecord& rec) {
   if (rec.object) {
     rec.object->setWorldTransform(rec.world);
     if (rec.inWorld) {
-      RefitBroadphase(*rec.object);
+      MarkStale(rec);
       queryScene_.Update(rec);
     }
   }
+}
+
+void World::MarkStale(ColliderRecord& rec) {
+  if (rec.staleIndex >= 0) return;
+  rec.staleIndex = static_cast<int32_t>(stale_.size());
+  stale_.push_back(&rec);
+}
+
+void World::DropStale(ColliderRecord& rec) {
+  if (rec.staleIndex < 0) return;
+  ColliderRecord* last = stale_.back();
+  stale_[static_cast<size_t>(rec.staleIndex)] = last;
+  last->staleIndex = rec.staleIndex;
+  stale_.pop_back();
+  rec.staleIndex = -1;
+}
+
+void World::FlushStale() {
+  for (ColliderRecord* rec : stale_) {
+    rec->staleIndex = -1;
+    if (rec->object && rec->inWorld) RefitBroadphase(*rec->object);
+  }
+  stale_.clear();
+}
+
+void World::FlushStaleWithin(const btVector3& lo, const btVector3& hi) {
+  for (size_t i = 0; i < stale_.size();) {
+    ColliderRecord* rec = stale_[i];
+    const Aabb* b = queryScene_.BoundsOf(*rec);
+    const bool reaches = !b || (b->min.x <= hi.x() && b->min.y <= hi.y() && b->min.z <= hi.z() &&
+                                b->max.x >= lo.x() && b->max.y >= lo.y() && b->max.z >= lo.z());
+    if (!reaches) {
+      ++i;
+      continue;
+    }
+    DropStale(*rec);  // moves the last one into slot i
+    if (rec->object && rec->inWorld) RefitBroadphase(*rec->object);
+  }
+}
+
+bool World::AnyAwakeBody() const {
+  // Still colliders only meet bodies that move under Bullet's own hand: kinematic bodies (and the
+  // movers' capsules) are never paired with them.
+  for (const auto& b : bodies_)
+    if (b->body && b->inWorld && !b->body->isStaticOrKinematicObject() && b->body->isActive()) return true;
+  return false;
 }
 
 void World::RefitBroadphase(btCollisionObject& object) {
@@ -408,6 +454,7 @@ void World::AddStandalone(ColliderRecord& rec) {
 }
 
 void World::RemoveStandalone(ColliderRecord& rec) {
+  DropStale(rec);
   if (rec.object && rec.inWorld) dynamics_->removeCollisionObject(rec.object.get());
   rec.inWorld = false;
   queryScene_.Remove(rec);
@@ -616,6 +663,7 @@ void World::FixedStep(float fixedDt) {
   if (fixedDt <= 0) return;
   lastFixedDt_ = fixedDt;
   Sync(true);
+  if (!stale_.empty() && AnyAwakeBody()) FlushStale();
   dynamics_->stepSimulation(fixedDt, 0, fixedDt);
   PushBodyPoses();
   for (auto& b : bodies_)

@@ -52,6 +52,7 @@ struct ColliderRecord {
   std::vector<ObjectId> overlapsNext;              // scratch of the current step
   int8_t querySet = -1;                            // where the query scene keeps it (-1: nowhere)
   int32_t queryIndex = -1;
+  int32_t staleIndex = -1;  // in World's list of boxes Bullet has not been told of yet (-1: none)
 };
 
 struct BodyRecord {
@@ -176,6 +177,17 @@ class World final : public Subsystem {
   void PlaceStandalone(ColliderRecord& rec);
   // Tells the broadphase of a placed collider's new bounds when they leave the box it holds.
   void RefitBroadphase(btCollisionObject& object);
+  // Bullet's boxes of moved standalone colliders (hit boxes on animated bones) are brought up to
+  // date only before something in Bullet could meet them: a step with an awake body, a trigger
+  // that notices still colliders, a ray or overlap through Bullet's broadphase. Rays and sweeps
+  // of the query scene see every placement at once.
+  void MarkStale(ColliderRecord& rec);
+  void DropStale(ColliderRecord& rec);
+  void FlushStale();
+  // Only those whose placement reaches into the box lo..hi (an overlap query's): the others cannot
+  // touch what is asked about, wherever Bullet still thinks they are.
+  void FlushStaleWithin(const btVector3& lo, const btVector3& hi);
+  bool AnyAwakeBody() const;
   void AddStandalone(ColliderRecord& rec);
   void RemoveStandalone(ColliderRecord& rec);
   void BuildBody(BodyRecord& rec);
@@ -199,6 +211,7 @@ class World final : public Subsystem {
   std::vector<std::unique_ptr<ColliderRecord>> colliders_;
   std::vector<std::unique_ptr<BodyRecord>> bodies_;
   std::vector<std::unique_ptr<WheelRecord>> wheels_;
+  std::vector<ColliderRecord*> stale_;  // see MarkStale
   bool structureDirty_ = true;
   uint64_t syncedFrame_ = ~0ull;
   float lastFixedDt_ = 0.02f;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace Engine;
 
 namespace {
@@ -128,6 +130,45 @@ TEST_F(Bodies, DirectWriteTeleportsADynamicBodyAndCompoundChildrenCollide) {
   // Standing on its leg: the leg's two metres (from y 0 to 2) put the cart's centre at 2.
   EXPECT_NEAR(cart->GetTransform().Position().x, 10.0f, 0.5f);
   EXPECT_GT(cart->GetTransform().Position().y, 1.0f);
+}
+
+// A static collider written to a new place frame after frame (a hit box on an animated bone) while
+// nothing awake could meet it: whatever asks Bullet afterwards finds it where it is now.
+TEST_F(Bodies, AStaticBoxMovedFrameAfterFrameIsMetWhereItIsNow) {
+  world.Ground();
+  GameObject* box = world.Box("Moved", Vec3(0, 0.5f, 0), Vec3(1, 1, 1));
+  for (int i = 1; i <= 60; ++i) {
+    box->GetTransform().SetPosition(Vec3(0.1f * static_cast<float>(i), 0.5f, 0));
+    world.Step();
+  }
+  auto* collider = box->GetComponent<BoxCollider>();
+  std::vector<Collider*> found;
+  Physics::OverlapSphere(Vec3(6, 0.5f, 0), 0.3f, found);
+  EXPECT_NE(std::find(found.begin(), found.end(), collider), found.end());
+  found.clear();
+  Physics::OverlapSphere(Vec3(0, 0.5f, 0), 0.3f, found);
+  EXPECT_EQ(std::find(found.begin(), found.end(), collider), found.end());
+  std::vector<RaycastHit> hits;
+  ASSERT_GE(Physics::RaycastAll(Vec3(6, 5, 0), Vec3(0, -1, 0), hits, 10), 1);
+  EXPECT_EQ(hits.front().collider, collider);
+  EXPECT_NEAR(hits.front().distance, 4.0f, 1e-3f);
+  // Walked on again, then a crate dropped on its new place rests on the box, a metre up, not on
+  // the ground beside it.
+  for (int i = 1; i <= 30; ++i) {
+    box->GetTransform().SetPosition(Vec3(6, 0.5f, 0.1f * static_cast<float>(i)));
+    world.Step();
+  }
+  GameObject* crate = world.BodyBox("Crate", Vec3(6, 3, 3), Vec3(0.5f, 0.5f, 0.5f));
+  world.Step(150);
+  EXPECT_NEAR(crate->GetTransform().Position().y, 1.25f, 0.05f);
+  // Moved once more and destroyed before anything asked: nothing is left behind to meet.
+  box->GetTransform().SetPosition(Vec3(-6, 0.5f, 0));
+  Physics::SyncTransforms();
+  Destroy(box);
+  world.Step();
+  found.clear();
+  Physics::OverlapSphere(Vec3(-6, 0.5f, 0), 0.3f, found);
+  for (Collider* c : found) EXPECT_NE(c->GetGameObject().Name(), "Moved");
 }
 
 }  // namespace
