@@ -43,7 +43,9 @@ bool InstallServices(Engine::Runtime& runtime, const Options& options) {
   Engine::Navigation::Install(runtime);   // agents move after the frame updates
   Engine::Animation::Install(runtime);    // poses, clip events and IK before the late updates
   Engine::EventSystem::Install(runtime);  // pointer events and the interface
-  Engine::Audio::Install(runtime, options.headless || !options.screenshot.empty());
+  // Nobody hears a headless or screenshot run: no device, so no clip is synthesised or mixed
+  // (every source keeps its play state all the same).
+  Engine::Audio::Install(runtime, options.headless || !options.screenshot.empty(), false);
   Engine::Render::Install(runtime);  // draws only with a window or an offscreen context
   // The desktop's stand-in ad network, told how to behave by ads.ini in the data directory.
   Engine::Ads::StandIn::Install(runtime, dataDir);

@@ -60,10 +60,8 @@ void MainMenuManager::Start() {
   RefreshTexts();
   BackgroundMusic = GetGameObject().GetComponent<Engine::AudioSource>();
   if (!BackgroundMusic) BackgroundMusic = GetGameObject().AddComponent<Engine::AudioSource>();
-  // The second piece is made on a worker thread while the first plays, so neither the first frame
-  // nor the change of piece twenty seconds on waits for it.
+  // Both pieces are streamed while they play: the first frame waits for neither.
   if (!Music1) Music1 = Engine::Sounds::Get("Music_Menu_1");
-  if (!Music2) Engine::Sounds::Prefetch("Music_Menu_2");
   StartCoroutine(MainMenuMusic());
 }
 

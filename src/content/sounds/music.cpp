@@ -1,12 +1,16 @@
 // Music loops: two for the menu and one for the levels, played by a small step sequencer (pads,
-// bass, plucked arpeggios, power-chord stabs and a drum kit) and folded so that each loop joins its
-// start without a seam.
+// bass, plucked arpeggios, power-chord stabs and a drum kit). A piece is a score of notes and
+// drum hits rendered piece by piece as it is played (streamed): each note is synthesised while it
+// sounds, notes ringing past the loop's end sound again over its start, and the reverbs start
+// already ringing as they would on a second time round, so each loop joins its start without a
+// seam and the same samples come out however the piece is cut into pieces.
 #include "content/sounds/recipes.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <string_view>
 
 namespace Engine::Sounds::Recipes {
@@ -28,6 +32,10 @@ struct Song {
   bool pad;
   float padGain, bassGain, arpGain, stabGain, drumGain;
   uint64_t seed;
+  // The mix's offset (left, right) and its largest sample before mastering, measured once from
+  // the whole loop (MeasureMusic): the master takes the offset out, brings the peak to full scale,
+  // saturates softly and leaves the peak at 0.85, as a normalised whole loop would.
+  float dcLeft, dcRight, peak;
 };
 
 std::array<int, 3> Triad(const Chord& c) {
@@ -70,12 +78,12 @@ Samples PadChord(const Chord& c, float seconds, float detune) {
   Biquad lp;
   lp.LowPass(1100, 0.6f);
   float release = 0.6f;
+  std::array<float, 3> hz;
+  for (size_t n = 0; n < 3; ++n) hz[n] = Note(static_cast<float>(notes[n] + 12));
   return Render(seconds + release, [&](float t, int) {
     float v = 0;
-    for (size_t n = 0; n < 3; ++n) {
-      float hz = Note(static_cast<float>(notes[n] + 12));
-      v += osc[n * 2].Next(hz * (1 + detune)) + osc[n * 2 + 1].Next(hz * (1 - detune));
-    }
+    for (size_t n = 0; n < 3; ++n)
+      v += osc[n * 2].Next(hz[n] * (1 + detune)) + osc[n * 2 + 1].Next(hz[n] * (1 - detune));
     return lp.Process(v) * Adsr(t, 0.35f, 0.5f, 0.7f, release, seconds) * 0.2f;
   });
 }
@@ -114,142 +122,320 @@ bool On(std::string_view pattern, int step) {
   return !pattern.empty() && pattern[static_cast<size_t>(step) % pattern.size()] == 'x';
 }
 
-Samples Play(const Song& song) {
-  const float step = 60.0f / song.bpm / 4;  // a sixteenth
-  const int steps = 16 * static_cast<int>(song.bars.size());
-  const int loop = Frames(step * static_cast<float>(steps));
-  const int tail = Frames(1.5f);
-  const size_t n = static_cast<size_t>(loop + tail);
-  Samples drums(n, 0), padL(n, 0), padR(n, 0), bass(n, 0), arp(n, 0), stab(n, 0);
-  Samples kick = Kick(), snare = Snare(), hat = Hat(0.012f, 5003), open = Hat(0.06f, 5004);
-  Noise humanise(song.seed);
-  auto at = [&](int s) { return Frames(step * static_cast<float>(s)); };
-  // Notes repeat a lot: each distinct note of an instrument is rendered once.
-  std::map<int, Samples> bassNotes, plucks, stabs, pads;
-  auto cached = [](std::map<int, Samples>& cache, int key, auto make) -> const Samples& {
-    auto it = cache.find(key);
-    if (it == cache.end()) it = cache.emplace(key, make()).first;
+enum Track { Drums, Bass, StabTrack, Arp, PadL, PadR, TrackCount };
+enum Kind { KickHit, SnareHit, HatHit, OpenHatHit, BassSound, PluckSound, StabSound, PadLSound, PadRSound };
+
+// One sound of the score: what it is (kind and its parameter), where it starts, its length and
+// gain, and the track it plays on.
+struct Event {
+  int key;  // kind * 1000 + parameter: equal keys are the same samples
+  int start, length;
+  float gain;
+  Track track;
+};
+
+// A song as the list of its sounds, in the order the mix adds them.
+struct Score {
+  const Song& song;
+  float step = 0;  // seconds per sixteenth
+  int loop = 0;    // frames in one time round
+  std::vector<Event> events;
+
+  explicit Score(const Song& s) : song(s) {
+    step = 60.0f / song.bpm / 4;
+    const int steps = 16 * static_cast<int>(song.bars.size());
+    loop = Frames(step * static_cast<float>(steps));
+    Noise humanise(song.seed);
+    auto at = [&](int st) { return Frames(step * static_cast<float>(st)); };
+    auto add = [&](Kind kind, int param, int start, float seconds, float gain, Track track) {
+      events.push_back({kind * 1000 + param, start, Frames(seconds), gain, track});
+    };
+    for (int st = 0; st < steps; ++st) {
+      const Chord& chord = song.bars[static_cast<size_t>(st / 16)];
+      int inBar = st % 16;
+      float accent = inBar % 4 == 0 ? 1.0f : 0.75f;
+      if (On(song.kick, inBar)) add(KickHit, 0, at(st), 0.35f, 1.0f, Drums);
+      if (On(song.snare, inBar)) add(SnareHit, 0, at(st), 0.3f, 0.7f, Drums);
+      if (On(song.hat, inBar))
+        add(HatHit, 0, at(st), 0.012f * 6, 0.25f * accent * humanise.Uniform(0.8f, 1.0f), Drums);
+      if (On(song.openHat, inBar)) add(OpenHatHit, 0, at(st), 0.06f * 6, 0.2f, Drums);
+      if (On(song.bass, inBar)) {
+        // Root, with the octave on the off-beat eighths for movement.
+        int note = chord.root + ((inBar % 4 == 2 && inBar != 0) ? 12 : 0);
+        add(BassSound, note, at(st), step * 1.6f + 0.05f, accent, Bass);
+      }
+      if (On(song.arp, inBar)) add(PluckSound, st, at(st), 0.6f, accent, Arp);
+      int chordKey = chord.root * 2 + (chord.major ? 1 : 0);
+      if (On(song.stab, inBar)) add(StabSound, chordKey, at(st), step * 1.5f + 0.08f, accent, StabTrack);
+      if (song.pad && inBar == 0) {
+        add(PadLSound, chordKey, at(st), step * 16 + 0.6f, 1, PadL);
+        add(PadRSound, chordKey, at(st), step * 16 + 0.6f, 1, PadR);
+      }
+    }
+  }
+
+  // The samples of a sound by its key.
+  Samples Make(int key) const {
+    const int kind = key / 1000, param = key % 1000;
+    auto chordOf = [&](int chordKey) { return Chord{chordKey / 2, (chordKey % 2) != 0}; };
+    switch (kind) {
+      case KickHit:
+        return Kick();
+      case SnareHit:
+        return Snare();
+      case HatHit:
+        return Hat(0.012f, 5003);
+      case OpenHatHit:
+        return Hat(0.06f, 5004);
+      case BassSound:
+        return BassNote(param, step * 1.6f);
+      case PluckSound: {
+        const Chord& chord = song.bars[static_cast<size_t>(param / 16)];
+        std::array<int, 3> tri = Triad(chord);
+        static constexpr int Order[8] = {0, 1, 2, 1, 0, 2, 1, 2};
+        int idx = Order[(param / 2) % 8];
+        int octave = (param / 8) % 2 ? 24 : 12;
+        return PluckNote(tri[static_cast<size_t>(idx)] + octave, song.seed + static_cast<uint64_t>(param));
+      }
+      case StabSound:
+        return Stab(chordOf(param), step * 1.5f);
+      case PadLSound:
+        return PadChord(chordOf(param), step * 16, 0.004f);
+      case PadRSound:
+        return PadChord(chordOf(param), step * 16, 0.0055f);
+    }
+    return {};
+  }
+};
+
+const Song& SongOf(int piece);
+
+// Plays a score from a frame on: each block of frames mixes the sounds that overlap it (and those
+// that ring past the loop's end into its start), synthesising each sound while it is needed.
+class MusicPlayer final : public AudioStream {
+ public:
+  MusicPlayer(int piece, int startFrame, bool master)
+      : score_(SongOf(piece)),
+        master_(master),
+        padL_(0.8f, 0.3f),
+        padR_(0.85f, 0.3f),
+        arp_(0.7f, 0.35f),
+        pos_(0) {
+    // The reverbs ring as they do when the loop comes round: the end of the loop goes through
+    // them first (its output is not heard).
+    const int warm = std::min(score_.loop, Frames(4.0f));
+    for (int a = score_.loop - warm; a < score_.loop;) {
+      const int n = std::min(Block, score_.loop - a);
+      Mix(a, n, nullptr, true);
+      a += n;
+    }
+    notes_.clear();
+    for (int a = 0; a < std::clamp(startFrame, 0, score_.loop);) {
+      const int n = std::min(Block, startFrame - a);
+      Mix(a, n, nullptr, false);
+      a += n;
+    }
+    pos_ = std::clamp(startFrame, 0, score_.loop);
+  }
+
+  int Loop() const { return score_.loop; }
+
+  int Read(float* out, int frames) override {
+    int done = 0;
+    while (done < frames && pos_ < score_.loop) {
+      const int n = std::min({Block, frames - done, score_.loop - pos_});
+      Mix(pos_, n, out + static_cast<size_t>(done) * 2, false);
+      pos_ += n;
+      done += n;
+    }
+    return done;
+  }
+
+ private:
+  static constexpr int Block = 4096;
+
+  // Mixes frames [a, a + n) of the loop into out (stereo; null: only the reverbs advance).
+  // reverbOnly leaves out the tracks without a reverb.
+  void Mix(int a, int n, float* out, bool reverbOnly) {
+    const auto count = static_cast<size_t>(n);
+    for (auto& t : tracks_) t.assign(count, 0.0f);
+    const int b = a + n;
+    for (const Event& e : score_.events) {
+      if (reverbOnly && e.track != PadL && e.track != PadR && e.track != Arp) continue;
+      // The sound where it starts, and its part that rings past the loop's end over the start.
+      for (int shift : {0, score_.loop}) {
+        const int s = e.start - shift, end = s + e.length;
+        if (end <= a || s >= b) continue;
+        const Samples& src = Note(e.key);
+        std::vector<float>& dst = tracks_[e.track];
+        const int from = std::max(a, s), to = std::min(b, end);
+        for (int j = from; j < to; ++j) {
+          const auto k = static_cast<size_t>(j - s);
+          if (k < src.size()) dst[static_cast<size_t>(j - a)] += e.gain * src[k];
+        }
+      }
+    }
+    padL_.Process(tracks_[PadL].data(), count);
+    padR_.Process(tracks_[PadR].data(), count);
+    arp_.Process(tracks_[Arp].data(), count);
+    // A sound no longer needed in this time round is let go.
+    for (auto it = notes_.begin(); it != notes_.end();) it = LastUse(it->first) <= b ? notes_.erase(it) : ++it;
+    if (!out) return;
+    const Song& song = score_.song;
+    const float drive = 1.2f, gain = 1.0f / song.peak, level = 0.85f / std::tanh(drive);
+    for (size_t i = 0; i < count; ++i) {
+      float d = tracks_[Drums][i] * song.drumGain, bs = tracks_[Bass][i] * song.bassGain;
+      float st = tracks_[StabTrack][i] * song.stabGain, ar = tracks_[Arp][i] * song.arpGain;
+      float l = d + bs + st + tracks_[PadL][i] * song.padGain + ar * 0.7f;
+      float r = d + bs + st + tracks_[PadR][i] * song.padGain + ar * 1.0f;
+      if (master_) {
+        l = std::tanh((l - song.dcLeft) * gain * drive) * level;
+        r = std::tanh((r - song.dcRight) * gain * drive) * level;
+      }
+      out[2 * i] = l;
+      out[2 * i + 1] = r;
+    }
+  }
+
+  const Samples& Note(int key) {
+    auto it = notes_.find(key);
+    if (it == notes_.end()) it = notes_.emplace(key, score_.Make(key)).first;
     return it->second;
-  };
-
-  for (int s = 0; s < steps; ++s) {
-    const Chord& chord = song.bars[static_cast<size_t>(s / 16)];
-    int inBar = s % 16;
-    float accent = inBar % 4 == 0 ? 1.0f : 0.75f;
-    if (On(song.kick, inBar)) MixInto(drums, kick, at(s), 1.0f);
-    if (On(song.snare, inBar)) MixInto(drums, snare, at(s), 0.7f);
-    if (On(song.hat, inBar)) MixInto(drums, hat, at(s), 0.25f * accent * humanise.Uniform(0.8f, 1.0f));
-    if (On(song.openHat, inBar)) MixInto(drums, open, at(s), 0.2f);
-    if (On(song.bass, inBar)) {
-      // Root, with the octave on the off-beat eighths for movement.
-      int note = chord.root + ((inBar % 4 == 2 && song.bass.size() > 0 && inBar != 0) ? 12 : 0);
-      MixInto(bass, cached(bassNotes, note, [&] { return BassNote(note, step * 1.6f); }), at(s), accent);
-    }
-    if (On(song.arp, inBar)) {
-      std::array<int, 3> tri = Triad(chord);
-      static constexpr int Order[8] = {0, 1, 2, 1, 0, 2, 1, 2};
-      int idx = Order[(s / 2) % 8];
-      int octave = (s / 8) % 2 ? 24 : 12;
-      MixInto(arp, PluckNote(tri[static_cast<size_t>(idx)] + octave, song.seed + static_cast<uint64_t>(s)),
-              at(s), accent);
-    }
-    int chordKey = chord.root * 2 + (chord.major ? 1 : 0);
-    if (On(song.stab, inBar))
-      MixInto(stab, cached(stabs, chordKey, [&] { return Stab(chord, step * 1.5f); }), at(s), accent);
-    if (song.pad && inBar == 0) {
-      float bar = step * 16;
-      MixInto(padL, cached(pads, chordKey * 2, [&] { return PadChord(chord, bar, 0.004f); }), at(s), 1);
-      MixInto(padR, cached(pads, chordKey * 2 + 1, [&] { return PadChord(chord, bar, 0.0055f); }), at(s), 1);
-    }
   }
-  Reverb(padL, 0.8f, 0.3f);
-  Reverb(padR, 0.85f, 0.3f);
-  Reverb(arp, 0.7f, 0.35f);
 
-  Samples out(n * 2, 0);
-  for (size_t i = 0; i < n; ++i) {
-    float d = drums[i] * song.drumGain, b = bass[i] * song.bassGain, st = stab[i] * song.stabGain;
-    float a = arp[i] * song.arpGain;
-    out[2 * i] = d + b + st + padL[i] * song.padGain + a * 0.7f;
-    out[2 * i + 1] = d + b + st + padR[i] * song.padGain + a * 1.0f;
+  // The end of the last stretch of the loop that a sound's key is heard in.
+  int LastUse(int key) {
+    if (lastUse_.empty())
+      for (const Event& e : score_.events) {
+        int& last = lastUse_[e.key];
+        last = std::max({last, std::min(e.start + e.length, score_.loop), e.start + e.length - score_.loop});
+      }
+    return lastUse_[key];
   }
-  // Fold the tail that rang past the loop's end onto its start: the loop then repeats seamlessly.
-  for (int i = 0; i < tail; ++i)
-    for (int ch = 0; ch < 2; ++ch)
-      out[static_cast<size_t>(2 * i + ch)] += out[static_cast<size_t>(2 * (loop + i) + ch)];
-  out.resize(static_cast<size_t>(loop) * 2);
-  RemoveDC(out, 2);
-  Normalize(out, 1.0f);
-  SoftClip(out, 1.2f);
-  Normalize(out, 0.85f);
-  return out;
+
+  Score score_;
+  bool master_;
+  Synth::ReverbStream padL_, padR_, arp_;
+  std::array<std::vector<float>, TrackCount> tracks_;
+  std::map<int, Samples> notes_;
+  std::map<int, int> lastUse_;
+  int pos_;
+};
+
+// Calm and open: A minor, 96 beats a minute, 8 bars (20 s).
+const Song MenuCalmSong{
+    96,
+    {{{45, false}, {41, true}, {48, true}, {43, true}, {45, false}, {41, true}, {43, true}, {40, true}}},
+    "x.......x.x.....",
+    "....x.......x...",
+    "x.x.x.x.x.x.x.x.",
+    "..............x.",
+    "x.....x.x.......",
+    "x.x.x.x.x.x.x.x.",
+    "",
+    true,
+    1.0f,
+    0.8f,
+    0.55f,
+    0,
+    0.8f,
+    7001,
+    -0.0053526843f,
+    -0.0084211230f,
+    1.8116477f};
+
+// Brighter and busier: D minor, 120 beats a minute, 8 bars (16 s).
+const Song MenuBrightSong{
+    120,
+    {{{38, false}, {46, true}, {41, true}, {36, true}, {38, false}, {46, true}, {43, false}, {45, true}}},
+    "x...x...x...x...",
+    "....x.......x...",
+    "..x...x...x...x.",
+    "",
+    "x..x..x.x..x..x.",
+    "xxxxxxxxxxxxxxxx",
+    "",
+    true,
+    0.7f,
+    0.75f,
+    0.5f,
+    0,
+    0.75f,
+    7002,
+    -0.0095540145f,
+    -0.0147840455f,
+    1.9169385f};
+
+// Tense and driving: E minor, 140 beats a minute, 8 bars (about 13.7 s).
+const Song LevelTenseSong{
+    140,
+    {{{40, false}, {40, false}, {36, true}, {38, true}, {40, false}, {40, false}, {36, true}, {35, true}}},
+    "x...x...x...x.x.",
+    "....x.......x...",
+    "xxxxxxxxxxxxxxxx",
+    "..x...x...x...x.",
+    "x.x.x.x.x.x.x.x.",
+    "",
+    "x..x..x.........",
+    true,
+    0.35f,
+    0.9f,
+    0,
+    0.45f,
+    0.9f,
+    7003,
+    0.0053072283f,
+    0.0053072148f,
+    2.0435462f};
+
+const Song& SongOf(int piece) {
+  switch (piece) {
+    case MenuBright:
+      return MenuBrightSong;
+    case LevelTense:
+      return LevelTenseSong;
+    default:
+      return MenuCalmSong;
+  }
 }
 
 }  // namespace
 
-Samples MusicMenu(int which) {
-  if (which == 0) {
-    // Calm and open: A minor, 96 beats a minute, 8 bars (20 s).
-    static const Song song{
-        96,
-        {{{45, false}, {41, true}, {48, true}, {43, true}, {45, false}, {41, true}, {43, true}, {40, true}}},
-        "x.......x.x.....",
-        "....x.......x...",
-        "x.x.x.x.x.x.x.x.",
-        "..............x.",
-        "x.....x.x.......",
-        "x.x.x.x.x.x.x.x.",
-        "",
-        true,
-        1.0f,
-        0.8f,
-        0.55f,
-        0,
-        0.8f,
-        7001};
-    return Play(song);
-  }
-  // Brighter and busier: D minor, 120 beats a minute, 8 bars (16 s).
-  static const Song song{
-      120,
-      {{{38, false}, {46, true}, {41, true}, {36, true}, {38, false}, {46, true}, {43, false}, {45, true}}},
-      "x...x...x...x...",
-      "....x.......x...",
-      "..x...x...x...x.",
-      "",
-      "x..x..x.x..x..x.",
-      "xxxxxxxxxxxxxxxx",
-      "",
-      true,
-      0.7f,
-      0.75f,
-      0.5f,
-      0,
-      0.75f,
-      7002};
-  return Play(song);
+int MusicFrames(int piece) {
+  return Score(SongOf(piece)).loop;
 }
 
-Samples MusicLevel(int) {
-  // Tense and driving: E minor, 140 beats a minute, 8 bars (about 13.7 s).
-  static const Song song{
-      140,
-      {{{40, false}, {40, false}, {36, true}, {38, true}, {40, false}, {40, false}, {36, true}, {35, true}}},
-      "x...x...x...x.x.",
-      "....x.......x...",
-      "xxxxxxxxxxxxxxxx",
-      "..x...x...x...x.",
-      "x.x.x.x.x.x.x.x.",
-      "",
-      "x..x..x.........",
-      true,
-      0.35f,
-      0.9f,
-      0,
-      0.45f,
-      0.9f,
-      7003};
-  return Play(song);
+std::unique_ptr<AudioStream> MusicStream(int piece, int startFrame) {
+  return std::make_unique<MusicPlayer>(piece, startFrame, true);
+}
+
+Samples Music(int piece) {
+  MusicPlayer player(piece, 0, true);
+  Samples out(static_cast<size_t>(player.Loop()) * 2);
+  out.resize(static_cast<size_t>(player.Read(out.data(), player.Loop())) * 2);
+  return out;
+}
+
+MusicLevels MeasureMusic(int piece) {
+  MusicPlayer player(piece, 0, false);
+  Samples raw(static_cast<size_t>(player.Loop()) * 2);
+  raw.resize(static_cast<size_t>(player.Read(raw.data(), player.Loop())) * 2);
+  MusicLevels m;
+  double left = 0, right = 0;
+  for (size_t i = 0; i + 1 < raw.size(); i += 2) {
+    left += raw[i];
+    right += raw[i + 1];
+  }
+  const double frames = std::max<double>(1, static_cast<double>(raw.size() / 2));
+  m.dcLeft = static_cast<float>(left / frames);
+  m.dcRight = static_cast<float>(right / frames);
+  for (size_t i = 0; i < raw.size(); ++i)
+    m.peak = std::max(m.peak, std::fabs(raw[i] - (i % 2 ? m.dcRight : m.dcLeft)));
+  const Song& song = SongOf(piece);
+  m.storedDcLeft = song.dcLeft;
+  m.storedDcRight = song.dcRight;
+  m.storedPeak = song.peak;
+  return m;
 }
 
 }  // namespace Engine::Sounds::Recipes

@@ -2,9 +2,11 @@
 // Internal to the library; the library's table in sounds.cpp names them.
 #pragma once
 
+#include "platform/audio/audio_clip.h"
 #include "platform/audio/synth.h"
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace Engine::Sounds::Recipes {
@@ -53,8 +55,17 @@ Samples Whoosh(int kind);
 Samples PlayerDeath(int);
 Samples Fanfare(int big);
 
-// Music loops, stereo interleaved (music.cpp).
-Samples MusicMenu(int which);
-Samples MusicLevel(int);
+// Music loops, stereo interleaved (music.cpp), streamed while they play.
+enum MusicPiece { MenuCalm, MenuBright, LevelTense };
+int MusicFrames(int piece);  // frames in one time round, without rendering any
+std::unique_ptr<AudioStream> MusicStream(int piece, int startFrame);
+Samples Music(int piece);  // one whole time round
+// The unmastered mix's offsets and peak over a whole time round, beside the figures the piece
+// keeps for its master (they must agree).
+struct MusicLevels {
+  float dcLeft = 0, dcRight = 0, peak = 0;
+  float storedDcLeft = 0, storedDcRight = 0, storedPeak = 0;
+};
+MusicLevels MeasureMusic(int piece);
 
 }  // namespace Engine::Sounds::Recipes

@@ -1,5 +1,6 @@
-// The game's sound library: every clip is synthesised from code the first time it is asked for and
-// then kept for the rest of the process (no sound files).
+// The game's sound library: every clip is synthesised from code (no sound files) the first time
+// it is played, its length known before; music is streamed while it plays. A clip lives while
+// something holds it (the sources and components of a scene) and is made again after.
 #pragma once
 
 #include "platform/audio/audio_clip.h"
@@ -9,13 +10,10 @@
 
 namespace Engine::Sounds {
 
-// The clip with this name ("Shot_Rifle", "Footstep_Grass_3", "UI_Next", "Music_Level"...), made on
-// first use; null (and an error logged) for an unknown name.
+// The clip with this name ("Shot_Rifle", "Footstep_Grass_3", "UI_Next", "Music_Level"...): the one
+// alive now, else a new one whose samples are made when first played (with a sound card, on a
+// worker thread right away); null (and an error logged) for an unknown name.
 AudioClipRef Get(std::string_view name);
-// Starts synthesising the clip on a worker thread, so that a later Get takes it without holding up
-// a frame (Get waits for the worker if it is still busy). Does nothing for a clip already made or
-// started, and logs an unknown name as Get does.
-void Prefetch(std::string_view name);
 // Whether the library can make a clip of this name (does not synthesise it).
 bool Has(std::string_view name);
 // Every name the library knows, in a fixed order.

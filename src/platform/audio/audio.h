@@ -18,8 +18,10 @@ enum class DeviceKind {
 };
 
 // Adds the audio system to the frame loop. headless (or a machine without a sound card) mixes on
-// the loopback device. Returns the device chosen. Installing twice does nothing more.
-DeviceKind Install(Runtime& runtime, bool headless);
+// the loopback device, or with mixHeadless false on none at all: a run nobody listens to then
+// synthesises and mixes nothing, while every source keeps its play state exactly as it would.
+// Returns the device chosen. Installing twice does nothing more.
+DeviceKind Install(Runtime& runtime, bool headless, bool mixHeadless = true);
 DeviceKind CurrentDevice();
 
 // Holds every voice (a full-screen ad is showing, as the phone's system does while one plays);

@@ -1,7 +1,8 @@
-// Audio clips: conversion to 16-bit PCM and the process-wide clip ids.
+// Audio clips: conversion to 16-bit PCM, lazy and streamed samples, and the process-wide clip ids.
 #include "platform/audio/audio_clip.h"
 
 #include "platform/audio/audio_device.h"
+#include "platform/core/log.h"
 
 #include <algorithm>
 #include <atomic>
@@ -10,27 +11,108 @@
 
 namespace Engine {
 
+namespace {
+
+uint32_t NextId() {
+  static std::atomic<uint32_t> next{1};
+  return next++;
+}
+
+}  // namespace
+
+int16_t AudioClip::ToPcm(float v) {
+  if (!std::isfinite(v)) v = 0;
+  return static_cast<int16_t>(std::lround(std::clamp(v, -1.0f, 1.0f) * 32767.0f));
+}
+
 std::shared_ptr<AudioClip> AudioClip::Create(std::string name, int channels, int frequency,
                                              std::span<const float> samples) {
   assert((channels == 1 || channels == 2) && frequency > 0);
-  static std::atomic<uint32_t> nextId{1};
   std::shared_ptr<AudioClip> clip(new AudioClip());
   clip->name_ = std::move(name);
   clip->channels_ = channels == 2 ? 2 : 1;
   clip->frequency_ = std::max(1, frequency);
   size_t count = samples.size() - samples.size() % static_cast<size_t>(clip->channels_);
   clip->data_.resize(count);
-  for (size_t i = 0; i < count; ++i) {
-    float v = samples[i];
-    if (!std::isfinite(v)) v = 0;
-    clip->data_[i] = static_cast<int16_t>(std::lround(std::clamp(v, -1.0f, 1.0f) * 32767.0f));
-  }
-  clip->id_ = nextId++;
+  for (size_t i = 0; i < count; ++i) clip->data_[i] = ToPcm(samples[i]);
+  clip->frames_ = static_cast<int>(count) / clip->channels_;
+  clip->made_ = clip->everMade_ = true;
+  clip->id_ = NextId();
+  return clip;
+}
+
+std::shared_ptr<AudioClip> AudioClip::CreateLazy(std::string name, int channels, int frequency, int frames,
+                                                 Maker make) {
+  assert((channels == 1 || channels == 2) && frequency > 0);
+  std::shared_ptr<AudioClip> clip(new AudioClip());
+  clip->name_ = std::move(name);
+  clip->channels_ = channels == 2 ? 2 : 1;
+  clip->frequency_ = std::max(1, frequency);
+  clip->frames_ = std::max(0, frames);
+  clip->make_ = std::move(make);
+  clip->made_ = !clip->make_;
+  clip->id_ = NextId();
+  return clip;
+}
+
+std::shared_ptr<AudioClip> AudioClip::CreateStreamed(std::string name, int channels, int frequency, int frames,
+                                                     Opener open) {
+  std::shared_ptr<AudioClip> clip = CreateLazy(std::move(name), channels, frequency, frames, nullptr);
+  clip->open_ = std::move(open);
+  clip->made_ = !clip->open_;
   return clip;
 }
 
 AudioClip::~AudioClip() {
   Audio::detail::ForgetClip(id_);
+}
+
+const std::vector<int16_t>& AudioClip::Data() const {
+  std::lock_guard lock(mutex_);
+  if (made_) return data_;
+  made_ = everMade_ = true;
+  const size_t want = static_cast<size_t>(frames_) * static_cast<size_t>(channels_);
+  std::vector<float> samples;
+  if (make_) {
+    samples = make_();
+  } else if (open_) {
+    samples.resize(want);
+    std::unique_ptr<AudioStream> stream = open_(0);
+    const int got = stream ? stream->Read(samples.data(), frames_) : 0;
+    samples.resize(static_cast<size_t>(std::max(0, got)) * static_cast<size_t>(channels_));
+  }
+  if (samples.size() != want)
+    Log::Errorf("AudioClip \"{}\": made {} samples for a length of {}; fitted to the length", name_,
+                samples.size(), want);
+  samples.resize(want, 0.0f);
+  data_.resize(want);
+  for (size_t i = 0; i < want; ++i) data_[i] = ToPcm(samples[i]);
+  return data_;
+}
+
+bool AudioClip::Made() const {
+  std::lock_guard lock(mutex_);
+  return made_;
+}
+
+void AudioClip::Prepare() const {
+  {
+    std::lock_guard lock(mutex_);
+    if (everMade_ || made_) return;
+  }
+  Data();
+}
+
+void AudioClip::ReleaseData() const {
+  std::lock_guard lock(mutex_);
+  if (!make_ && !open_) return;
+  made_ = false;
+  std::vector<int16_t>().swap(data_);
+}
+
+std::unique_ptr<AudioStream> AudioClip::OpenStream(int startFrame) const {
+  if (!open_) return nullptr;
+  return open_(std::clamp(startFrame, 0, frames_));
 }
 
 }  // namespace Engine

@@ -190,10 +190,11 @@ Device* CurrentDevice() {
 
 namespace Engine::Audio {
 
-DeviceKind Install(Runtime& runtime, bool headless) {
+DeviceKind Install(Runtime& runtime, bool headless, bool mixHeadless) {
   if (auto* existing = runtime.FindSubsystem<detail::System>()) return existing->Kind();
   DeviceKind kind = DeviceKind::None;
-  std::unique_ptr<detail::Device> device = detail::OpenOpenAl(headless, kind);
+  std::unique_ptr<detail::Device> device;
+  if (!headless || mixHeadless) device = detail::OpenOpenAl(headless, kind);
   runtime.AddSubsystem(std::make_unique<detail::System>(std::move(device), kind));
   return kind;
 }

@@ -1,5 +1,8 @@
 // The OpenAL Soft device: a pool of sources, a buffer per clip, the hardware output or the
 // loopback device that mixes in memory in step with the frame time (deterministic, no backend).
+// Streamed clips play through a few small buffers queued on their source and refilled as they
+// are used: on the hardware device a worker thread reads the streams ahead, the loopback device
+// reads them on the calling thread just before it mixes (so its output never depends on timing).
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/audio_system.h"
 #include "platform/core/log.h"
@@ -10,7 +13,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <cstdlib>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -22,6 +30,62 @@ constexpr int MixRate = 44100;
 constexpr int VoiceCount = 64;
 constexpr int RenderChunk = 2048;       // frames mixed per loopback call
 constexpr float MaxMixSeconds = 0.25f;  // most sound one frame mixes
+constexpr int StreamChunk = 8192;       // frames per buffer of a streamed clip (0.19 s)
+constexpr int StreamBuffers = 4;        // buffers queued per streamed voice
+
+// One streamed clip playing on a voice: its stream, the chunks read ahead, and the device buffers
+// that take turns on the source. The reading side (a worker, or the loopback's own thread) owns
+// the stream; the chunk queue is shared under the mutex.
+struct StreamVoice {
+  AudioClip::Opener open;
+  int channels = 1;
+  int frequency = 44100;
+  int frames = 0;  // the clip's length
+  int start = 0;  // the frame the stream opens at
+  bool opened = false;
+  std::unique_ptr<AudioStream> stream;
+  std::vector<float> scratch;
+  bool loop = false;  // read under the device's stream mutex
+  bool ended = false;
+  bool paused = false;  // by the game: a source that ran dry is not restarted
+  std::deque<std::vector<int16_t>> ready;
+  std::vector<ALuint> buffers;  // all of this voice's buffers
+  std::vector<ALuint> idle;     // buffers not queued on the source
+
+  // Reads the next chunk; false at the end of a clip that does not loop.
+  bool ReadChunk(std::vector<int16_t>& out, bool looping) {
+    out.clear();
+    if (!opened) {
+      opened = true;
+      stream = open ? open(start) : nullptr;
+    }
+    scratch.resize(static_cast<size_t>(StreamChunk) * static_cast<size_t>(channels));
+    int wanted = StreamChunk;
+    bool reopened = false;
+    while (wanted > 0) {
+      if (!stream) return !out.empty();
+      const int got = stream->Read(scratch.data(), wanted);
+      if (got <= 0 && reopened) {  // a stream that gives nothing from its start: stop there
+        stream.reset();
+        return !out.empty();
+      }
+      for (size_t i = 0; i < static_cast<size_t>(got) * static_cast<size_t>(channels); ++i)
+        out.push_back(AudioClip::ToPcm(scratch[i]));
+      wanted -= got;
+      if (wanted > 0) {  // a short read is the clip's end
+        if (!looping || frames <= 0) {
+          stream.reset();
+          return !out.empty();
+        }
+        stream = open ? open(0) : nullptr;
+        reopened = true;
+      } else {
+        reopened = false;
+      }
+    }
+    return true;
+  }
+};
 
 class OpenAlDevice final : public Device {
  public:
@@ -44,6 +108,16 @@ class OpenAlDevice final : public Device {
   }
 
   ~OpenAlDevice() override {
+    if (worker_.joinable()) {
+      {
+        std::lock_guard lock(streamMutex_);
+        quit_ = true;
+      }
+      wake_.notify_all();
+      worker_.join();
+    }
+    for (size_t v = 0; v < streams_.size(); ++v)
+      if (streams_[v]) EndStream(v);
     for (ALuint v : voices_) {
       alSourceStop(v);
       alSourcei(v, AL_BUFFER, 0);
@@ -56,6 +130,7 @@ class OpenAlDevice final : public Device {
   }
 
   int Start(const AudioClip& clip, float offset, const VoiceParams& params) override {
+    if (clip.Streamed()) return StartStream(clip, offset, params);
     ALuint buffer = BufferFor(clip);
     if (!buffer) return -1;
     // A free voice that last played this clip keeps its buffer: attaching a buffer makes OpenAL
@@ -95,6 +170,16 @@ class OpenAlDevice final : public Device {
   void Update(int voice, const VoiceParams& params) override {
     if (!Valid(voice)) return;
     const auto v = static_cast<std::size_t>(voice);
+    if (streams_[v]) {
+      // A stream loops by reading its start again: its source never loops.
+      VoiceParams once = params;
+      once.loop = false;
+      ApplyChanges(voices_[v], applied_[v], once);
+      applied_[v] = once;
+      std::lock_guard lock(streamMutex_);
+      streams_[v]->loop = params.loop;
+      return;
+    }
     ApplyChanges(voices_[v], applied_[v], params);
     applied_[v] = params;
   }
@@ -106,25 +191,32 @@ class OpenAlDevice final : public Device {
     alGetSourcei(src, AL_SOURCE_STATE, &state);
     if (paused && state == AL_PLAYING) alSourcePause(src);
     if (!paused && state == AL_PAUSED) alSourcePlay(src);
+    if (streams_[static_cast<size_t>(voice)]) streams_[static_cast<size_t>(voice)]->paused = paused;
   }
 
   void Stop(int voice) override {
     if (!Valid(voice)) return;
     ALuint src = voices_[static_cast<size_t>(voice)];
     alSourceStop(src);  // the buffer stays attached for the next start of the same clip
+    if (streams_[static_cast<size_t>(voice)]) EndStream(static_cast<size_t>(voice));
     used_[static_cast<size_t>(voice)] = false;
   }
 
   void SetMasterGain(float gain) override { alListenerf(AL_GAIN, gain); }
 
   float Render(float seconds) override {
-    if (!render_ || !(seconds > 0)) return 0;
+    if (!render_) {
+      ServeStreams();
+      return 0;
+    }
+    if (!(seconds > 0)) return 0;
     // Whole frames only; the remainder carries over so long runs stay in step with game time. One
     // call mixes at most MaxMixSeconds: a longer frame's sound is skipped, not mixed to catch up.
     pending_ = std::min(pending_ + static_cast<double>(std::min(seconds, MaxMixSeconds)) * MixRate,
                         static_cast<double>(MaxMixSeconds) * MixRate);
     auto frames = static_cast<long>(pending_);
     pending_ -= static_cast<double>(frames);
+    ServeStreams();
     float peak = 0;
     while (frames > 0) {
       int n = static_cast<int>(std::min<long>(frames, RenderChunk));
@@ -136,6 +228,12 @@ class OpenAlDevice final : public Device {
   }
 
   void ForgetClip(uint32_t clipId) override {
+    for (size_t v = 0; v < streams_.size(); ++v)
+      if (streams_[v] && streamClip_[v] == clipId) {
+        alSourceStop(voices_[v]);
+        EndStream(v);
+        used_[v] = false;
+      }
     auto it = buffers_.find(clipId);
     if (it == buffers_.end()) return;
     for (std::size_t i = 0; i < voices_.size(); ++i) {
@@ -164,7 +262,153 @@ class OpenAlDevice final : public Device {
       return 0;
     }
     buffers_.emplace(clip.Id(), buffer);
+    // OpenAL keeps its own copy: the clip's is dropped if it can make it again.
+    clip.ReleaseData();
     return buffer;
+  }
+
+  // A voice for a streamed clip: the stream opened at the offset and its first chunks queued.
+  int StartStream(const AudioClip& clip, float offset, const VoiceParams& params) {
+    int voice = -1;
+    for (size_t i = 0; i < used_.size(); ++i)
+      if (!used_[i] && (voice < 0 || (bound_[i] == 0 && bound_[size_t(voice)] != 0))) voice = int(i);
+    if (voice < 0) return -1;
+    const auto v = static_cast<size_t>(voice);
+    ALuint src = voices_[v];
+    alSourceStop(src);
+    alSourcei(src, AL_BUFFER, 0);  // detach any clip buffer: the queue takes its place
+    bound_[v] = 0;
+    auto sv = std::make_shared<StreamVoice>();
+    sv->channels = clip.Channels();
+    sv->frequency = clip.Frequency();
+    sv->frames = clip.Samples();
+    sv->loop = params.loop;
+    const int start = std::clamp(static_cast<int>(std::lround(std::max(0.0f, offset) * clip.Frequency())), 0,
+                                 std::max(0, clip.Samples()));
+    sv->start = start;  // opened by the reader: a stream may do work before its first sample
+    sv->open = clip.StreamOpener();
+    sv->buffers.resize(StreamBuffers, 0);
+    alGenBuffers(StreamBuffers, sv->buffers.data());
+    if (alGetError() != AL_NO_ERROR) {
+      Log::Errorf("Audio: no buffers for the streamed clip \"{}\".", clip.Name());
+      return -1;
+    }
+    sv->idle = sv->buffers;
+    used_[v] = true;
+    started_[v] = ++starts_;
+    {
+      std::lock_guard lock(streamMutex_);
+      streams_[v] = sv;
+    }
+    streamClip_[v] = clip.Id();
+    alSourcef(src, AL_MAX_GAIN, 4.0f);
+    VoiceParams once = params;
+    once.loop = false;
+    Apply(src, once);
+    applied_[v] = once;
+    if (!render_) EnsureWorker();
+    ServeStream(v);  // the loopback reads its first chunks now; a worker wakes for the hardware
+    return voice;
+  }
+
+  // Ends a voice's stream: its buffers off the source and deleted.
+  void EndStream(size_t v) {
+    std::shared_ptr<StreamVoice> sv;
+    {
+      std::lock_guard lock(streamMutex_);
+      sv = std::move(streams_[v]);
+      streams_[v].reset();
+    }
+    streamClip_[v] = 0;
+    if (!sv) return;
+    alSourceStop(voices_[v]);
+    alSourcei(voices_[v], AL_BUFFER, 0);
+    alDeleteBuffers(static_cast<ALsizei>(sv->buffers.size()), sv->buffers.data());
+  }
+
+  // Refills every streamed voice's queue (the loopback reads what it is about to mix).
+  void ServeStreams() {
+    for (size_t v = 0; v < streams_.size(); ++v)
+      if (streams_[v]) ServeStream(v);
+  }
+
+  void ServeStream(size_t v) {
+    StreamVoice& sv = *streams_[v];
+    ALuint src = voices_[v];
+    ALint processed = 0;
+    alGetSourcei(src, AL_BUFFERS_PROCESSED, &processed);
+    while (processed-- > 0) {
+      ALuint b = 0;
+      alSourceUnqueueBuffers(src, 1, &b);
+      sv.idle.push_back(b);
+    }
+    if (render_) {
+      // Loopback: every free buffer is filled here, far more than one frame mixes, so the result
+      // never depends on a worker's timing.
+      std::vector<int16_t> chunk;
+      while (!sv.idle.empty() && !sv.ended) {
+        if (!sv.ReadChunk(chunk, sv.loop)) {
+          sv.ended = true;
+          break;
+        }
+        QueueChunk(sv, src, chunk);
+        if (!sv.stream && !sv.loop) sv.ended = true;
+      }
+    } else {
+      std::unique_lock lock(streamMutex_);
+      while (!sv.idle.empty() && !sv.ready.empty()) {
+        std::vector<int16_t> chunk = std::move(sv.ready.front());
+        sv.ready.pop_front();
+        lock.unlock();
+        QueueChunk(sv, src, chunk);
+        lock.lock();
+      }
+      lock.unlock();
+      wake_.notify_all();
+    }
+    // A source that ran dry (or was never started) plays again once it has something queued.
+    ALint state = 0, queued = 0;
+    alGetSourcei(src, AL_SOURCE_STATE, &state);
+    alGetSourcei(src, AL_BUFFERS_QUEUED, &queued);
+    if (!sv.paused && queued > 0 && (state == AL_INITIAL || state == AL_STOPPED)) alSourcePlay(src);
+  }
+
+  void QueueChunk(StreamVoice& sv, ALuint src, const std::vector<int16_t>& chunk) {
+    if (chunk.empty()) return;
+    ALuint b = sv.idle.back();
+    sv.idle.pop_back();
+    alBufferData(b, sv.channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16, chunk.data(),
+                 static_cast<ALsizei>(chunk.size() * sizeof(int16_t)), sv.frequency);
+    alSourceQueueBuffers(src, 1, &b);
+  }
+
+  // The hardware device's reader: keeps StreamBuffers chunks ready for every streamed voice.
+  void EnsureWorker() {
+    if (worker_.joinable()) return;
+    worker_ = std::thread([this] {
+      std::unique_lock lock(streamMutex_);
+      for (;;) {
+        std::shared_ptr<StreamVoice> next;
+        bool loop = false;
+        for (auto& sv : streams_)
+          if (sv && !sv->ended && sv->ready.size() < StreamBuffers) {
+            next = sv;
+            loop = sv->loop;
+            break;
+          }
+        if (quit_) return;
+        if (!next) {
+          wake_.wait(lock);
+          continue;
+        }
+        lock.unlock();
+        std::vector<int16_t> chunk;
+        const bool more = next->ReadChunk(chunk, loop);
+        lock.lock();
+        if (!chunk.empty()) next->ready.push_back(std::move(chunk));
+        if (!more || (!next->stream && !loop)) next->ended = true;
+      }
+    });
   }
 
   static void Apply(ALuint src, const VoiceParams& p) {
@@ -212,6 +456,12 @@ class OpenAlDevice final : public Device {
   std::unordered_map<uint32_t, ALuint> buffers_;
   std::vector<float> scratch_;
   double pending_ = 0;
+  std::vector<std::shared_ptr<StreamVoice>> streams_ = std::vector<std::shared_ptr<StreamVoice>>(VoiceCount);
+  std::vector<uint32_t> streamClip_ = std::vector<uint32_t>(VoiceCount, 0);
+  std::mutex streamMutex_;
+  std::condition_variable wake_;
+  std::thread worker_;
+  bool quit_ = false;
 };
 
 std::unique_ptr<Device> OpenLoopback() {

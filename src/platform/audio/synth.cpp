@@ -158,36 +158,39 @@ float Pluck::Next() {
   return out;
 }
 
+// Mutually prime delay lengths (in samples at 44.1 kHz) keep the echoes from lining up.
+constexpr int CombLengths[4] = {1557, 1617, 1491, 1422};
+constexpr int AllPassLengths[2] = {225, 556};
+
+ReverbStream::ReverbStream(float roomSize, float wet)
+    : feedback_(std::clamp(0.7f + 0.28f * roomSize, 0.0f, 0.98f)), wet_(wet) {
+  for (int c = 0; c < 4; ++c) combs_[c].buffer.assign(static_cast<size_t>(CombLengths[c]), 0.0f);
+  for (int a = 0; a < 2; ++a) allPasses_[a].buffer.assign(static_cast<size_t>(AllPassLengths[a]), 0.0f);
+}
+
+void ReverbStream::Process(float* samples, size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    float wetSignal = 0;
+    for (Line& l : combs_) {
+      float out = l.buffer[l.pos];
+      l.damp = out * 0.6f + l.damp * 0.4f;
+      l.buffer[l.pos] = samples[i] * 0.25f + l.damp * feedback_;
+      wetSignal += out;
+      if (++l.pos == l.buffer.size()) l.pos = 0;
+    }
+    for (Line& l : allPasses_) {
+      float delayed = l.buffer[l.pos];
+      float out = delayed - 0.5f * wetSignal;
+      l.buffer[l.pos] = wetSignal + 0.5f * delayed;
+      wetSignal = out;
+      if (++l.pos == l.buffer.size()) l.pos = 0;
+    }
+    samples[i] += wet_ * wetSignal;
+  }
+}
+
 void Reverb(std::vector<float>& samples, float roomSize, float wet) {
-  // Mutually prime delay lengths (in samples at 44.1 kHz) keep the echoes from lining up.
-  static constexpr int CombLengths[4] = {1557, 1617, 1491, 1422};
-  static constexpr int AllPassLengths[2] = {225, 556};
-  float feedback = std::clamp(0.7f + 0.28f * roomSize, 0.0f, 0.98f);
-  std::vector<float> wetSignal(samples.size(), 0.0f);
-  for (int len : CombLengths) {
-    std::vector<float> line(static_cast<size_t>(len), 0.0f);
-    float damp = 0;
-    size_t p = 0;
-    for (size_t i = 0; i < samples.size(); ++i) {
-      float out = line[p];
-      damp = out * 0.6f + damp * 0.4f;
-      line[p] = samples[i] * 0.25f + damp * feedback;
-      wetSignal[i] += out;
-      if (++p == line.size()) p = 0;
-    }
-  }
-  for (int len : AllPassLengths) {
-    std::vector<float> line(static_cast<size_t>(len), 0.0f);
-    size_t p = 0;
-    for (float& v : wetSignal) {
-      float delayed = line[p];
-      float out = delayed - 0.5f * v;
-      line[p] = v + 0.5f * delayed;
-      v = out;
-      if (++p == line.size()) p = 0;
-    }
-  }
-  for (size_t i = 0; i < samples.size(); ++i) samples[i] += wet * wetSignal[i];
+  ReverbStream(roomSize, wet).Process(samples.data(), samples.size());
 }
 
 void RemoveDC(std::vector<float>& samples, int channels) {

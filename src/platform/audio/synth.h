@@ -89,6 +89,24 @@ class Pluck {
 // A small Schroeder reverb (four combs, two all-passes) added in place to a mono buffer.
 void Reverb(std::vector<float>& samples, float roomSize, float wet);
 
+// The same reverb over a signal that comes in pieces: its echoes carry from one piece to the
+// next, so pieces of any sizes give exactly what Reverb gives the whole.
+class ReverbStream {
+ public:
+  ReverbStream(float roomSize, float wet);
+  void Process(float* samples, size_t count);
+
+ private:
+  struct Line {
+    std::vector<float> buffer;
+    size_t pos = 0;
+    float damp = 0;
+  };
+  Line combs_[4];
+  Line allPasses_[2];
+  float feedback_, wet_;
+};
+
 // Buffer helpers. Stereo buffers are interleaved.
 void RemoveDC(std::vector<float>& samples, int channels = 1);
 void Normalize(std::vector<float>& samples, float peak);  // scales so the largest |sample| is peak

@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 using namespace Engine;
@@ -251,4 +253,59 @@ TEST_F(LoopbackMix, PositionalSourcesFadeWithDistanceFromTheListener) {
   EXPECT_GT(near, 0.1f);
   EXPECT_LT(far, near * 0.2f);
   EXPECT_GT(far, 0);
+}
+
+namespace {
+
+// A streamed test signal: a tone whose loudness climbs through the clip, so every frame's peak
+// tells where in the clip the mix is.
+class Swell final : public AudioStream {
+ public:
+  Swell(int frames, int from) : frames_(frames), pos_(from) {}
+  static float At(int i, int frames) {
+    return (0.1f + 0.8f * static_cast<float>(i) / static_cast<float>(frames)) *
+           std::sin(2 * 3.14159265f * 300 * static_cast<float>(i) / 44100);
+  }
+  int Read(float* out, int frames) override {
+    int n = 0;
+    for (; n < frames && pos_ < frames_; ++n, ++pos_) out[n] = At(pos_, frames_);
+    return n;
+  }
+
+ private:
+  int frames_, pos_;
+};
+
+}  // namespace
+
+TEST_F(LoopbackMix, AStreamedClipIsHeardAsTheWholeClipWouldBe) {
+  // Shorter than the device's read-ahead, so its loops come round inside one refill.
+  static constexpr int Frames = 20000;
+  std::vector<float> whole(Frames);
+  for (int i = 0; i < Frames; ++i) whole[static_cast<size_t>(i)] = Swell::At(i, Frames);
+  auto peaks = [&](AudioClipRef clip) {
+    AudioSource* src = MakeSource();
+    src->SetClip(std::move(clip));
+    src->SetLoop(true);
+    src->Play();
+    std::vector<float> out;
+    for (int f = 0; f < 100; ++f) {  // four times round the loop
+      world.Step(1);
+      out.push_back(Audio::LastFramePeak());
+    }
+    Destroy(&src->GetGameObject());
+    world.Step(1);
+    return out;
+  };
+  const std::vector<float> held = peaks(AudioClip::Create("Held", 1, 44100, whole));
+  auto streamedClip = AudioClip::CreateStreamed("Streamed", 1, 44100, Frames,
+                                                [](int from) -> std::unique_ptr<AudioStream> { return std::make_unique<Swell>(Frames, from); });
+  EXPECT_FALSE(streamedClip->Made());
+  const std::vector<float> streamed = peaks(streamedClip);
+  EXPECT_FALSE(streamedClip->Made());  // never held whole
+  EXPECT_GT(*std::max_element(held.begin(), held.end()), 0.5f);
+  // OpenAL mixes a voice's very first frame a little differently for a queued buffer (within 10%);
+  // from the second frame on, across refills and loops, every frame is the same.
+  EXPECT_NEAR(held[0], streamed[0], held[0] * 0.1f);
+  EXPECT_EQ(std::vector<float>(held.begin() + 1, held.end()), std::vector<float>(streamed.begin() + 1, streamed.end()));
 }

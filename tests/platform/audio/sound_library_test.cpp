@@ -1,5 +1,5 @@
 // The synthesised sound library: every clip is real sound (finite, audible, unclipped, centred)
-// of the length its kind calls for, made once and then shared.
+// of the length its kind calls for, made when first read and shared while held; music streamed.
 #include "content/sounds/recipes.h"
 #include "content/sounds/sounds.h"
 #include "platform/audio/synth.h"
@@ -9,7 +9,9 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <string>
+#include <vector>
 
 using namespace Engine;
 
@@ -43,6 +45,12 @@ TEST_P(EveryClip, IsAudibleUnclippedCentredAndOfItsExpectedLength) {
   std::string_view name = GetParam();
   AudioClipRef clip = Sounds::Get(name);
   ASSERT_TRUE(clip);
+  {
+    // The length the library gives before synthesis is the length the recipe makes.
+    LogCapture log;
+    EXPECT_EQ(clip->Data().size(), static_cast<size_t>(clip->Samples() * clip->Channels()));
+    EXPECT_FALSE(log.Contains(LogLevel::Error, "fitted")) << name;
+  }
   EXPECT_EQ(clip->Name(), name);
   const Range& r = RangeFor(name);
   EXPECT_EQ(clip->Channels(), r.channels);
@@ -135,18 +143,73 @@ TEST(SoundLibrary, ClipsAreMadeOnceAndUnknownNamesAreReported) {
   EXPECT_EQ(Sounds::VariantCount("Footstep_Lava"), 0);
 }
 
-TEST(SoundLibrary, APrefetchedClipIsTheOneGetWouldHaveMadeAndIsMadeOnce) {
-  Sounds::Prefetch("Impact_Wood");
-  Sounds::Prefetch("Impact_Wood");  // a second call while the first may still run starts nothing
-  AudioClipRef prefetched = Sounds::Get("Impact_Wood");
-  ASSERT_NE(prefetched, nullptr);
-  EXPECT_EQ(prefetched, Sounds::Get("Impact_Wood"));
-  EXPECT_EQ(prefetched->Data().size(), Sounds::Recipes::Impact(Sounds::Recipes::Wood).size());
-  Sounds::Prefetch("Impact_Wood");  // already made: nothing to do
-  EXPECT_EQ(prefetched, Sounds::Get("Impact_Wood"));
-  LogCapture log;
-  Sounds::Prefetch("No_Such_Sound");
-  EXPECT_TRUE(log.Contains(LogLevel::Error, "No_Such_Sound"));
+TEST(SoundLibrary, ClipsAreMadeWhenFirstReadAndLiveWhileHeld) {
+  AudioClipRef clip = Sounds::Get("UI_Back");
+  ASSERT_NE(clip, nullptr);
+  EXPECT_FALSE(clip->Made());  // asking for a clip synthesises nothing
+  const int frames = clip->Samples();
+  EXPECT_EQ(clip->Data().size(), static_cast<size_t>(frames));
+  EXPECT_TRUE(clip->Made());
+  clip->ReleaseData();  // as the device does once it holds its own copy
+  EXPECT_FALSE(clip->Made());
+  EXPECT_EQ(clip->Data().size(), static_cast<size_t>(frames));
+  const uint32_t id = clip->Id();
+  EXPECT_EQ(Sounds::Get("UI_Back")->Id(), id);
+  clip.reset();  // nothing holds it: the next scene's clip is a new one
+  EXPECT_NE(Sounds::Get("UI_Back")->Id(), id);
+}
+
+// Music is streamed: read in pieces of any sizes, from the start or from a frame on, it is the
+// same samples as the whole clip.
+class EveryPiece : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(EveryPiece, StreamsTheSameSamplesAsTheWholeClipHoweverItIsCut) {
+  AudioClipRef clip = Sounds::Get(GetParam());
+  ASSERT_NE(clip, nullptr);
+  ASSERT_TRUE(clip->Streamed());
+  EXPECT_FALSE(clip->Made());
+  const std::vector<int16_t> whole = clip->Data();
+  ASSERT_EQ(whole.size(), static_cast<size_t>(clip->Samples()) * 2);
+  auto readAll = [&](int from, std::initializer_list<int> pieces) {
+    std::unique_ptr<AudioStream> stream = clip->OpenStream(from);
+    std::vector<int16_t> out;
+    std::vector<float> buffer;
+    for (size_t k = 0;; ++k) {
+      const int want = *(pieces.begin() + k % pieces.size());
+      buffer.resize(static_cast<size_t>(want) * 2);
+      const int got = stream->Read(buffer.data(), want);
+      for (size_t i = 0; i < static_cast<size_t>(got) * 2; ++i) out.push_back(AudioClip::ToPcm(buffer[i]));
+      if (got < want) return out;
+    }
+  };
+  EXPECT_TRUE(readAll(0, {1, 777, 4096, 10000, 3}) == whole);
+  const int from = clip->Samples() / 3 + 11;
+  EXPECT_TRUE(readAll(from, {5000}) == std::vector<int16_t>(whole.begin() + from * 2, whole.end()));
+}
+
+TEST_P(EveryPiece, KeepsTheMasterFiguresOfItsMix) {
+  const int piece = std::string_view(GetParam()) == "Music_Menu_1"   ? Sounds::Recipes::MenuCalm
+                    : std::string_view(GetParam()) == "Music_Menu_2" ? Sounds::Recipes::MenuBright
+                                                                     : Sounds::Recipes::LevelTense;
+  const Sounds::Recipes::MusicLevels m = Sounds::Recipes::MeasureMusic(piece);
+  // A changed score needs its figures measured again, or its master clips or falls quiet.
+  EXPECT_NEAR(m.storedPeak, m.peak, m.peak * 0.002f);
+  EXPECT_NEAR(m.storedDcLeft, m.dcLeft, 1e-4f);
+  EXPECT_NEAR(m.storedDcRight, m.dcRight, 1e-4f);
+}
+
+INSTANTIATE_TEST_SUITE_P(SoundLibrary, EveryPiece, ::testing::Values("Music_Menu_1", "Music_Menu_2", "Music_Level"));
+
+TEST(Synth, ReverbInPiecesIsTheReverbOfTheWhole) {
+  Synth::Noise noise(3);
+  std::vector<float> dry(30000);
+  for (float& v : dry) v = noise.White() * 0.5f;
+  std::vector<float> whole = dry, pieces = dry;
+  Synth::Reverb(whole, 0.8f, 0.3f);
+  Synth::ReverbStream stream(0.8f, 0.3f);
+  for (size_t at = 0, n = 1; at < pieces.size(); at += n, n = n * 3 + 1)
+    stream.Process(pieces.data() + at, std::min(n, pieces.size() - at));
+  EXPECT_TRUE(whole == pieces);
 }
 
 TEST(Synth, LowPassKeepsLowTonesAndCutsHighOnes) {
