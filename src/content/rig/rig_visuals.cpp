@@ -332,7 +332,7 @@ void DressHumanoid(const std::array<Engine::Transform*, size_t(Engine::HumanBody
     body->SetLayer(hips->GetGameObject().Layer());
     body->GetTransform().SetParent(hips->Parent(), false);
     auto* skin = body->AddComponent<Engine::SkinnedMeshRenderer>();
-    skin->mesh = BodyMesh(look);
+    skin->makeMesh = [look] { return BodyMesh(look); };  // made when first drawn
     skin->material = FinishFor(0.06f);
     for (Engine::Transform* t : bone) skin->bones.emplace_back(t ? &t->GetGameObject() : nullptr);
   }

@@ -1,5 +1,7 @@
-// Font atlases: the font files are read once, each (size, bold) pair packed into an atlas once per
-// process with stb_truetype; glyph quads, metrics and kerning come from there (no GL needed).
+// Font atlases: the font files are read once; each (size, bold) pair gets an atlas that starts
+// small and gathers the glyphs as they are first drawn (the printable ASCII ones together, the rest
+// one by one), rasterised with stb_truetype's packer. Metrics, advances and kerning come straight
+// from the font, so measuring and laying out text never rasterises anything (and needs no GL).
 #include "platform/render/font.h"
 
 #include "platform/core/log.h"
@@ -14,6 +16,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace Engine::RenderInternal {
@@ -21,14 +24,19 @@ namespace Engine::RenderInternal {
 struct FontAtlas {
   Render2D::FontMetrics metrics;
   const stbtt_fontinfo* info = nullptr;
-  float scale = 0;  // font units → pixels
-  struct Range {
-    uint32_t first;
-    std::vector<stbtt_packedchar> chars;
-  };
-  std::vector<Range> ranges;
+  const unsigned char* data = nullptr;  // the font file
+  int size = 0;                         // em size in pixels
+  float scale = 0;                      // font units → pixels
+  unsigned int oversample = 1;          // horizontal oversampling of the glyphs
+  // Glyphs in the atlas, by code point, and the order they came in (a grown atlas packs them again
+  // in that order).
+  std::unordered_map<uint32_t, stbtt_packedchar> glyphs;
+  std::vector<uint32_t> order;
+  std::unordered_map<uint32_t, float> advances;  // measured code points
   int width = 0, height = 0;
-  TexturePtr texture;
+  std::vector<unsigned char> alpha;  // the atlas's coverage, one byte a pixel
+  std::unique_ptr<stbtt_pack_context> pack;  // packing into alpha; none before the first glyph
+  bool asciiPacked = false;
   Render2D::TextureId textureId = 0;
 };
 
@@ -48,6 +56,12 @@ constexpr std::array<std::pair<uint32_t, uint32_t>, 11> kRanges{{{0x20, 0x7E},
                                                                  {0x25B2, 0x25C0},
                                                                  {0x2605, 0x2606},
                                                                  {0xFFFD, 0xFFFD}}};
+
+bool InRanges(uint32_t cp) {
+  for (auto [first, last] : kRanges)
+    if (cp >= first && cp <= last) return true;
+  return false;
+}
 
 struct FontFile {
   std::vector<unsigned char> data;
@@ -81,44 +95,92 @@ std::vector<std::unique_ptr<FontAtlas>>& Fonts() {
   return fonts;
 }
 
-bool Pack(FontAtlas& font, const FontFile& file, float size, int w, int h,
-          std::vector<unsigned char>& pixels) {
-  pixels.assign(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
-  stbtt_pack_context ctx;
-  if (!stbtt_PackBegin(&ctx, pixels.data(), w, h, 0, 1, nullptr)) return false;
-  const unsigned int over = size < 40 ? 2 : 1;
-  stbtt_PackSetOversampling(&ctx, over, 1);
-  std::vector<stbtt_pack_range> ranges;
-  font.ranges.clear();
-  font.ranges.reserve(kRanges.size());
-  for (auto [first, last] : kRanges) {
-    font.ranges.push_back({first, std::vector<stbtt_packedchar>(last - first + 1)});
-  }
-  for (auto& r : font.ranges) {
-    stbtt_pack_range pr{};
-    pr.font_size = STBTT_POINT_SIZE(size);  // em size in pixels
-    pr.first_unicode_codepoint_in_range = static_cast<int>(r.first);
-    pr.num_chars = static_cast<int>(r.chars.size());
-    pr.chardata_for_range = r.chars.data();
-    ranges.push_back(pr);
-  }
-  const int ok =
-      stbtt_PackFontRanges(&ctx, file.data.data(), 0, ranges.data(), static_cast<int>(ranges.size()));
-  stbtt_PackEnd(&ctx);
-  return ok != 0;
+// An atlas of w × h pixels, empty, ready to pack into.
+void StartAtlas(FontAtlas& font, int w, int h) {
+  if (font.pack) stbtt_PackEnd(font.pack.get());
+  font.width = w;
+  font.height = h;
+  font.alpha.assign(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
+  font.pack = std::make_unique<stbtt_pack_context>();
+  stbtt_PackBegin(font.pack.get(), font.alpha.data(), w, h, 0, 1, nullptr);
+  stbtt_PackSetOversampling(font.pack.get(), font.oversample, 1);
 }
 
-const stbtt_packedchar* FindChar(const FontAtlas& font, uint32_t cp, int& index,
-                                 const FontAtlas::Range*& range) {
-  for (const auto& r : font.ranges) {
-    if (cp >= r.first && cp < r.first + r.chars.size()) {
-      index = static_cast<int>(cp - r.first);
-      range = &r;
-      const stbtt_packedchar& c = r.chars[static_cast<size_t>(index)];
-      return (c.x1 > c.x0 || c.xadvance > 0) ? &c : nullptr;
-    }
+// Packs and rasterises code points into the atlas; false when they do not all fit.
+bool PackInto(FontAtlas& font, const uint32_t* cps, size_t count) {
+  std::vector<int> codepoints(cps, cps + count);
+  std::vector<stbtt_packedchar> chars(count);
+  stbtt_pack_range range{};
+  range.font_size = STBTT_POINT_SIZE(static_cast<float>(font.size));  // em size in pixels
+  range.array_of_unicode_codepoints = codepoints.data();
+  range.num_chars = static_cast<int>(count);
+  range.chardata_for_range = chars.data();
+  if (!stbtt_PackFontRanges(font.pack.get(), font.data, 0, &range, 1)) return false;
+  for (size_t i = 0; i < count; ++i) font.glyphs[cps[i]] = chars[i];
+  return true;
+}
+
+// Adds code points to the atlas, growing it (and packing every glyph again) when it is full.
+void AddGlyphs(FontAtlas& font, std::vector<uint32_t> cps) {
+  cps.erase(std::remove_if(cps.begin(), cps.end(), [&](uint32_t cp) { return font.glyphs.contains(cp); }),
+            cps.end());
+  if (cps.empty()) return;
+  if (!font.pack) StartAtlas(font, font.width, font.height);
+  if (!PackInto(font, cps.data(), cps.size())) {
+    std::vector<uint32_t> all = font.order;
+    all.insert(all.end(), cps.begin(), cps.end());
+    do {
+      if (font.width >= 4096 && font.height >= 4096) {
+        Log::Errorf("Render2D: the glyphs of font size {} do not fit an atlas", font.size);
+        return;
+      }
+      const bool wider = font.width <= font.height;
+      StartAtlas(font, wider ? font.width * 2 : font.width, wider ? font.height : font.height * 2);
+    } while (!PackInto(font, all.data(), all.size()));
   }
-  return nullptr;
+  font.order.insert(font.order.end(), cps.begin(), cps.end());
+  // The atlas's texture follows (made with the first glyphs).
+  std::vector<uint8_t> rgba(font.alpha.size() * 4);
+  for (size_t i = 0; i < font.alpha.size(); ++i) {
+    rgba[i * 4 + 0] = rgba[i * 4 + 1] = rgba[i * 4 + 2] = 255;
+    rgba[i * 4 + 3] = font.alpha[i];
+  }
+  if (font.textureId == 0)
+    font.textureId = Render2D::CreateTexture(font.width, font.height, rgba.data(), true);
+  else
+    Render2D::UpdateTexture(font.textureId, font.width, font.height, rgba.data());
+}
+
+// The glyph of a code point in the atlas, rasterised now if it is not there yet (the printable
+// ASCII set comes in at once, the first time anything is drawn); null when the font lacks it.
+const stbtt_packedchar* Rasterised(FontAtlas& font, uint32_t cp) {
+  if (auto it = font.glyphs.find(cp); it != font.glyphs.end()) return &it->second;
+  if (!InRanges(cp)) return nullptr;
+  std::vector<uint32_t> add;
+  if (!font.asciiPacked) {
+    font.asciiPacked = true;
+    for (uint32_t c = 0x20; c <= 0x7E; ++c) add.push_back(c);
+  }
+  if (cp < 0x20 || cp > 0x7E) add.push_back(cp);
+  AddGlyphs(font, std::move(add));
+  auto it = font.glyphs.find(cp);
+  return it == font.glyphs.end() ? nullptr : &it->second;
+}
+
+// The pen advance of a code point in pixels, without rasterising; false when the font lacks it.
+bool Advance(FontAtlas& font, uint32_t cp, float& advance) {
+  if (auto it = font.advances.find(cp); it != font.advances.end()) {
+    advance = it->second;
+    return true;
+  }
+  if (!InRanges(cp)) return false;
+  // A code point the font has no glyph for shows the font's missing-glyph mark, as packing does.
+  const int glyph = stbtt_FindGlyphIndex(font.info, static_cast<int>(cp));
+  int width = 0, lsb = 0;
+  stbtt_GetGlyphHMetrics(font.info, glyph, &width, &lsb);
+  advance = font.scale * static_cast<float>(width);
+  font.advances.emplace(cp, advance);
+  return true;
 }
 
 }  // namespace
@@ -128,15 +190,18 @@ const FontAtlas* FindFont(Render2D::FontId id) {
   return id >= 1 && id <= fonts.size() ? fonts[id - 1].get() : nullptr;
 }
 
-TexturePtr FontAtlasTexture(const FontAtlas& font) {
-  return font.texture;
-}
-
 }  // namespace Engine::RenderInternal
 
 namespace Engine::Render2D {
 
 using namespace Engine::RenderInternal;
+
+namespace {
+FontAtlas* Font(FontId id) {
+  auto& fonts = Fonts();
+  return id >= 1 && id <= fonts.size() ? fonts[id - 1].get() : nullptr;
+}
+}  // namespace
 
 void SetFontFiles(std::string regular, std::string bold) {
   FontPath(false) = std::move(regular);
@@ -152,37 +217,23 @@ FontId LoadFont(float pixelSize, bool bold) {
 
   auto font = std::make_unique<FontAtlas>();
   font->info = &file.info;
+  font->data = file.data.data();
+  font->size = size;
   font->scale = stbtt_ScaleForMappingEmToPixels(&file.info, static_cast<float>(size));
+  font->oversample = size < 40 ? 2 : 1;
   int ascent = 0, descent = 0, gap = 0;
   stbtt_GetFontVMetrics(&file.info, &ascent, &descent, &gap);
   font->metrics.size = static_cast<float>(size);
   font->metrics.ascent = static_cast<float>(ascent) * font->scale;
   font->metrics.descent = static_cast<float>(-descent) * font->scale;
   font->metrics.lineHeight = static_cast<float>(ascent - descent + gap) * font->scale;
-
-  // Start from an estimate of the glyph area and grow until everything fits.
-  size_t glyphs = 0;
-  for (auto [first, last] : kRanges) glyphs += last - first + 1;
-  const float over = size < 40 ? 2.0f : 1.0f;
-  const double need = static_cast<double>(glyphs) * (size * 0.8 * over + 2) * (size * 1.25 + 2) * 1.2;
-  int w = 256, h = 256;
+  // Room for the printable ASCII set to begin with (taken when the first glyph is drawn); the
+  // atlas grows if more comes.
+  const double need = 95.0 * (size * 0.8 * font->oversample + 2) * (size * 1.25 + 2) * 1.2;
+  int w = 64, h = 64;
   while (static_cast<double>(w) * h < need) (w <= h ? w : h) *= 2;
-  std::vector<unsigned char> alpha;
-  while (!Pack(*font, file, static_cast<float>(size), w, h, alpha)) {
-    if (w >= 4096 && h >= 4096) {
-      Log::Errorf("Render2D: font size {} does not fit an atlas", size);
-      break;
-    }
-    (w <= h ? w : h) *= 2;
-  }
   font->width = w;
   font->height = h;
-  std::vector<uint8_t> rgba(alpha.size() * 4);
-  for (size_t i = 0; i < alpha.size(); ++i) {
-    rgba[i * 4 + 0] = rgba[i * 4 + 1] = rgba[i * 4 + 2] = 255;
-    rgba[i * 4 + 3] = alpha[i];
-  }
-  font->textureId = CreateTexture(w, h, rgba.data(), true);
   auto& fonts = Fonts();
   fonts.push_back(std::move(font));
   const auto id = static_cast<FontId>(fonts.size());
@@ -197,15 +248,13 @@ const FontMetrics& GetFontMetrics(FontId id) {
 }
 
 bool GetGlyph(FontId id, uint32_t cp, Glyph& out) {
-  const FontAtlas* f = FindFont(id);
+  FontAtlas* f = Font(id);
   if (!f) return false;
-  int index = 0;
-  const FontAtlas::Range* range = nullptr;
-  const stbtt_packedchar* c = FindChar(*f, cp, index, range);
+  const stbtt_packedchar* c = Rasterised(*f, cp);
   if (!c) return false;
   float x = 0, y = 0;
   stbtt_aligned_quad q;
-  stbtt_GetPackedQuad(range->chars.data(), f->width, f->height, index, &x, &y, &q, 0);
+  stbtt_GetPackedQuad(c, f->width, f->height, 0, &x, &y, &q, 0);
   out.advance = c->xadvance;
   out.x0 = q.x0;
   out.y0 = q.y0;
@@ -224,8 +273,10 @@ float Kerning(FontId id, uint32_t left, uint32_t right) {
 }
 
 TextureId FontTexture(FontId id) {
-  const FontAtlas* f = FindFont(id);
-  return f ? f->textureId : 0;
+  FontAtlas* f = Font(id);
+  if (!f) return 0;
+  if (f->textureId == 0) Rasterised(*f, 'A');  // the texture comes with the first glyphs
+  return f->textureId;
 }
 
 uint32_t DecodeUtf8(std::string_view s, size_t& i) {
@@ -256,22 +307,21 @@ uint32_t DecodeUtf8(std::string_view s, size_t& i) {
 }
 
 float MeasureText(FontId id, std::string_view text) {
-  const FontAtlas* f = FindFont(id);
+  FontAtlas* f = Font(id);
   if (!f) return 0;
-  float width = 0;
+  float width = 0, advance = 0;
   uint32_t prev = 0;
-  Glyph g;
   for (size_t i = 0; i < text.size();) {
     uint32_t cp = DecodeUtf8(text, i);
-    if (!GetGlyph(id, cp, g)) {
+    if (!Advance(*f, cp, advance)) {
       cp = 0xFFFD;  // a character the font lacks shows as the visible replacement mark
-      if (!GetGlyph(id, cp, g)) {
+      if (!Advance(*f, cp, advance)) {
         cp = '?';
-        if (!GetGlyph(id, cp, g)) continue;
+        if (!Advance(*f, cp, advance)) continue;
       }
     }
     if (prev) width += Kerning(id, prev, cp);
-    width += g.advance;
+    width += advance;
     prev = cp;
   }
   return width;
@@ -280,6 +330,7 @@ float MeasureText(FontId id, std::string_view text) {
 float DrawText(FontId id, std::string_view text, Vec2 topLeft, Color color, float scale) {
   const FontAtlas* f = FindFont(id);
   if (!f) return 0;
+  if (!Active()) return MeasureText(id, text) * scale;  // nothing drawn: nothing rasterised
   Vec2 pen{topLeft.x, topLeft.y + f->metrics.ascent * scale};
   uint32_t prev = 0;
   Glyph g;
@@ -293,7 +344,7 @@ float DrawText(FontId id, std::string_view text, Vec2 topLeft, Color color, floa
       }
     }
     if (prev) pen.x += Kerning(id, prev, cp) * scale;
-    if (g.x1 > g.x0 && Active()) {
+    if (g.x1 > g.x0) {
       DrawRect({pen.x + g.x0 * scale, pen.y + g.y0 * scale, (g.x1 - g.x0) * scale, (g.y1 - g.y0) * scale},
                color, f->textureId, g.uv);
     }

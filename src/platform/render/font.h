@@ -1,4 +1,5 @@
-// Glyph atlases of the interface fonts built with stb_truetype (private to the renderer).
+// Glyph atlases of the interface fonts, filled with stb_truetype as glyphs are drawn (private to
+// the renderer).
 #pragma once
 
 #include "platform/render/render2d.h"
@@ -12,7 +13,6 @@ struct FontAtlas;
 
 // The font with this id, or null.
 const FontAtlas* FindFont(Render2D::FontId id);
-TexturePtr FontAtlasTexture(const FontAtlas& font);
 
 }  // namespace Engine::RenderInternal
 

@@ -34,8 +34,9 @@ void DrawRect(Rect rect, Color color, TextureId texture = 0, Rect uv = {0, 0, 1,
 void PushClip(Rect rect);
 void PopClip();
 
-// Text. A font is DejaVu Sans (or Bold) at a pixel size (em height), built into a glyph atlas
-// once per process and cached. Sizes are rounded to whole pixels (4..256).
+// Text. A font is DejaVu Sans (or Bold) at a pixel size (em height), loaded once per process and
+// cached; its glyph atlas fills as glyphs are first drawn (measuring rasterises nothing). Sizes are
+// rounded to whole pixels (4..256).
 FontId LoadFont(float pixelSize, bool bold = false);
 
 struct FontMetrics {
@@ -51,7 +52,8 @@ struct Glyph {
 };
 
 const FontMetrics& GetFontMetrics(FontId font);
-// False for a code point the atlas lacks (callers draw the replacement '?').
+// False for a code point the font lacks (callers draw the replacement '?'); puts the glyph into
+// the atlas if it is not there yet.
 bool GetGlyph(FontId font, uint32_t codepoint, Glyph& out);
 float Kerning(FontId font, uint32_t left, uint32_t right);  // pixels to add to the advance
 // Width of a line of UTF-8 text in pixels (no line breaks).
@@ -60,7 +62,8 @@ float MeasureText(FontId font, std::string_view utf8);
 float DrawText(FontId font, std::string_view utf8, Vec2 topLeft, Color color, float scale = 1.0f);
 // Draws one glyph with the pen at a baseline point.
 void DrawGlyph(FontId font, uint32_t codepoint, Vec2 pen, Color color, float scale = 1.0f);
-// The atlas of a font as a texture id (for custom glyph quads).
+// The atlas of a font as a texture id (for custom glyph quads); it grows as glyphs are added, so
+// take a glyph's uv after adding it.
 TextureId FontTexture(FontId font);
 
 // Decodes the code point at byte index i and moves i past it (U+FFFD for a bad sequence).

@@ -1,6 +1,7 @@
 // The skinned renderer's palette, bounds and registration.
 #include "platform/render/skinned_mesh_renderer.h"
 
+#include "platform/window/window.h"
 #include "platform/render/registry.h"
 
 #include <glm/gtc/matrix_access.hpp>
@@ -16,8 +17,13 @@ Registry<SkinnedMeshRenderer>& SkinnedMeshRenderers() {
 }
 }  // namespace RenderInternal
 
+const MeshPtr& SkinnedMeshRenderer::GetMesh() const {
+  if (!mesh && makeMesh) mesh = makeMesh();
+  return mesh;
+}
+
 bool SkinnedMeshRenderer::Palette(std::vector<Vec4>& rows) const {
-  if (!mesh || !mesh->IsSkinned()) return false;
+  if (!GetMesh() || !mesh->IsSkinned()) return false;
   const size_t n = mesh->bindPoses.size();
   if (n == 0 || n > static_cast<size_t>(MaxBones) || bones.size() != n) return false;
   const size_t start = rows.size();
@@ -72,6 +78,7 @@ Bounds SkinnedMeshRenderer::WorldBounds() const {
 }
 
 void SkinnedMeshRenderer::OnEnable() {
+  if (Window::HasContext()) GetMesh();
   RenderInternal::SkinnedMeshRenderers().Add(this, &slot_);
 }
 void SkinnedMeshRenderer::OnDisable() {

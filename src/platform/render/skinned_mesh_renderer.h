@@ -8,6 +8,7 @@
 #include "platform/render/material.h"
 #include "platform/render/mesh.h"
 
+#include <functional>
 #include <vector>
 
 namespace Engine {
@@ -19,7 +20,14 @@ class SkinnedMeshRenderer : public Component {
   static constexpr int MaxBones = 64;
   static constexpr int VectorsPerBone = 3;
 
-  MeshPtr mesh;          // skinned (Mesh::IsSkinned), its simpler versions likewise; null draws nothing
+  // Skinned (Mesh::IsSkinned), its simpler versions likewise; null draws nothing. Read it through
+  // GetMesh when makeMesh may not have run yet.
+  mutable MeshPtr mesh;
+  // When set and mesh is empty, makes the mesh the first time it is needed: when the renderer
+  // appears with a GL context to draw it (a window or an offscreen one), or when GetMesh, Palette or
+  // WorldPositions asks. A run that never draws it never makes it.
+  std::function<MeshPtr()> makeMesh;
+  const MeshPtr& GetMesh() const;
   MaterialPtr material;  // null draws a plain white lit surface
   // The objects whose placements bend the mesh, one per bind pose of the mesh.
   std::vector<Handle<GameObject>> bones;

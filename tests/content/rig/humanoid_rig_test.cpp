@@ -315,7 +315,7 @@ std::optional<Engine::Bounds> PartBounds(GameObject& character, const char* name
 
 // The box around the skinned vertices that follow one bone most.
 Engine::Bounds BoneBox(const SkinnedMeshRenderer& skin, B bone) {
-  const Mesh& mesh = *skin.mesh;
+  const Mesh& mesh = *skin.GetMesh();
   const std::vector<Vec3> at = skin.WorldPositions();
   EXPECT_EQ(at.size(), mesh.positions.size());
   Vec3 lo(1e9f), hi(-1e9f);
@@ -386,7 +386,10 @@ TEST_F(RigTest, TheBodyFollowsTheBonesAndBendsAtTheJointsWithoutTearing) {
   SkinnedMeshRenderer* skin = BodyOf(*o);
   ASSERT_NE(skin, nullptr);
   ASSERT_EQ(skin->bones.size(), size_t(B::Count));
-  const Mesh& mesh = *skin->mesh;
+  EXPECT_EQ(skin->mesh, nullptr) << "without a GL context the body is made only when asked for";
+  ASSERT_NE(skin->GetMesh(), nullptr);
+  EXPECT_EQ(skin->GetMesh(), Content::BodyMesh(Content::RigLook::PlayerSoldier));
+  const Mesh& mesh = *skin->GetMesh();
   std::vector<Vec3> before = skin->WorldPositions();
   auto bone = [&](B b) -> Transform& { return skin->bones[size_t(b)]->GetTransform(); };
   // Bend the left elbow and right knee hard and lift the right arm forward.

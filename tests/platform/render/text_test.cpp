@@ -47,6 +47,38 @@ TEST(TextTest, EuropeanAndSymbolGlyphsExistAndUnknownOnesShowTheReplacementMark)
   EXPECT_NEAR(Render2D::MeasureText(f, "\xE4\xB8\xAD"), Render2D::MeasureText(f, "\xEF\xBF\xBD"), 0.01f);
 }
 
+TEST(TextTest, TheAtlasGrowsAsGlyphsComeAndKeepsTheGlyphsItHas) {
+  const Render2D::FontId f = Render2D::LoadFont(41);  // a size no other test uses
+  // Measuring needs no atlas: the advances come from the font itself and match the glyphs'.
+  const float measured = Render2D::MeasureText(f, "Zx\xD0\x96");  // Zx Ж
+  Render2D::Glyph a;
+  ASSERT_TRUE(Render2D::GetGlyph(f, 'A', a));
+  const Vec2 first = Render2D::TextureSize(Render2D::FontTexture(f));
+  EXPECT_GT(first.x * first.y, 0.0f);
+  // Every glyph of the ranges: far more than the atlas was made for.
+  Render2D::Glyph g;
+  for (uint32_t cp = 0xA0; cp <= 0x4FF; ++cp) Render2D::GetGlyph(f, cp, g);
+  const Vec2 grown = Render2D::TextureSize(Render2D::FontTexture(f));
+  EXPECT_GT(grown.x * grown.y, first.x * first.y);
+  Render2D::Glyph again;
+  ASSERT_TRUE(Render2D::GetGlyph(f, 'A', again));
+  EXPECT_EQ(again.advance, a.advance);
+  EXPECT_EQ(again.x0, a.x0);
+  EXPECT_EQ(again.y1, a.y1);
+  // The same pixels, somewhere in the bigger atlas.
+  EXPECT_NEAR(again.uv.width * grown.x, a.uv.width * first.x, 1e-3f);
+  EXPECT_NEAR(again.uv.height * grown.y, a.uv.height * first.y, 1e-3f);
+  EXPECT_GE(again.uv.x, 0.0f);
+  EXPECT_LE(again.uv.y + again.uv.height, 1.0f);
+  Render2D::Glyph z, x, zhe;
+  ASSERT_TRUE(Render2D::GetGlyph(f, 'Z', z));
+  ASSERT_TRUE(Render2D::GetGlyph(f, 'x', x));
+  ASSERT_TRUE(Render2D::GetGlyph(f, 0x416, zhe));
+  EXPECT_NEAR(measured, z.advance + x.advance + zhe.advance + Render2D::Kerning(f, 'Z', 'x') +
+                            Render2D::Kerning(f, 'x', 0x416),
+              0.01f);
+}
+
 TEST(TextTest, Utf8DecodingHandlesEveryLengthAndRejectsBrokenSequences) {
   struct Case {
     const char* text;
