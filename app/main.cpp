@@ -5,6 +5,7 @@
 #include "core/auto_loader.h"
 #include "drive_session.h"
 #include "input/input_mode.h"
+#include "memory_report.h"
 #include "monkey_run.h"
 #include "options.h"
 #include "platform/clock/clock.h"
@@ -106,6 +107,7 @@ int RunGame(const App::Options& opt, bool offscreen) {
          ++f)
       step(Engine::Window::WaitForNextFrame());
   }
+  if (!opt.memoryReport.empty()) App::WriteMemoryReport(opt.memoryReport);
   if (autopilot) {
     if (!autopilot->Finished())
       autopilot->Stop(App::StopRequested() ? "stopped by a signal" : "the program stopped before the end");
@@ -181,6 +183,10 @@ int main(int argc, char** argv) {
                  "With --autopilot and no --level: end the campaign once this level is won (default 20; 0: "
                  "only into the next level and home)")
       ->check(CLI::Range(0, 20));
+  cli.add_option("--memory-report", opt.memoryReport,
+                 "After the last frame, write what the process holds (resident set by kind, the "
+                 "allocator, GPU textures and meshes, sound clips) to FILE")
+      ->type_name("FILE");
   auto* shot = cli.add_option("--screenshot", opt.screenshot, "Render offscreen and write frame N as a PNG");
   cli.add_option("--at-frame", atFrameText, "Frame to capture with --screenshot (from 1)")->needs(shot);
   try {

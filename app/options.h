@@ -26,6 +26,7 @@ struct Options {
   std::string screenshot;
   long long atFrame = 1;
   double monkeySeconds = 0;  // > 0: the random player plays this many seconds (--monkey)
+  std::string memoryReport;  // a file to write what the process holds to, after the last frame
 };
 
 // Checks the numeric options given as text and stores them in opt (empty text keeps the default).

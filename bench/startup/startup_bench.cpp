@@ -1,7 +1,8 @@
 // Start-up and resident memory of the whole program, measured as separate processes: the time from
 // starting gunward to the end of its first frame and its exit (--frames 1), headless, in the empty
 // main menu and in the fight scene; and, with --memory, the largest resident set of the windowed
-// game after a few seconds in each (a display is needed: run it under xvfb-run).
+// game after a few seconds in each (a display is needed: run it under xvfb-run), with the game's
+// own breakdown of what it holds at the end (gunward --memory-report).
 //
 //   bench_startup [--runs N] [--program PATH] [--memory] [--memory-frames N] [--width W --height H]
 //
@@ -116,6 +117,9 @@ struct Case {
 
 int main(int argc, char** argv) {
   const Args args = Parse(argc, argv);
+  // Timings on a shared machine swing with its load: print it beside them.
+  double load[3] = {0, 0, 0};
+  if (getloadavg(load, 3) == 3) std::printf("load average %.2f %.2f %.2f\n", load[0], load[1], load[2]);
   if (access(args.program.c_str(), X_OK) != 0) {
     std::fprintf(stderr, "bench_startup: %s is not a program that can be run\n", args.program.c_str());
     return 1;
@@ -147,10 +151,17 @@ int main(int argc, char** argv) {
         "--size",     std::to_string(args.width) + "x" + std::to_string(args.height),
         "--data-dir", data.path.string()};
     windowed.insert(windowed.end(), c.args.begin(), c.args.end());
+    const std::string report = (data.path / "memory-report.txt").string();
+    windowed.insert(windowed.end(), {"--memory-report", report});
     const Run w = Spawn(args.program, windowed);
     std::printf("memory scene=%s windowed=%dx%d frames=%d peak_rss_mb=%.1f%s\n", c.name, args.width,
                 args.height, args.memoryFrames, static_cast<double>(w.peakKb) / 1024.0,
                 w.ok ? "" : " FAILED");
+    if (std::FILE* f = std::fopen(report.c_str(), "r")) {
+      char line[1024];
+      if (std::fgets(line, sizeof line, f)) std::printf("  at the end: %s", line);
+      std::fclose(f);
+    }
     failures += !w.ok;
   }
   return failures ? 1 : 0;

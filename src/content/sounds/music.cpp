@@ -279,7 +279,8 @@ class MusicPlayer final : public AudioStream {
     padR_.Process(tracks_[PadR].data(), count);
     arp_.Process(tracks_[Arp].data(), count);
     // A sound no longer needed in this time round is let go.
-    for (auto it = notes_.begin(); it != notes_.end();) it = LastUse(it->first) <= b ? notes_.erase(it) : ++it;
+    for (auto it = notes_.begin(); it != notes_.end();)
+      it = LastUse(it->first) <= b ? notes_.erase(it) : ++it;
     if (!out) return;
     const Song& song = score_.song;
     const float drive = 1.2f, gain = 1.0f / song.peak, level = 0.85f / std::tanh(drive);

@@ -91,7 +91,8 @@ const std::vector<Entry>& Table() {
     static constexpr int StepFrames[5] = {11025, 13230, 14112, 17640, 13230};
     for (int s = 0; s < 5; ++s)
       for (int v = 0; v < 4; ++v)
-        t.push_back({fmt::format("Footstep_{}_{}", Surfaces[s], v + 1), 1, Footstep, s * 16 + v, StepFrames[s]});
+        t.push_back(
+            {fmt::format("Footstep_{}_{}", Surfaces[s], v + 1), 1, Footstep, s * 16 + v, StepFrames[s]});
     for (Entry& e : t)
       if (!e.make) e.frames = MusicFrames(e.arg);
     return t;
@@ -175,7 +176,8 @@ AudioClipRef Make(const Entry& e) {
   }
   const Maker make = e.make;
   const int arg = e.arg;
-  return AudioClip::CreateLazy(e.name, e.channels, Synth::SampleRate, e.frames, [make, arg] { return make(arg); });
+  return AudioClip::CreateLazy(e.name, e.channels, Synth::SampleRate, e.frames,
+                               [make, arg] { return make(arg); });
 }
 
 }  // namespace

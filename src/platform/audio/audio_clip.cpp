@@ -13,12 +13,18 @@ namespace Engine {
 
 namespace {
 
+std::atomic<uint64_t> heldBytes{0};
+
 uint32_t NextId() {
   static std::atomic<uint32_t> next{1};
   return next++;
 }
 
 }  // namespace
+
+uint64_t AudioClip::HeldBytes() {
+  return heldBytes.load();
+}
 
 int16_t AudioClip::ToPcm(float v) {
   if (!std::isfinite(v)) v = 0;
@@ -37,6 +43,7 @@ std::shared_ptr<AudioClip> AudioClip::Create(std::string name, int channels, int
   for (size_t i = 0; i < count; ++i) clip->data_[i] = ToPcm(samples[i]);
   clip->frames_ = static_cast<int>(count) / clip->channels_;
   clip->made_ = clip->everMade_ = true;
+  heldBytes += count * sizeof(int16_t);
   clip->id_ = NextId();
   return clip;
 }
@@ -55,8 +62,8 @@ std::shared_ptr<AudioClip> AudioClip::CreateLazy(std::string name, int channels,
   return clip;
 }
 
-std::shared_ptr<AudioClip> AudioClip::CreateStreamed(std::string name, int channels, int frequency, int frames,
-                                                     Opener open) {
+std::shared_ptr<AudioClip> AudioClip::CreateStreamed(std::string name, int channels, int frequency,
+                                                     int frames, Opener open) {
   std::shared_ptr<AudioClip> clip = CreateLazy(std::move(name), channels, frequency, frames, nullptr);
   clip->open_ = std::move(open);
   clip->made_ = !clip->open_;
@@ -65,6 +72,7 @@ std::shared_ptr<AudioClip> AudioClip::CreateStreamed(std::string name, int chann
 
 AudioClip::~AudioClip() {
   Audio::detail::ForgetClip(id_);
+  heldBytes -= data_.size() * sizeof(int16_t);
 }
 
 const std::vector<int16_t>& AudioClip::Data() const {
@@ -87,6 +95,7 @@ const std::vector<int16_t>& AudioClip::Data() const {
   samples.resize(want, 0.0f);
   data_.resize(want);
   for (size_t i = 0; i < want; ++i) data_[i] = ToPcm(samples[i]);
+  heldBytes += want * sizeof(int16_t);
   return data_;
 }
 
@@ -107,6 +116,7 @@ void AudioClip::ReleaseData() const {
   std::lock_guard lock(mutex_);
   if (!make_ && !open_) return;
   made_ = false;
+  heldBytes -= data_.size() * sizeof(int16_t);
   std::vector<int16_t>().swap(data_);
 }
 

@@ -68,6 +68,9 @@ class AudioClip {
   // Process-wide unique id (never 0); the device keys its buffers by it.
   uint32_t Id() const { return id_; }
 
+  // Bytes of PCM every clip of the process holds right now (devices keep copies of their own).
+  static uint64_t HeldBytes();
+
   // Converts one float sample to 16-bit PCM (clamped, non-finite values silent).
   static int16_t ToPcm(float v);
 

@@ -41,7 +41,7 @@ struct StreamVoice {
   int channels = 1;
   int frequency = 44100;
   int frames = 0;  // the clip's length
-  int start = 0;  // the frame the stream opens at
+  int start = 0;   // the frame the stream opens at
   bool opened = false;
   std::unique_ptr<AudioStream> stream;
   std::vector<float> scratch;

@@ -13,7 +13,6 @@
 #include <array>
 #include <cmath>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <unordered_map>
@@ -34,7 +33,7 @@ struct FontAtlas {
   std::vector<uint32_t> order;
   std::unordered_map<uint32_t, float> advances;  // measured code points
   int width = 0, height = 0;
-  std::vector<unsigned char> alpha;  // the atlas's coverage, one byte a pixel
+  std::vector<unsigned char> alpha;          // the atlas's coverage, one byte a pixel
   std::unique_ptr<stbtt_pack_context> pack;  // packing into alpha; none before the first glyph
   bool asciiPacked = false;
   Render2D::TextureId textureId = 0;
@@ -81,8 +80,13 @@ FontFile& File(bool bold) {
   FontFile& f = files[bold ? 1 : 0];
   if (!tried[bold ? 1 : 0]) {
     tried[bold ? 1 : 0] = true;
-    std::ifstream in(FontPath(bold), std::ios::binary);
-    f.data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    // The whole file in one read (a character at a time costs more than the rest of a start).
+    std::ifstream in(FontPath(bold), std::ios::binary | std::ios::ate);
+    const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : 0;
+    f.data.resize(static_cast<size_t>(std::max<std::streamoff>(size, 0)));
+    in.seekg(0);
+    if (!in.read(reinterpret_cast<char*>(f.data.data()), static_cast<std::streamsize>(f.data.size())))
+      f.data.clear();
     f.ok = !f.data.empty() &&
            stbtt_InitFont(&f.info, f.data.data(), stbtt_GetFontOffsetForIndex(f.data.data(), 0));
     if (!f.ok) Log::Errorf("Render2D: cannot read the font file {}; text will not show", FontPath(bold));

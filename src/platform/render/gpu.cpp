@@ -115,6 +115,8 @@ const GpuMesh& GpuCache::Mesh(const Engine::Mesh& mesh) {
   }
   glBindVertexArray(0);
   g.indexCount = static_cast<GLsizei>(indices.size());
+  g.bytes = verts.size() * sizeof(Vertex) + indices.size() * sizeof(uint32_t) +
+            (mesh.IsSkinned() ? verts.size() * 8 : 0);
   g.version = mesh.Version();
   return g;
 }
@@ -157,7 +159,30 @@ GLuint GpuCache::Texture(const Engine::Texture* texture) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
   }
   g.version = texture->Version();
+  g.width = w;
+  g.height = h;
+  g.bytes = static_cast<uint64_t>(w) * static_cast<uint64_t>(h) * 4 * (texture->Filter() ? 4 : 3) / 3;
+  // Neither the flipped rows nor (for a texture only the GPU reads) the pixels are needed again.
+  std::vector<uint8_t>().swap(flipScratch_);
+  texture->ReleasePixels();
   return g.texture.Id();
+}
+
+void GpuCache::Measure(int& textures, uint64_t& textureBytes, int& largestW, int& largestH, int& meshes,
+                       uint64_t& meshBytes) const {
+  textures = static_cast<int>(textures_.size());
+  textureBytes = 0;
+  largestW = largestH = 0;
+  for (const auto& [serial, t] : textures_) {
+    textureBytes += t.bytes;
+    if (t.width * t.height > largestW * largestH) {
+      largestW = t.width;
+      largestH = t.height;
+    }
+  }
+  meshes = static_cast<int>(meshes_.size());
+  meshBytes = 0;
+  for (const auto& [serial, m] : meshes_) meshBytes += m.bytes;
 }
 
 void DynamicStream::Upload(const std::vector<Vertex>& vertices) {

@@ -35,11 +35,14 @@ struct GpuMesh {
   Gl::Buffer skin;  // bone numbers and weights of a skinned mesh (attributes 8 and 9)
   uint32_t version = 0;
   GLsizei indexCount = 0;
+  uint64_t bytes = 0;  // vertices, indices and bone data uploaded
 };
 
 struct GpuTexture {
   Gl::TextureObj texture;
   uint32_t version = 0;
+  int width = 0, height = 0;
+  uint64_t bytes = 0;  // the pixels with their mipmaps
 };
 
 // A vertex buffer refilled every frame (particles, lines, bars, decals, 2D).
@@ -62,6 +65,9 @@ class GpuCache {
   GLuint Texture(const Engine::Texture* texture);
   GLuint White();
   void ReleaseMesh(uint64_t serial) { meshes_.erase(serial); }
+  // Sums over what is uploaded now.
+  void Measure(int& textures, uint64_t& textureBytes, int& largestW, int& largestH, int& meshes,
+               uint64_t& meshBytes) const;
   void ReleaseTexture(uint64_t serial) { textures_.erase(serial); }
 
  private:

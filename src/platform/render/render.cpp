@@ -5,6 +5,7 @@
 #include "platform/core/log.h"
 #include "platform/core/time.h"
 #include "platform/render/decals.h"
+#include "platform/render/gpu.h"
 #include "platform/render/png_file.h"
 #include "platform/render/render2d_internal.h"
 #include "platform/render/renderer.h"
@@ -162,6 +163,14 @@ const ScreenshotResult& LastScreenshot() {
 bool ScreenshotPending() {
   return Current().pending;
 }
+GpuMemory GpuMemoryInUse() {
+  GpuMemory m;
+  if (const RenderInternal::GpuCache* gpu = RenderInternal::Gpu())
+    gpu->Measure(m.textures, m.textureBytes, m.largestTextureWidth, m.largestTextureHeight, m.meshes,
+                 m.meshBytes);
+  return m;
+}
+
 const FrameStats& Stats() {
   return Current().stats;
 }

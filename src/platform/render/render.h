@@ -55,4 +55,15 @@ struct FrameStats {
 };
 const FrameStats& Stats();
 
+// What the game has handed the GPU right now (with a software renderer this is the process's own
+// memory): textures with their mipmaps, and the vertex and index buffers of meshes.
+struct GpuMemory {
+  int textures = 0;
+  uint64_t textureBytes = 0;
+  int largestTextureWidth = 0, largestTextureHeight = 0;
+  int meshes = 0;
+  uint64_t meshBytes = 0;
+};
+GpuMemory GpuMemoryInUse();
+
 }  // namespace Engine::Render

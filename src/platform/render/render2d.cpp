@@ -150,6 +150,7 @@ TextureId CreateTexture(int width, int height, const uint8_t* rgba, bool filter)
   std::vector<uint8_t> px(rgba, rgba + static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
   const Rect content = ContentRect(width, height, rgba);
   auto tex = std::make_shared<Texture>(width, height, std::move(px), filter, false);
+  tex->SetGpuOnly(true);  // the interface never reads its textures back
   if (!s.freeIds.empty()) {
     const TextureId id = s.freeIds.back();
     s.freeIds.pop_back();

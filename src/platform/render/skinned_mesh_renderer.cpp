@@ -1,8 +1,8 @@
 // The skinned renderer's palette, bounds and registration.
 #include "platform/render/skinned_mesh_renderer.h"
 
-#include "platform/window/window.h"
 #include "platform/render/registry.h"
+#include "platform/window/window.h"
 
 #include <glm/gtc/matrix_access.hpp>
 

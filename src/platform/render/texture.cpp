@@ -40,6 +40,12 @@ const std::vector<uint8_t>& Texture::Pixels() const {
   return pixels_;
 }
 
+void Texture::ReleasePixels() const {
+  if (!gpuOnly_) return;
+  std::vector<uint8_t>().swap(pixels_);
+  paint_ = nullptr;
+}
+
 Texture::~Texture() {
   RenderInternal::ReleaseTextureGpu(serial_);
 }

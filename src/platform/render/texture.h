@@ -37,6 +37,13 @@ class Texture {
   uint64_t Serial() const { return serial_; }
   uint32_t Version() const { return version_; }
 
+  // A texture only the GPU reads (the interface's atlases and sprites) lets its pixels go once
+  // they are uploaded: the driver holds the copy that is drawn. Pixels() and GetPixel are not to
+  // be used on it after that; SetPixels gives it new ones (uploaded and let go in turn).
+  void SetGpuOnly(bool gpuOnly) { gpuOnly_ = gpuOnly; }
+  bool GpuOnly() const { return gpuOnly_; }
+  void ReleasePixels() const;
+
  private:
   int width_;
   int height_;
@@ -44,6 +51,7 @@ class Texture {
   mutable Painter paint_;  // set until the pixels are painted
   bool filter_;
   bool repeat_;
+  bool gpuOnly_ = false;
   uint64_t serial_;
   uint32_t version_ = 1;
 };

@@ -298,8 +298,9 @@ TEST_F(LoopbackMix, AStreamedClipIsHeardAsTheWholeClipWouldBe) {
     return out;
   };
   const std::vector<float> held = peaks(AudioClip::Create("Held", 1, 44100, whole));
-  auto streamedClip = AudioClip::CreateStreamed("Streamed", 1, 44100, Frames,
-                                                [](int from) -> std::unique_ptr<AudioStream> { return std::make_unique<Swell>(Frames, from); });
+  auto streamedClip = AudioClip::CreateStreamed(
+      "Streamed", 1, 44100, Frames,
+      [](int from) -> std::unique_ptr<AudioStream> { return std::make_unique<Swell>(Frames, from); });
   EXPECT_FALSE(streamedClip->Made());
   const std::vector<float> streamed = peaks(streamedClip);
   EXPECT_FALSE(streamedClip->Made());  // never held whole
@@ -307,5 +308,6 @@ TEST_F(LoopbackMix, AStreamedClipIsHeardAsTheWholeClipWouldBe) {
   // OpenAL mixes a voice's very first frame a little differently for a queued buffer (within 10%);
   // from the second frame on, across refills and loops, every frame is the same.
   EXPECT_NEAR(held[0], streamed[0], held[0] * 0.1f);
-  EXPECT_EQ(std::vector<float>(held.begin() + 1, held.end()), std::vector<float>(streamed.begin() + 1, streamed.end()));
+  EXPECT_EQ(std::vector<float>(held.begin() + 1, held.end()),
+            std::vector<float>(streamed.begin() + 1, streamed.end()));
 }

@@ -198,7 +198,8 @@ TEST_P(EveryPiece, KeepsTheMasterFiguresOfItsMix) {
   EXPECT_NEAR(m.storedDcRight, m.dcRight, 1e-4f);
 }
 
-INSTANTIATE_TEST_SUITE_P(SoundLibrary, EveryPiece, ::testing::Values("Music_Menu_1", "Music_Menu_2", "Music_Level"));
+INSTANTIATE_TEST_SUITE_P(SoundLibrary, EveryPiece,
+                         ::testing::Values("Music_Menu_1", "Music_Menu_2", "Music_Level"));
 
 TEST(Synth, ReverbInPiecesIsTheReverbOfTheWhole) {
   Synth::Noise noise(3);

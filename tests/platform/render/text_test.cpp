@@ -74,9 +74,10 @@ TEST(TextTest, TheAtlasGrowsAsGlyphsComeAndKeepsTheGlyphsItHas) {
   ASSERT_TRUE(Render2D::GetGlyph(f, 'Z', z));
   ASSERT_TRUE(Render2D::GetGlyph(f, 'x', x));
   ASSERT_TRUE(Render2D::GetGlyph(f, 0x416, zhe));
-  EXPECT_NEAR(measured, z.advance + x.advance + zhe.advance + Render2D::Kerning(f, 'Z', 'x') +
-                            Render2D::Kerning(f, 'x', 0x416),
-              0.01f);
+  EXPECT_NEAR(
+      measured,
+      z.advance + x.advance + zhe.advance + Render2D::Kerning(f, 'Z', 'x') + Render2D::Kerning(f, 'x', 0x416),
+      0.01f);
 }
 
 TEST(TextTest, Utf8DecodingHandlesEveryLengthAndRejectsBrokenSequences) {
