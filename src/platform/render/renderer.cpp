@@ -814,7 +814,7 @@ void Renderer::CollectSkinned(const Camera& camera, const Mat4& viewProj) {
   auto& list = RenderInternal::SkinnedMeshRenderers();
   for (size_t i = 0; i < list.Size(); ++i) {
     SkinnedMeshRenderer* r = list.At(i);
-    if (!r->mesh || r->fade <= 0.0f) continue;
+    if (!r->GetMesh() || r->fade <= 0.0f) continue;  // a body made when first drawn
     if (!((camera.cullingMask >> r->GetGameObject().Layer()) & 1u)) continue;
     const Bounds b = r->WorldBounds();
     if (!SphereVisible(planes, b.center, glm::length(b.extents))) {
@@ -899,7 +899,7 @@ void Renderer::CollectSkinnedCasters(int cascade, const Camera& camera, float ne
   auto& list = RenderInternal::SkinnedMeshRenderers();
   for (size_t i = 0; i < list.Size(); ++i) {
     SkinnedMeshRenderer* r = list.At(i);
-    if (!r->castShadows || !r->mesh || r->fade < 1.0f) continue;
+    if (!r->castShadows || !r->GetMesh() || r->fade < 1.0f) continue;
     if (r->material && (r->material->transparent || r->material->color.a < 0.5f)) continue;
     const Bounds b = r->WorldBounds();
     const float size = glm::length(b.extents);

@@ -23,9 +23,9 @@ class SkinnedMeshRenderer : public Component {
   // Skinned (Mesh::IsSkinned), its simpler versions likewise; null draws nothing. Read it through
   // GetMesh when makeMesh may not have run yet.
   mutable MeshPtr mesh;
-  // When set and mesh is empty, makes the mesh the first time it is needed: when the renderer
-  // appears with a GL context to draw it (a window or an offscreen one), or when GetMesh, Palette or
-  // WorldPositions asks. A run that never draws it never makes it.
+  // When set and mesh is empty, makes the mesh the first time it is needed: when it is first drawn
+  // (or enabled with a GL context to draw it), or when GetMesh, Palette or WorldPositions asks. A
+  // run that never draws it never makes it.
   std::function<MeshPtr()> makeMesh;
   const MeshPtr& GetMesh() const;
   MaterialPtr material;  // null draws a plain white lit surface
