@@ -20,6 +20,8 @@
 #include <fmt/format.h>
 #include <CLI/CLI.hpp>
 
+#include <malloc.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -102,10 +104,18 @@ int RunGame(const App::Options& opt, bool offscreen) {
       step(opt.frameTime);
   } else {
     // Ctrl-C or a kill ends the windowed game as the window's close button does.
+    // A few frames after a scene has loaded (its programs compiled, its uploads done) the pages
+    // the allocator holds free go back to the system.
+    long long trimAt = 3, frame = 0;  // the first scene is loaded already
+    const int trimListener =
+        Engine::SceneManager::AddSceneLoadedListener([&](Engine::Scene&) { trimAt = frame + 3; });
     for (long long f = 0; (opt.frames < 0 || f < opt.frames) && !App::StopRequested() && playing() &&
                           Engine::Window::PumpEvents();
-         ++f)
+         ++f) {
       step(Engine::Window::WaitForNextFrame());
+      if (++frame == trimAt) malloc_trim(0);
+    }
+    Engine::SceneManager::RemoveSceneLoadedListener(trimListener);
   }
   if (!opt.memoryReport.empty()) App::WriteMemoryReport(opt.memoryReport);
   if (autopilot) {

@@ -6,6 +6,7 @@
 
 #include "platform/audio/audio.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <map>
@@ -196,6 +197,19 @@ AudioClipRef Get(std::string_view name) {
   lib.clips[e->name] = clip;
   if (e->make && Audio::CurrentDevice() == Audio::DeviceKind::Hardware) ThePreparer().Add(clip);
   return clip;
+}
+
+void Prefetch(std::string_view name) {
+  AudioClipRef clip = Get(name);
+  if (!clip) return;
+  static std::mutex mutex;
+  static std::vector<AudioClipRef> held;
+  {
+    std::lock_guard lock(mutex);
+    if (std::find(held.begin(), held.end(), clip) != held.end()) return;
+    held.push_back(clip);
+  }
+  if (!clip->Streamed() && Audio::CurrentDevice() != Audio::DeviceKind::None) ThePreparer().Add(clip);
 }
 
 bool Has(std::string_view name) {

@@ -14,6 +14,10 @@ namespace Engine::Sounds {
 // alive now, else a new one whose samples are made when first played (with a sound card, on a
 // worker thread right away); null (and an error logged) for an unknown name.
 AudioClipRef Get(std::string_view name);
+// Gets the clip ready ahead of its first play, for a clip first heard in the middle of a fight:
+// held for the rest of the process and, with any sound device, synthesised on a worker thread now
+// (a play that comes first makes it itself). Logs an unknown name as Get does.
+void Prefetch(std::string_view name);
 // Whether the library can make a clip of this name (does not synthesise it).
 bool Has(std::string_view name);
 // Every name the library knows, in a fixed order.

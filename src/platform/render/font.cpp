@@ -233,7 +233,7 @@ FontId LoadFont(float pixelSize, bool bold) {
   font->metrics.lineHeight = static_cast<float>(ascent - descent + gap) * font->scale;
   // Room for the printable ASCII set to begin with (taken when the first glyph is drawn); the
   // atlas grows if more comes.
-  const double need = 95.0 * (size * 0.8 * font->oversample + 2) * (size * 1.25 + 2) * 1.2;
+  const double need = 95.0 * (size * 0.55 * font->oversample + 2) * (size * 1.2 + 2);
   int w = 64, h = 64;
   while (static_cast<double>(w) * h < need) (w <= h ? w : h) *= 2;
   font->width = w;

@@ -159,6 +159,20 @@ TEST(SoundLibrary, ClipsAreMadeWhenFirstReadAndLiveWhileHeld) {
   EXPECT_NE(Sounds::Get("UI_Back")->Id(), id);
 }
 
+TEST(SoundLibrary, APrefetchedClipIsHeldAndIsTheOneGetGives) {
+  Sounds::Prefetch("Impact_Wood");
+  Sounds::Prefetch("Impact_Wood");  // a second call adds nothing
+  AudioClipRef clip = Sounds::Get("Impact_Wood");
+  ASSERT_NE(clip, nullptr);
+  const uint32_t id = clip->Id();
+  EXPECT_EQ(clip->Data().size(), Sounds::Recipes::Impact(Sounds::Recipes::Wood).size());
+  clip.reset();
+  EXPECT_EQ(Sounds::Get("Impact_Wood")->Id(), id);  // still held: the same clip
+  LogCapture log;
+  Sounds::Prefetch("No_Such_Sound");
+  EXPECT_TRUE(log.Contains(LogLevel::Error, "No_Such_Sound"));
+}
+
 // Music is streamed: read in pieces of any sizes, from the start or from a frame on, it is the
 // same samples as the whole clip.
 class EveryPiece : public ::testing::TestWithParam<const char*> {};
