@@ -101,6 +101,7 @@ void LevelPilot::Enter(PilotContext& c) {
   exposureAt_ = spotAt_ = holdUntil_ = -100;
   recentDamage_ = 0;
   hasSpot_ = hiding_ = retreating_ = false;
+  seenBy_.clear();
   trail_.clear();
   unshootableUntil_.clear();
   cautionSince_ = -1;
@@ -324,8 +325,18 @@ void LevelPilot::Play(PilotContext& c) {
   cover_.Gather(view_, me);
   if (levelSeconds_ - exposureAt_ > 0.2) {
     exposureAt_ = levelSeconds_;
-    exposure_ = cover_.Exposure(me);
+    exposure_ = 0;
+    seenBy_.clear();
+    for (const Threat& t : cover_.Threats())
+      if (t.distance <= CoverSense::ThreatRange && CoverSense::Sees(t, me)) {
+        ++exposure_;
+        seenBy_.push_back(t.foeId);
+      }
   }
+  // A soldier who sees the player is seen by him too (and his shots point the hit marker at him).
+  auto seesMe = [&](const Foe& f) {
+    return std::find(seenBy_.begin(), seenBy_.end(), f.id) != seenBy_.end();
+  };
   recentDamage_ *= std::exp(-c.dt / 2.0f);
 
   // The target: the most pressing foe in sight (a zombie within reach, a soldier that sees the
@@ -333,15 +344,12 @@ void LevelPilot::Play(PilotContext& c) {
   auto pressing = [&](const Foe& f) {
     float score = f.distance;
     if (f.zombie && f.distance < 9) score -= 40;
-    if (!f.zombie) {
-      for (const Threat& t : cover_.Threats())
-        if (t.foeId == f.id && f.distance < CoverSense::ThreatRange && CoverSense::Sees(t, me)) score -= 20;
-    }
+    if (seesMe(f)) score -= 20;
     return score;
   };
   // The target stays the target through a moment out of sight (a post, a step behind a crate).
   const Foe* foe = view_.ById(targetId_);
-  if (foe && foe->alive && foe->inSight) targetInSightAt_ = levelSeconds_;
+  if (foe && foe->alive && (foe->inSight || seesMe(*foe))) targetInSightAt_ = levelSeconds_;
   if (foe && (!foe->alive || levelSeconds_ - targetInSightAt_ > TargetHoldSeconds)) foe = nullptr;
   const Foe* first = nullptr;
   float firstScore = 1e9f;
@@ -351,7 +359,10 @@ void LevelPilot::Play(PilotContext& c) {
   };
   if (foe && unshootable(*foe)) foe = nullptr;
   for (const Foe& f : view_.Foes()) {
-    if (!f.alive || !f.inSight || unshootable(f)) continue;
+    if (!f.alive || !(f.inSight || seesMe(f)) || unshootable(f)) continue;
+    // Zombies do not count toward the win: one far off is left alone (no rounds spent on it) until
+    // it comes near.
+    if (f.zombie && f.distance > 14) continue;
     const float score = pressing(f);
     if (!first || score < firstScore) first = &f, firstScore = score;
   }
@@ -414,7 +425,7 @@ void LevelPilot::Play(PilotContext& c) {
         c.Say(fmt::format("two soldiers or more would see the way ahead; waiting at {:.1f} {:.1f}", me.x,
                           me.z));
       }
-      if (levelSeconds_ - cautionSince_ > 10) {
+      if (levelSeconds_ - cautionSince_ > 6) {
         cautionFreeUntil_ = levelSeconds_ + 6;
         cautionSince_ = -1;
       } else {
@@ -695,7 +706,8 @@ void LevelPilot::Fight(PilotContext& c, const Foe& foe) {
     c.Say(fmt::format("no clear shot at {} {}; moving to {:.1f} {:.1f}", foe.zombie ? "zombie" : "soldier",
                       foe.id, flankTo_.x, flankTo_.z));
   }
-  const bool zombieNear = foe.zombie && foe.distance < 6;
+  // (A soldier at arm's length is backed away from as well: the barrel would be past him.)
+  const bool zombieNear = foe.distance < (foe.zombie ? 6.0f : 3.0f);
   if (!zombieNear && !hide && levelSeconds_ < flankUntil_ && Flat(me, flankTo_) > 0.6f) {
     Trigger(c, false);
     Travel(c, flankTo_, 0.5f, false);
@@ -730,8 +742,25 @@ void LevelPilot::Fight(PilotContext& c, const Foe& foe) {
         dodgeUntil_ = levelSeconds_ + c.rng.Range(0.5f, 1.2f);
         if (Flat(me, anchor_) > 2.0f) anchor_ = me + (anchor_ - me) * 0.5f;
       }
-      // The edge of a roof or a stair on this side: the other way next time.
-      if (!StepOnSurface(c, 0, dodge_)) dodge_ = -dodge_;
+      // Across the line of the nearest soldier who sees the player (the one fought or another),
+      // kept to the surface: the edge of a roof or a stair on this side, the other way next time.
+      Vec3 across(0, 0, 0);
+      for (const Threat& t : cover_.Threats()) {
+        if (t.distance > CoverSense::ThreatRange) break;
+        if (!CoverSense::Sees(t, me)) continue;
+        const Vec3 to = Engine::Math::Normalized(Vec3(t.eye.x - me.x, 0, t.eye.z - me.z));
+        across = Vec3(to.z, 0, -to.x) * dodge_;
+        break;
+      }
+      Engine::NavMeshHit on, edge;
+      if (Engine::Math::SqrMagnitude(across) < 0.5f || !Engine::Navigation::SamplePosition(me, on, 1.0f)) {
+        if (!StepOnSurface(c, 0, dodge_)) dodge_ = -dodge_;
+      } else if (Engine::Navigation::Raycast(on.position, on.position + across * 1.5f, edge)) {
+        dodge_ = -dodge_;
+        Move(c, 0, 0, false);
+      } else {
+        MoveToward(c, me + across * 3.0f);
+      }
     }
   }
 

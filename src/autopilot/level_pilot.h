@@ -124,6 +124,7 @@ class LevelPilot final : public Pilot {
   // lately (decaying), the point fallen back to, and the wait there for the foes to come.
   CoverSense cover_;
   int exposure_ = 0;
+  std::vector<int> seenBy_;  // the soldiers (by foe id) with a line to the player
   double exposureAt_ = -100;
   float recentDamage_ = 0;
   Spot spot_;
