@@ -67,8 +67,10 @@ bool CoverSense::CanShoot(Vec3 feet, const Foe& target) {
   const Engine::GameObject* body = nullptr;
   if (const EnemyBehaviour* s = target.soldier.Get()) body = &s->GetGameObject();
   if (const ZombieBehaviour* z = target.walker.Get()) body = &z->GetGameObject();
-  const Vec3 eye = feet + Vec3(0, 1.5f, 0);
-  return Clear(eye, target.chestAt, body) || Clear(eye, target.headAt, body);
+  // Both from the eye (the aim) and from the barrel below it (the rounds).
+  const Vec3 eye = feet + Vec3(0, 1.6f, 0), barrel = feet + Vec3(0, 1.3f, 0);
+  return (Clear(eye, target.chestAt, body) || Clear(eye, target.headAt, body)) &&
+         (Clear(barrel, target.chestAt, body) || Clear(barrel, target.headAt, body));
 }
 
 void CoverSense::Candidates(Vec3 me, float radius, std::vector<Spot>& out) const {

@@ -353,10 +353,7 @@ void LevelPilot::Play(PilotContext& c) {
   if (foe && (!foe->alive || levelSeconds_ - targetInSightAt_ > TargetHoldSeconds)) foe = nullptr;
   const Foe* first = nullptr;
   float firstScore = 1e9f;
-  auto unshootable = [&](const Foe& f) {
-    return static_cast<size_t>(f.id) < unshootableUntil_.size() &&
-           unshootableUntil_[static_cast<size_t>(f.id)] > levelSeconds_;
-  };
+  auto unshootable = [&](const Foe& f) { return Unshootable(f.id); };
   if (foe && unshootable(*foe)) foe = nullptr;
   for (const Foe& f : view_.Foes()) {
     if (!f.alive || !(f.inSight || seesMe(f)) || unshootable(f)) continue;
@@ -654,8 +651,12 @@ void LevelPilot::Fight(PilotContext& c, const Foe& foe) {
   // line is missed), close to where the fight began; unseen, stand for a steady aim.
   const float hp = p.GetCurrentHP();
   // (Hit points do not come back without a kit, so being low alone is no reason to hide.)
-  const bool hide = exposure_ >= 2 || (exposure_ >= 1 && (recentDamage_ > 15 || p.IsReloading()) &&
-                                       !(hp < 35 && view_.Alive() <= 1));
+  // Nor is standing where a soldier sees the player who cannot be shot back from here.
+  bool seenByUnshootable = false;
+  for (int id : seenBy_) seenByUnshootable = seenByUnshootable || Unshootable(id);
+  const bool hide =
+      exposure_ >= 2 || seenByUnshootable ||
+      (exposure_ >= 1 && (recentDamage_ > 15 || p.IsReloading()) && !(hp < 35 && view_.Alive() <= 1));
   // The point chosen is kept while it still hides better than here (no dithering between two).
   if (hide && hasSpot_ && levelSeconds_ - spotAt_ > 0.5 && !retreating_ &&
       cover_.Exposure(spot_.at, -1, exposure_) < exposure_)
@@ -701,8 +702,11 @@ void LevelPilot::Fight(PilotContext& c, const Foe& foe) {
       flankUntil_ = levelSeconds_;
       return;
     }
+    // First a point near with a clear line (farther than a step), then up to the foe himself.
     Spot peek;
-    flankTo_ = cover_.FindPeek(me, 10, foe, peek) ? peek.at : foe.position;
+    const bool near = flanks_ == 1 && cover_.FindPeek(me, 14, foe, peek) && peek.walk > 2.5f;
+    flankTo_ = near ? peek.at : foe.position;
+    if (!near) flankUntil_ = levelSeconds_ + 6;
     c.Say(fmt::format("no clear shot at {} {}; moving to {:.1f} {:.1f}", foe.zombie ? "zombie" : "soldier",
                       foe.id, flankTo_.x, flankTo_.z));
   }
@@ -797,6 +801,11 @@ void LevelPilot::Fight(PilotContext& c, const Foe& foe) {
   clearBarrel = barrelClear_;
   const bool onTarget = Showing(EnemyCrosshair) && err < tolerance && clearBarrel;
   Trigger(c, reacted && onTarget && !empty && !swapping_ && foe.distance <= reach);
+}
+
+bool LevelPilot::Unshootable(int foeId) const {
+  return foeId >= 0 && static_cast<size_t>(foeId) < unshootableUntil_.size() &&
+         unshootableUntil_[static_cast<size_t>(foeId)] > levelSeconds_;
 }
 
 void LevelPilot::MoveToward(PilotContext& c, Vec3 to) {

@@ -57,6 +57,8 @@ class LevelPilot final : public Pilot {
   bool StepOnSurface(PilotContext& c, float forward, float strafe);
   // Steps toward a point whatever the view's direction (the aim stays where it is).
   void MoveToward(PilotContext& c, Engine::Vec3 to);
+  // A foe given up on for now: no shot at it from anywhere near.
+  bool Unshootable(int foeId) const;
   void Trigger(PilotContext& c, bool held);
   void Tap(PilotContext& c, int keyCode, const char* touchButton);
   void CountShotsAndHits(PilotContext& c);
