@@ -6,6 +6,7 @@
 
 #include "platform/core/math.h"
 
+#include <utility>
 #include <vector>
 
 namespace Engine {
@@ -40,6 +41,8 @@ class CoverSense {
 
   // The living soldiers within reach of the player at me, nearest first.
   void Gather(const SceneView& view, Engine::Vec3 me);
+  // Soldiers known otherwise (nearest first), in place of those gathered.
+  void SetThreats(std::vector<Threat> threats) { threats_ = std::move(threats); }
   const std::vector<Threat>& Threats() const { return threats_; }
 
   // Whether the soldier has a clear line from his eyes to a metre above the feet.
