@@ -396,7 +396,7 @@ void LevelPilot::Play(PilotContext& c) {
       Tap(c, KeyCode::R, Content::ControlNames::Reload);
     if (!cover_.Threats().empty()) {
       const Foe* near = view_.ById(cover_.Threats().front().foeId);
-      if (near) aim_.Toward(c, near->chestAt, WalkTurnSpeed);
+      if (near) aim_.Toward(c, WatchPoint(*near), WalkTurnSpeed);
     } else {
       aim_.Rest(c);
     }
@@ -412,8 +412,11 @@ void LevelPilot::Play(PilotContext& c) {
     const float moved = Engine::Math::Magnitude(Vec3(step.x, 0, step.z));
     if (cautionSince_ < 0 && moved > 0.02f && c.dt > 0)
       cautionAhead_ = me + Vec3(step.x, 0, step.z) / moved * 2.5f;
+    // Low on hit points even one soldier's sight is not walked into.
+    const bool lowOnHp = hp < 40 && view_.Alive() > 1;
     const bool wary = exposure_ == 0 && levelSeconds_ > cautionFreeUntil_ && !cover_.Threats().empty() &&
-                      (cautionSince_ >= 0 || moved > 0.02f) && cover_.Exposure(cautionAhead_, -1, 2) >= 2;
+                      (cautionSince_ >= 0 || moved > 0.02f) &&
+                      cover_.Exposure(cautionAhead_, -1, 2) >= (lowOnHp ? 1 : 2);
     if (!wary) {
       cautionSince_ = -1;
     } else {
@@ -429,7 +432,7 @@ void LevelPilot::Play(PilotContext& c) {
         c.SetStatus("wait", "the way ahead is watched");
         Move(c, 0, 0, false);
         const Foe* near = view_.ById(cover_.Threats().front().foeId);
-        if (near) aim_.Toward(c, near->chestAt, WalkTurnSpeed);
+        if (near) aim_.Toward(c, WatchPoint(*near), WalkTurnSpeed);
         const PlayerWeapon* held = p.CurrentWeaponBehaviour();
         if (held && !p.IsReloading() && held->BulletsInMag < held->MagCapacity && held->BulletsAmount > 0)
           Tap(c, KeyCode::R, Content::ControlNames::Reload);
@@ -689,7 +692,11 @@ void LevelPilot::Fight(PilotContext& c, const Foe& foe) {
     progressAt_ = levelSeconds_;
   }
   fightingSince_ = levelSeconds_;
-  if (levelSeconds_ - progressAt_ > 6 && levelSeconds_ > flankUntil_ && !hide && foe.distance <= reach) {
+  // (Not at once from one just taken as the target, unless the targets change back and forth with
+  // no hit for long; and later from a foe close by.)
+  const double patience = foe.distance > 10 ? 6 : 12;
+  if (levelSeconds_ - progressAt_ > patience && levelSeconds_ > flankUntil_ && !hide &&
+      foe.distance <= reach && (levelSeconds_ - targetSeenAt_ > 3 || levelSeconds_ - progressAt_ > 20)) {
     progressAt_ = levelSeconds_;
     flankUntil_ = levelSeconds_ + 3;
     // Twice without a hit: that one is left alone for a while and another fought first.
@@ -801,6 +808,28 @@ void LevelPilot::Fight(PilotContext& c, const Foe& foe) {
   clearBarrel = barrelClear_;
   const bool onTarget = Showing(EnemyCrosshair) && err < tolerance && clearBarrel;
   Trigger(c, reacted && onTarget && !empty && !swapping_ && foe.distance <= reach);
+}
+
+Vec3 LevelPilot::WatchPoint(const Foe& foe) {
+  // The corner of the way from here to him nearest to the player, at head height: where he shows
+  // first if he comes (a player holds the aim on the corner, not on the wall in between).
+  if (foe.id != watchId_ || levelSeconds_ - watchAt_ > 0.5) {
+    watchId_ = foe.id;
+    watchAt_ = levelSeconds_;
+    watch_ = foe.headAt;
+    const Vec3 me = view_.Player()->GetTransform().Position();
+    Engine::NavMeshHit from, to;
+    if (Engine::Navigation::SamplePosition(me, from, 2) &&
+        Engine::Navigation::SamplePosition(foe.position, to, 3) &&
+        Engine::Navigation::CalculatePath(from.position, to.position, watchPath_)) {
+      for (const Vec3& corner : watchPath_.Corners())
+        if (Flat(corner, me) > 2.5f) {
+          watch_ = corner + Vec3(0, 1.6f, 0);
+          break;
+        }
+    }
+  }
+  return watch_;
 }
 
 bool LevelPilot::Unshootable(int foeId) const {

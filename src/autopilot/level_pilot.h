@@ -59,6 +59,8 @@ class LevelPilot final : public Pilot {
   void MoveToward(PilotContext& c, Engine::Vec3 to);
   // A foe given up on for now: no shot at it from anywhere near.
   bool Unshootable(int foeId) const;
+  // Where a foe out of sight would show first coming for the player (refreshed twice a second).
+  Engine::Vec3 WatchPoint(const Foe& foe);
   void Trigger(PilotContext& c, bool held);
   void Tap(PilotContext& c, int keyCode, const char* touchButton);
   void CountShotsAndHits(PilotContext& c);
@@ -142,6 +144,10 @@ class LevelPilot final : public Pilot {
   double progressAt_ = 0, flankUntil_ = -100, fightingSince_ = -100;
   Engine::Vec3 flankTo_{0, 0, 0};
   int flanks_ = 0;
+  Engine::NavMeshPath watchPath_{64};
+  Engine::Vec3 watch_{0, 0, 0};
+  int watchId_ = -1;
+  double watchAt_ = -100;
   // Whether the barrel has a clear line to the target (checked ten times a second).
   bool barrelClear_ = true;
   double barrelAt_ = -100;
