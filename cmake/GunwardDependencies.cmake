@@ -9,6 +9,7 @@ find_package(fmt REQUIRED)
 find_package(nlohmann_json REQUIRED)
 find_package(CLI11 CONFIG REQUIRED)
 find_package(glm CONFIG REQUIRED)
+find_package(meshoptimizer CONFIG REQUIRED)
 include(GoogleTest)
 
 # Bullet: CMake's own module, not the package's BulletConfig.cmake.

@@ -4,13 +4,14 @@
 // LinearMath and OpenAL do), and how the fight went while it was measured.
 //
 // With --render WxH the frames are also drawn offscreen at that size (each one finished before
-// the clock stops) and the busiest frame's draw calls and triangles are printed. With --first-use
+// the clock stops) and the busiest frame's draw calls and triangles are printed; --screenshot FILE
+// writes the scene as it stands after the last measured frame as a PNG. With --first-use
 // as well, the frames are timed from the load on: the player holds fire for a second and a half,
 // then shoots, and throws a grenade at 2.5 s; the frames of the first shot, the first impact mark
 // and the first explosion are printed beside the median and the slowest of the other frames.
 //
 //   bench_fight [--frames N] [--warmup N] [--soldiers N] [--zombies N] [--seed N] [--no-shooting]
-//               [--render WxH [--first-use]] [--trace-allocations]
+//               [--render WxH [--first-use] [--screenshot FILE]] [--trace-allocations]
 //
 // --trace-allocations writes the call stack of every allocation a measured frame makes to standard
 // error, as raw addresses (addr2line -f -C -e bench_fight ADDRESS... names them).
@@ -29,6 +30,7 @@
 #include "progress/stored_keys.h"
 
 #include <stdlib.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -51,6 +53,7 @@ struct Args {
   bool traceAllocations = false;
   int renderWidth = 0, renderHeight = 0;  // 0: headless, nothing drawn
   bool firstUse = false;
+  std::string screenshot;  // with --render: the last measured frame written as a PNG
 };
 
 Args Parse(int argc, char** argv) {
@@ -71,6 +74,8 @@ Args Parse(int argc, char** argv) {
       a.shooting = false;
     else if (!std::strcmp(argv[i], "--trace-allocations"))
       a.traceAllocations = true;
+    else if (!std::strcmp(argv[i], "--screenshot") && hasValue)
+      a.screenshot = argv[++i];
     else if (!std::strcmp(argv[i], "--first-use"))
       a.firstUse = true;
     else if (!std::strcmp(argv[i], "--render") && hasValue) {
@@ -84,6 +89,15 @@ Args Parse(int argc, char** argv) {
       std::fprintf(stderr, "bench_fight: ignoring argument %s\n", argv[i]);
   }
   return a;
+}
+
+// CPU time of the calling thread (milliseconds): with --render, the part of a frame that a software
+// renderer cannot spread over its threads (the game, vertex work, clipping and binning) shows here
+// apart from the pixels its threads fill, and swings less with the machine's load than wall time.
+double ThreadCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
 }
 
 // A store directory of its own, removed at the end.
@@ -213,25 +227,35 @@ int main(int argc, char** argv) {
   const float damageBefore = fight.PlayerDamageTaken();
   std::vector<double> ms;
   ms.reserve(static_cast<size_t>(args.frames));
+  double threadCpuMs = 0;
   uint64_t allocs = 0, newAllocs = 0, allocatingFrames = 0;
-  int maxDrawCalls = 0;
-  uint64_t maxTriangles = 0;
+  int maxDrawCalls = 0, maxDrawCallsShadow = 0;
+  uint64_t maxTriangles = 0, maxTrianglesShadow = 0;
   for (int i = 0; i < args.frames; ++i) {
     // The player's hand on the mouse is the bench's, not the game's: only the frame is timed.
     fight.GiveInput();
     const uint64_t before = Bench::Allocations(), newBefore = Bench::NewAllocations();
     const auto t0 = std::chrono::steady_clock::now();
+    const double cpu0 = ThreadCpuMs();
     if (args.traceAllocations) Bench::TraceAllocations(true);
     MeasuredFrame(fight.Runtime(), render);
     if (args.traceAllocations) Bench::TraceAllocations(false);
+    threadCpuMs += ThreadCpuMs() - cpu0;
     ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
     const uint64_t after = Bench::Allocations();
     allocs += after - before;
     newAllocs += Bench::NewAllocations() - newBefore;
     allocatingFrames += after != before;
     if (render) {
-      maxDrawCalls = std::max(maxDrawCalls, Engine::Render::Stats().drawCalls);
-      maxTriangles = std::max(maxTriangles, Engine::Render::Stats().triangles);
+      const Engine::Render::FrameStats& drawn = Engine::Render::Stats();
+      if (drawn.drawCalls > maxDrawCalls) {
+        maxDrawCalls = drawn.drawCalls;
+        maxDrawCallsShadow = drawn.shadowDrawCalls;
+      }
+      if (drawn.triangles > maxTriangles) {
+        maxTriangles = drawn.triangles;
+        maxTrianglesShadow = drawn.shadowTriangles;
+      }
     }
   }
 
@@ -250,9 +274,11 @@ int main(int argc, char** argv) {
     std::printf("malloc_per_frame=%.2f\n", static_cast<double>(allocs - newAllocs) / frames);
   else
     std::printf("malloc_per_frame=n/a\n");
-  std::printf("  frames=%d warmup=%d load_ms=%.0f max_ms=%.3f median_ms=%.3f allocating_frames=%llu\n",
-              args.frames, args.warmup, loadMs, sorted.back(), sorted[sorted.size() / 2],
-              static_cast<unsigned long long>(allocatingFrames));
+  std::printf(
+      "  frames=%d warmup=%d load_ms=%.0f max_ms=%.3f median_ms=%.3f thread_cpu_ms=%.3f "
+      "allocating_frames=%llu\n",
+      args.frames, args.warmup, loadMs, sorted.back(), sorted[sorted.size() / 2], threadCpuMs / frames,
+      static_cast<unsigned long long>(allocatingFrames));
   std::printf("  living at start: soldiers=%d zombies=%d; at end: soldiers=%d zombies=%d player_alive=%s\n",
               livingSoldiers, livingZombies, fight.LivingSoldiers(), fight.LivingZombies(),
               fight.PlayerAlive() ? "yes" : "no");
@@ -260,8 +286,17 @@ int main(int argc, char** argv) {
               fight.PlayerShots() - shotsBefore, fight.Kills() - killsBefore,
               fight.PlayerDamageTaken() - damageBefore);
   if (render)
-    std::printf("  drawn offscreen at %dx%d: busiest frame draw_calls=%d triangles=%llu\n", args.renderWidth,
-                args.renderHeight, maxDrawCalls, static_cast<unsigned long long>(maxTriangles));
+    std::printf(
+        "  drawn offscreen at %dx%d: busiest frame draw_calls=%d triangles=%llu (in the shadow map: %d "
+        "calls, "
+        "%llu triangles)\n",
+        args.renderWidth, args.renderHeight, maxDrawCalls, static_cast<unsigned long long>(maxTriangles),
+        maxDrawCallsShadow, static_cast<unsigned long long>(maxTrianglesShadow));
+  if (render && !args.screenshot.empty()) {
+    std::string error;
+    if (!Engine::Render::CaptureNow(args.screenshot, &error))
+      std::fprintf(stderr, "bench_fight: no screenshot: %s\n", error.c_str());
+  }
   std::vector<Norvik::Pool::ObjectPools::PoolSize> pools;
   Norvik::Pool::ObjectPools::Sizes(pools);
   std::printf("  pools (copies/reserved):");

@@ -26,6 +26,7 @@
 #include "platform/render/material.h"
 #include "platform/render/mesh.h"
 #include "platform/render/mesh_renderer.h"
+#include "platform/render/static_batching.h"
 #include "platform/render/texture.h"
 #include "player/layers.h"
 #include "player/weapon_pick_up.h"
@@ -101,10 +102,14 @@ namespace {
 
 // Open grass, and floors of the other four materials for the footsteps.
 void Floors() {
-  Block("Ground", SurfaceKind::Grass, {0, -0.5f, 0}, {90, 1, 90}, {0, 0, 0}, {0.85f, 0.95f, 0.8f});
-  Block("SpawnPad", SurfaceKind::Concrete, {0, -0.45f, -18}, {12, 1, 12});
-  Block("DirtPath", SurfaceKind::Dirt, {-8, -0.47f, -10}, {4, 1, 18});
-  Block("MetalPlates", SurfaceKind::Metal, {8, -0.46f, -12}, {5, 1, 5}, {0, 0, 0}, {0.7f, 0.72f, 0.75f});
+  GameObject* floors[] = {
+      Block("Ground", SurfaceKind::Grass, {0, -0.5f, 0}, {90, 1, 90}, {0, 0, 0}, {0.85f, 0.95f, 0.8f}),
+      Block("SpawnPad", SurfaceKind::Concrete, {0, -0.45f, -18}, {12, 1, 12}),
+      Block("DirtPath", SurfaceKind::Dirt, {-8, -0.47f, -10}, {4, 1, 18}),
+      Block("MetalPlates", SurfaceKind::Metal, {8, -0.46f, -12}, {5, 1, 5}, {0, 0, 0}, {0.7f, 0.72f, 0.75f})};
+  // Nothing lies under a floor for its shadow to fall on, and the few centimetres a plate stands
+  // proud of the grass cast nothing a player sees: the shadow map is spared their area.
+  for (GameObject* floor : floors) floor->GetComponent<MeshRenderer>()->castShadows = false;
 }
 
 // A building of four walls with a door, a floor of its own material and a flat roof.
@@ -228,7 +233,10 @@ void ArenaCars() {
 void BuildArenaScene(SceneBuild& build) {
   build.Do(Gunward::Layers::Install);
   build.Do(Sun);
-  build.Do([] { BuildArenaLevel(); });
+  build.Do([] {
+    // The level never moves: drawn merged, a few calls for its floors, walls and buildings.
+    if (GameObject* root = BuildArenaLevel()) StaticBatching::Combine(*root);
+  });
   build.Do(Crates);
   build.Do(ArenaCars);
   build.Do(AddPlayServices);

@@ -19,6 +19,7 @@
 #include "platform/render/material.h"
 #include "platform/render/mesh.h"
 #include "platform/render/mesh_renderer.h"
+#include "platform/render/static_batching.h"
 #include "platform/render/texture.h"
 #include "player/layers.h"
 
@@ -150,7 +151,11 @@ void BuildFightScene(Engine::SceneBuild& build) {
   auto level = std::make_shared<Engine::Handle<GameObject>>();
   build.Do([level] {
     *level = BuildArenaLevel();
-    if (GameObject* root = level->Get()) SpawnYard(*root);
+    if (GameObject* root = level->Get()) {
+      SpawnYard(*root);
+      // The arena never moves: drawn merged, a few calls for its floors, walls and buildings.
+      Engine::StaticBatching::Combine(*root);
+    }
   });
   // Baked from the level's static colliders only: crates and characters are not walls.
   Engine::AddNavMeshBuildSteps(

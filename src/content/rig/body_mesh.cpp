@@ -385,7 +385,11 @@ Engine::MeshPtr BodyMesh(RigLook look) {
   if (!slot) {
     slot = MakeBodyMesh(look, BodyCellNear);
     Engine::MeshPtr mid = MakeBodyMesh(look, BodyCellMid);
-    mid->simpler = MakeBodyMesh(look, BodyCellFar);
+    Engine::MeshPtr far = MakeBodyMesh(look, BodyCellFar);
+    // Simplified from the mid version, whose finer surface keeps the limbs round when cut down.
+    far->simpler = Engine::Meshes::Simplified(*mid, BodyDistantTriangles, 0.03f);
+    far->simplerBeyond = BodyDistantBeyond;
+    mid->simpler = std::move(far);
     mid->simplerBeyond = BodyFarBeyond;
     slot->simpler = std::move(mid);
     slot->simplerBeyond = BodyMidBeyond;

@@ -5,6 +5,8 @@
 #include "platform/render/render_internal.h"
 #include "platform/render/texture.h"
 
+#include <meshoptimizer.h>
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -83,6 +85,26 @@ const GpuMesh& GpuCache::Mesh(const Engine::Mesh& mesh) {
     const uint32_t a = mesh.indices[i], b = mesh.indices[i + 1], c = mesh.indices[i + 2];
     if (a < verts.size() && b < verts.size() && c < verts.size()) indices.insert(indices.end(), {a, b, c});
   }
+  // Triangles reordered so each reuses the vertices of the ones just before it, and vertices
+  // renumbered in the order they are first drawn: the GPU (and a software renderer's vertex cache,
+  // a small table keyed by vertex number) then shades each vertex about once.
+  std::vector<uint32_t> order;  // new number -> the mesh's vertex
+  if (!indices.empty()) {
+    meshopt_optimizeVertexCache(indices.data(), indices.data(), indices.size(), verts.size());
+    std::vector<uint32_t> remap(verts.size(), UINT32_MAX);
+    for (uint32_t& i : indices) {
+      if (remap[i] == UINT32_MAX) {
+        remap[i] = static_cast<uint32_t>(order.size());
+        order.push_back(i);
+      }
+      i = remap[i];
+    }
+    std::vector<Vertex> drawn(order.size());
+    for (size_t i = 0; i < order.size(); ++i) drawn[i] = verts[order[i]];
+    verts = std::move(drawn);
+  } else {
+    for (uint32_t i = 0; i < verts.size(); ++i) order.push_back(i);
+  }
   glBindVertexArray(g.vao.Id());
   glBindBuffer(GL_ARRAY_BUFFER, g.vbo.Id());
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(Vertex)), verts.data(),
@@ -96,9 +118,10 @@ const GpuMesh& GpuCache::Mesh(const Engine::Mesh& mesh) {
     // never scales a vertex.
     std::vector<uint8_t> skin(verts.size() * 8, 0);
     for (size_t i = 0; i < verts.size(); ++i) {
+      const size_t from = order[i];
       const std::array<uint8_t, 4> bones =
-          i < mesh.boneIndices.size() ? mesh.boneIndices[i] : std::array<uint8_t, 4>{0, 0, 0, 0};
-      const Vec4 w = mesh.boneWeights[i];
+          from < mesh.boneIndices.size() ? mesh.boneIndices[from] : std::array<uint8_t, 4>{0, 0, 0, 0};
+      const Vec4 w = mesh.boneWeights[from];
       for (int k = 0; k < 4; ++k) {
         skin[i * 8 + static_cast<size_t>(k)] = bones[static_cast<size_t>(k)];
         skin[i * 8 + 4 + static_cast<size_t>(k)] = ToByte(w[k]);

@@ -3,11 +3,13 @@
 
 #include "platform/render/render_internal.h"
 
+#include <meshoptimizer.h>
 #include <glm/gtc/matrix_inverse.hpp>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <vector>
 
 namespace Engine {
 
@@ -305,6 +307,52 @@ MeshPtr Primitive(PrimitiveType type) {
     }
   }
   return slot;
+}
+
+MeshPtr Simplified(const Mesh& mesh, size_t targetTriangles, float maxError) {
+  auto out = std::make_shared<Mesh>(mesh);
+  out->simpler.reset();
+  out->simplerBeyond = 0;
+  const size_t vertexCount = mesh.positions.size();
+  if (mesh.indices.size() < 3 || mesh.TriangleCount() <= targetTriangles || vertexCount == 0) return out;
+  for (uint32_t i : mesh.indices)
+    if (i >= vertexCount) return out;  // a broken index list is drawn as it is, not cut
+
+  const float* positions = &mesh.positions[0].x;
+  const float scale = meshopt_simplifyScale(positions, vertexCount, sizeof(Vec3));
+  const float relative = scale > 0 ? std::max(maxError, 0.0f) / scale : 0.0f;
+  std::vector<uint32_t> kept(mesh.indices.size());
+  kept.resize(meshopt_simplify(kept.data(), mesh.indices.data(), mesh.indices.size(), positions, vertexCount,
+                               sizeof(Vec3), std::max<size_t>(targetTriangles, 1) * 3, relative));
+  meshopt_optimizeVertexCache(kept.data(), kept.data(), kept.size(), vertexCount);
+
+  // Only the vertices the kept triangles use, in the order they are first drawn.
+  std::vector<uint32_t> remap(vertexCount, UINT32_MAX);
+  std::vector<uint32_t> order;
+  for (uint32_t& i : kept) {
+    if (remap[i] == UINT32_MAX) {
+      remap[i] = static_cast<uint32_t>(order.size());
+      order.push_back(i);
+    }
+    i = remap[i];
+  }
+  auto pick = [&order](auto& values) {
+    using Values = std::remove_reference_t<decltype(values)>;
+    if (values.empty()) return;
+    Values picked;
+    picked.reserve(order.size());
+    for (uint32_t i : order) picked.push_back(i < values.size() ? values[i] : typename Values::value_type{});
+    values = std::move(picked);
+  };
+  pick(out->positions);
+  pick(out->normals);
+  pick(out->uvs);
+  pick(out->colors);
+  pick(out->boneIndices);
+  pick(out->boneWeights);
+  out->indices = std::move(kept);
+  out->Changed();
+  return out;
 }
 
 }  // namespace Meshes

@@ -90,5 +90,12 @@ MeshPtr Cone(float radius, float height, int segments = 24);
 MeshPtr Plane(Vec2 size, int subdivisions = 1, Vec2 uvTiles = {1, 1});
 MeshPtr Quad(Vec2 size);
 
+// A copy of a mesh with about targetTriangles triangles left, its surface kept within maxError
+// metres of the original where it can be: edges collapsed where the shape changes least, every
+// kept vertex with its normal, colour, uv and bone weights (and the bind poses) as they were, and
+// the triangles ordered for the GPU's vertex cache. A mesh already at or under the target comes
+// back as a plain copy; the simpler-version chain is not copied.
+MeshPtr Simplified(const Mesh& mesh, size_t targetTriangles, float maxError);
+
 }  // namespace Meshes
 }  // namespace Engine

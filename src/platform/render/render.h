@@ -51,6 +51,9 @@ struct FrameStats {
   int shadowCasters = 0;
   int particles = 0;
   uint64_t triangles = 0;
+  // The shadow map's part of drawCalls and triangles.
+  int shadowDrawCalls = 0;
+  uint64_t shadowTriangles = 0;
   uint64_t framesDrawn = 0;
 };
 const FrameStats& Stats();

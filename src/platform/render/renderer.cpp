@@ -74,11 +74,16 @@ float MaxScale(const Mat4& m) {
   return std::max({glm::length(Vec3(m[0])), glm::length(Vec3(m[1])), glm::length(Vec3(m[2]))});
 }
 
-// Simpler meshes are chosen by distance as a 60-degree view sees it: a narrower view (a scope)
-// magnifies, so it looks as if from nearer.
-float LodScale(const Camera& camera) {
+// Simpler meshes are chosen by how big the object looks, with their distances authored for a
+// 60-degree view on a screen 1080 pixels high: a narrower view (a scope) magnifies, so it looks as
+// if from nearer, and a screen of fewer lines shows an object with fewer pixels, so it looks as if
+// from farther. The screen's part is held within a factor of two (thumbnails, very tall screens).
+constexpr float kLodReferenceLines = 1080.0f;
+float LodScale(const Camera& camera, int screenHeight) {
   const float half = glm::radians(std::clamp(camera.fieldOfView, 1.0f, 179.0f)) * 0.5f;
-  return std::tan(half) / std::tan(glm::radians(30.0f));
+  const float lines =
+      std::clamp(kLodReferenceLines / static_cast<float>(std::max(screenHeight, 1)), 0.5f, 2.0f);
+  return std::tan(half) / std::tan(glm::radians(30.0f)) * lines;
 }
 
 // The mesh to draw at a distance: the simpler version once past its distance; null when that is
@@ -88,6 +93,17 @@ const Mesh* MeshAt(const Mesh* mesh, float distance) {
     mesh = mesh->simpler.get();
   return mesh->indices.empty() ? nullptr : mesh;
 }
+
+// The simplest version of a mesh that draws anything (the mesh itself when it has none).
+const Mesh* SimplestMesh(const Mesh* mesh) {
+  const Mesh* last = mesh->indices.empty() ? nullptr : mesh;
+  for (const Mesh* m = mesh->simpler.get(); m; m = m->simpler.get())
+    if (!m->indices.empty()) last = m;
+  return last;
+}
+
+// How far under a skinned body's feet its shadow is looked for (metres).
+constexpr float kBodyShadowDrop = 4.0f;
 
 void ContextListener(bool lost) {
   if (lost) RendererContextLost();
@@ -245,7 +261,7 @@ void Renderer::Collect(const Camera& camera, const Mat4& viewProj) {
   transparent_.clear();
   const Planes planes = FrustumPlanes(viewProj);
   const Vec3 eye = camera.GetTransform().Position();
-  const float lodScale = LodScale(camera);
+  const float lodScale = LodScale(camera, sceneH_);
   // Objects narrower than a pixel are left out: a radius below this times the distance.
   const float tanHalf = std::tan(glm::radians(std::clamp(camera.fieldOfView, 0.01f, 179.0f)) * 0.5f);
   const float subPixel = tanHalf / static_cast<float>(std::max(sceneH_, 1));
@@ -396,7 +412,7 @@ void Renderer::DrawCascade(int cascade, const Camera& camera, float nearD, float
   casters_.clear();
   TexelRect rect;
   const Vec3 eye = ct.Position();
-  const float lodScale = LodScale(camera);
+  const float lodScale = LodScale(camera, sceneH_);
   const Planes planes = FrustumPlanes(viewProj);
   // A caster counts only if its shadow can fall inside this cascade's slice of the view: its
   // sphere swept away from the sun against the slice (a metre wider at both ends).
@@ -718,10 +734,13 @@ void Renderer::DrawItems(std::vector<DrawItem>& items, bool transparent) {
 bool Renderer::DrawFrame(int width, int height) {
   if (!EnsurePrograms() || !EnsureTargets(width, height)) return false;
   stats.drawCalls = stats.objectsDrawn = stats.objectsCulled = stats.shadowCasters = stats.particles = 0;
-  stats.triangles = 0;
+  stats.triangles = stats.shadowTriangles = 0;
+  stats.shadowDrawCalls = 0;
   Camera::AllCameras(cameras_);
   Camera* main = Camera::Main();
   if (main) ShadowPass(*main);
+  stats.shadowDrawCalls = stats.drawCalls;
+  stats.shadowTriangles = stats.triangles;
 
   glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo_.Id());
   glViewport(0, 0, width, height);
@@ -810,7 +829,7 @@ void Renderer::CollectSkinned(const Camera& camera, const Mat4& viewProj) {
   paletteRows_.clear();
   const Planes planes = FrustumPlanes(viewProj);
   const Vec3 eye = camera.GetTransform().Position();
-  const float lodScale = LodScale(camera);
+  const float lodScale = LodScale(camera, sceneH_);
   auto& list = RenderInternal::SkinnedMeshRenderers();
   for (size_t i = 0; i < list.Size(); ++i) {
     SkinnedMeshRenderer* r = list.At(i);
@@ -888,14 +907,17 @@ void Renderer::CollectSkinnedCasters(int cascade, const Camera& camera, float ne
   const Mat4& viewProj = lightViewProj_[cascade];
   const Planes planes = FrustumPlanes(viewProj);
   const Vec3 eye = camera.GetTransform().Position();
-  const float lodScale = LodScale(camera);
+  const float lodScale = LodScale(camera, sceneH_);
   // As for still casters: a character counts only where its shadow can fall inside this cascade's
   // slice of the view, so one standing in the distance is not skinned again for the near cascade.
   const float fov = glm::radians(std::clamp(camera.fieldOfView, 0.01f, 179.0f));
   const Mat4 sliceProj = glm::perspective(fov, camera.Aspect(), std::max(nearD - 1.0f, 0.01f), farD + 1.0f);
   const Planes slice = FrustumPlanes(sliceProj * camera.ViewMatrix());
-  const Vec3 sweep = lightDir * kShadowReach;
   const float texel = shadowTexelWorld_[cascade];
+  // A body's shadow falls on what it stands on or near below it: it is looked for only down to a
+  // few metres under its feet (a whole shadow reach would carry it deep under the ground, into the
+  // near cascade's slice below the view, for every character in the distance).
+  const float descent = std::max(-lightDir.y, 0.2f);
   auto& list = RenderInternal::SkinnedMeshRenderers();
   for (size_t i = 0; i < list.Size(); ++i) {
     SkinnedMeshRenderer* r = list.At(i);
@@ -904,9 +926,17 @@ void Renderer::CollectSkinnedCasters(int cascade, const Camera& camera, float ne
     const Bounds b = r->WorldBounds();
     const float size = glm::length(b.extents);
     if (2.0f * size < texel) continue;
+    const Vec3 sweep = lightDir * ((2.0f * b.extents.y + kBodyShadowDrop) / descent);
     if (!SphereVisible(planes, b.center, size) || !SweptSphereVisible(slice, b.center, size, sweep)) continue;
-    const Mesh* mesh = MeshAt(r->mesh.get(), 2.0f * lodScale * glm::length(b.center - eye));
+    // Shadows show less of a body than the body itself: never its finest version, in the near
+    // cascade the version for twice the distance, in the far one (texels a decimetre or more
+    // across) the simplest.
+    const Mesh* mesh = cascade == 0 ? MeshAt(r->mesh.get(), 2.0f * lodScale * glm::length(b.center - eye))
+                                    : SimplestMesh(r->mesh.get());
     if (!mesh || !mesh->IsSkinned()) continue;
+    if (mesh == r->mesh.get() && mesh->simpler && mesh->simpler->IsSkinned() &&
+        !mesh->simpler->indices.empty())
+      mesh = mesh->simpler.get();
     const size_t first = paletteRows_.size();
     if (!r->Palette(paletteRows_)) continue;
     skinCasters_.push_back({r, mesh, 0, first});

@@ -1,10 +1,16 @@
-// Generated meshes: unit normals, indices in range, outward-facing winding, bounds.
+// Generated meshes: unit normals, indices in range, outward-facing winding, bounds; simplified
+// copies.
 #include "platform/render/mesh.h"
 #include "platform/render/texture.h"
 
 #include <gtest/gtest.h>
 
 #include <glm/glm.hpp>
+
+#include <cmath>
+#include <map>
+#include <tuple>
+#include <vector>
 
 using namespace Engine;
 
@@ -91,6 +97,73 @@ TEST(MeshTest, CopiesGetTheirOwnIdentityAndChangesBumpTheVersion) {
   a.Changed();
   EXPECT_GT(a.Version(), v);
   EXPECT_NEAR(a.GetBounds().Min().x, -3.0f, 1e-6f);
+}
+
+TEST(MeshTest, SimplifiedKeepsTheShapeClosedAndEveryKeptVertexsAttributes) {
+  // A fine ball whose top half is bound to bone 1 and coloured red, the rest to bone 0 in blue.
+  // The sphere's seam and poles welded, so the surface is closed as a body mesh is.
+  const MeshPtr sphere = Meshes::Sphere(0.5f, 48, 32);
+  auto ball = std::make_shared<Mesh>();
+  std::map<std::tuple<long, long, long>, uint32_t> welded;
+  std::vector<uint32_t> to(sphere->positions.size());
+  for (size_t v = 0; v < sphere->positions.size(); ++v) {
+    const Vec3 p = sphere->positions[v] * 1e4f;
+    const auto key = std::make_tuple(std::lround(p.x), std::lround(p.y), std::lround(p.z));
+    const auto [it, added] = welded.emplace(key, static_cast<uint32_t>(ball->positions.size()));
+    if (added) {
+      ball->positions.push_back(sphere->positions[v]);
+      ball->normals.push_back(sphere->normals[v]);
+    }
+    to[v] = it->second;
+  }
+  for (size_t t = 0; t + 2 < sphere->indices.size(); t += 3) {
+    const uint32_t a = to[sphere->indices[t]], b = to[sphere->indices[t + 1]], c = to[sphere->indices[t + 2]];
+    if (a != b && b != c && c != a) ball->indices.insert(ball->indices.end(), {a, b, c});
+  }
+  for (const Vec3& p : ball->positions) {
+    const bool top = p.y > 0;
+    ball->colors.push_back(top ? Color{1, 0, 0} : Color{0, 0, 1});
+    ball->boneIndices.push_back({static_cast<uint8_t>(top ? 1 : 0), 0, 0, 0});
+    ball->boneWeights.emplace_back(1, 0, 0, 0);
+  }
+  ball->bindPoses = {Mat4(1.0f), Mat4(2.0f)};
+  ball->simpler = Meshes::Sphere(0.5f, 8, 6);
+  ball->simplerBeyond = 10;
+  ball->Changed();
+
+  const MeshPtr low = Meshes::Simplified(*ball, 300, 0.02f);
+  ASSERT_TRUE(low->IsSkinned());
+  EXPECT_LE(low->TriangleCount(), 330u);
+  EXPECT_GT(low->TriangleCount(), 100u);
+  EXPECT_LT(low->positions.size(), ball->positions.size()) << "unused vertices are dropped";
+  EXPECT_EQ(low->bindPoses, ball->bindPoses);
+  EXPECT_EQ(low->simpler, nullptr);
+  ASSERT_EQ(low->normals.size(), low->positions.size());
+  ASSERT_EQ(low->colors.size(), low->positions.size());
+  ASSERT_EQ(low->boneIndices.size(), low->positions.size());
+  for (size_t v = 0; v < low->positions.size(); ++v) {
+    const Vec3 p = low->positions[v];
+    EXPECT_NEAR(glm::length(p), 0.5f, 1e-4f) << "vertices are the ball's own";
+    EXPECT_NEAR(glm::length(low->normals[v]), 1.0f, 1e-4f);
+    if (std::abs(p.y) > 1e-3f) {
+      EXPECT_EQ(low->colors[v], p.y > 0 ? Color(1, 0, 0) : Color(0, 0, 1));
+      EXPECT_EQ(low->boneIndices[v][0], p.y > 0 ? 1 : 0);
+    }
+  }
+  // Still closed: every edge has its twin the other way round.
+  std::map<std::pair<uint32_t, uint32_t>, int> edges;
+  for (size_t t = 0; t + 2 < low->indices.size(); t += 3)
+    for (int e = 0; e < 3; ++e) ++edges[{low->indices[t + e], low->indices[t + (e + 1) % 3]}];
+  for (const auto& [edge, count] : edges) EXPECT_EQ(edges.count({edge.second, edge.first}), 1u);
+  EXPECT_NEAR(low->GetBounds().Size().y, 1.0f, 0.05f);
+
+  // Already small enough, or with an index past its vertices: copied as it is.
+  const MeshPtr same = Meshes::Simplified(*ball, ball->TriangleCount(), 0.02f);
+  EXPECT_EQ(same->indices, ball->indices);
+  EXPECT_NE(same->Serial(), ball->Serial());
+  Mesh broken(*ball);
+  broken.indices[4] = static_cast<uint32_t>(broken.positions.size());
+  EXPECT_EQ(Meshes::Simplified(broken, 300, 0.02f)->indices, broken.indices);
 }
 
 TEST(TextureGenTest, SurfacesAreCachedTileableAndNotFlat) {
