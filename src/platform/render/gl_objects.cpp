@@ -100,10 +100,11 @@ Program CompileProgram(const char* name, const char* vertexSource, const char* f
   glBindAttribLocation(program, 1, "aNormal");
   glBindAttribLocation(program, 2, "aUv");
   glBindAttribLocation(program, 3, "aColor");
-  glBindAttribLocation(program, 4, "aModel");    // 4..6, per instance
-  glBindAttribLocation(program, 7, "aTint");     // per instance
-  glBindAttribLocation(program, 8, "aJoints");   // skinned meshes: four bone numbers
-  glBindAttribLocation(program, 9, "aWeights");  // and their weights
+  glBindAttribLocation(program, 4, "aModel");        // 4..6, per instance
+  glBindAttribLocation(program, 7, "aTint");         // per instance
+  glBindAttribLocation(program, 8, "aJoints");       // skinned meshes: four bone numbers
+  glBindAttribLocation(program, 9, "aWeights");      // and their weights
+  glBindAttribLocation(program, 10, "aPaletteRow");  // per skinned instance: its row of bone rows
   glLinkProgram(program);
   glDeleteShader(vs);
   glDeleteShader(fs);

@@ -124,6 +124,10 @@ void Renderer::ReleaseGl() {
   for (LitProgram& p : lit_) p = LitProgram{};
   boundVariant_ = -1;
   skinDepth_.Reset();
+  palette_.Reset();
+  paletteCapacity_ = 0;
+  skinRowBuffer_.Reset();
+  skinRowCapacity_ = 0;
   depth_.Reset();
   sky_.Reset();
   effect_.Reset();
@@ -191,16 +195,16 @@ bool Renderer::EnsurePrograms() {
     lp.uShadowTexelUv = loc("uShadowTexelUv");
     lp.uShadowFade = loc("uShadowFade");
     lp.uShadowDistance = loc("uShadowDistance");
-    lp.uBones = loc("uBones[0]");
-    lp.uTint = loc("uTint");
     glUseProgram(p);
     glUniform1i(loc("uTexture"), 0);
     glUniform1i(loc("uShadowMap"), 1);
+    glUniform1i(loc("uPalette"), 2);
   }
   depth_ = Gl::CompileProgram("depth", Shaders::kDepthVertex, Shaders::kDepthFragment);
   skinDepth_ = Gl::CompileProgram("skinned depth", Shaders::kSkinnedDepthVertex, Shaders::kDepthFragment);
   skinDepthViewProj_ = glGetUniformLocation(skinDepth_.Id(), "uViewProj");
-  skinDepthBones_ = glGetUniformLocation(skinDepth_.Id(), "uBones[0]");
+  glUseProgram(skinDepth_.Id());
+  glUniform1i(glGetUniformLocation(skinDepth_.Id(), "uPalette"), 2);
   sky_ = Gl::CompileProgram("sky", Shaders::kSkyVertex, Shaders::kSkyFragment);
   effect_ = Gl::CompileProgram("effect", Shaders::kEffectVertex, Shaders::kEffectFragment);
   if (failed || !depth_ || !skinDepth_ || !sky_ || !effect_) {
@@ -738,6 +742,7 @@ bool Renderer::DrawFrame(int width, int height) {
   stats.shadowDrawCalls = 0;
   Camera::AllCameras(cameras_);
   Camera* main = Camera::Main();
+  UploadPalettes();
   if (main) ShadowPass(*main);
   stats.shadowDrawCalls = stats.drawCalls;
   stats.shadowTriangles = stats.triangles;
@@ -823,17 +828,85 @@ bool Renderer::ReadBack(std::vector<uint8_t>& rgba, int& width, int& height, std
 
 // --- Skinned meshes --------------------------------------------------------------------------
 
+void Renderer::UploadPalettes() {
+  static_assert(kPaletteWidth >= 1 + SkinnedMeshRenderer::MaxBones * SkinnedMeshRenderer::VectorsPerBone);
+  auto& list = RenderInternal::SkinnedMeshRenderers();
+  paletteTexels_.clear();
+  paletteRowOf_.assign(list.Size(), -1);
+  int rows = 0;
+  // A body made when first drawn is made here once a camera may see it or its shadow.
+  const Camera* main = Camera::Main();
+  const float shadowReach = RenderSettings::Current().shadowDistance + kShadowReach;
+  auto mayDraw = [&](const SkinnedMeshRenderer& r) {
+    const Bounds b = r.WorldBounds();
+    const float radius = glm::length(b.extents);
+    if (main && glm::length(b.center - main->GetTransform().Position()) < shadowReach + radius) return true;
+    for (const Camera* camera : cameras_)
+      if (SphereVisible(FrustumPlanes(camera->ViewProjectionMatrix()), b.center, radius)) return true;
+    return false;
+  };
+  for (size_t i = 0; i < list.Size(); ++i) {
+    const SkinnedMeshRenderer* r = list.At(i);
+    if (r->fade <= 0.0f || (!r->mesh && (!r->makeMesh || !mayDraw(*r)))) continue;
+    if (!r->GetMesh() || !r->mesh->IsSkinned()) continue;
+    const size_t start = paletteTexels_.size();
+    paletteTexels_.emplace_back(r->tint.r, r->tint.g, r->tint.b, r->tint.a);
+    if (!r->Palette(paletteTexels_)) {
+      paletteTexels_.resize(start);
+      continue;
+    }
+    paletteTexels_.resize(start + kPaletteWidth, Vec4(0));
+    paletteRowOf_[i] = rows++;
+  }
+  if (rows == 0) return;
+  glActiveTexture(GL_TEXTURE2);
+  if (!palette_ || rows > paletteCapacity_) {
+    paletteCapacity_ = std::max({rows, paletteCapacity_ * 2, 16});
+    palette_ = Gl::MakeTexture();
+    glBindTexture(GL_TEXTURE_2D, palette_.Id());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, kPaletteWidth, paletteCapacity_, 0, GL_RGBA, GL_FLOAT,
+                 nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  } else {
+    glBindTexture(GL_TEXTURE_2D, palette_.Id());
+  }
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kPaletteWidth, rows, GL_RGBA, GL_FLOAT, paletteTexels_.data());
+  glActiveTexture(GL_TEXTURE0);
+}
+
+namespace {
+
+// The version of a skinned renderer's mesh to draw: one bent by the same bones as the mesh.
+const Mesh* SkinnedVersion(const SkinnedMeshRenderer& r, const Mesh* mesh) {
+  return mesh && mesh->IsSkinned() && mesh->bindPoses.size() == r.mesh->bindPoses.size() ? mesh : nullptr;
+}
+
+// Opaque skinned items in runs of one mesh and material (and shadow setting).
+bool SkinRunOrder(const SkinnedMeshRenderer* ra, const Mesh* ma, const SkinnedMeshRenderer* rb,
+                  const Mesh* mb) {
+  if (ma->Serial() != mb->Serial()) return ma->Serial() < mb->Serial();
+  const Material* a = ra->material.get();
+  const Material* b = rb->material.get();
+  if (a != b) return std::less<const Material*>()(a, b);
+  return ra->receiveShadows < rb->receiveShadows;
+}
+
+}  // namespace
+
 void Renderer::CollectSkinned(const Camera& camera, const Mat4& viewProj) {
   skinOpaque_.clear();
   skinFaded_.clear();
-  paletteRows_.clear();
   const Planes planes = FrustumPlanes(viewProj);
   const Vec3 eye = camera.GetTransform().Position();
   const float lodScale = LodScale(camera, sceneH_);
   auto& list = RenderInternal::SkinnedMeshRenderers();
-  for (size_t i = 0; i < list.Size(); ++i) {
+  for (size_t i = 0; i < list.Size() && i < paletteRowOf_.size(); ++i) {
     SkinnedMeshRenderer* r = list.At(i);
-    if (!r->GetMesh() || r->fade <= 0.0f) continue;  // a body made when first drawn
+    if (paletteRowOf_[i] < 0) continue;
     if (!((camera.cullingMask >> r->GetGameObject().Layer()) & 1u)) continue;
     const Bounds b = r->WorldBounds();
     if (!SphereVisible(planes, b.center, glm::length(b.extents))) {
@@ -841,46 +914,68 @@ void Renderer::CollectSkinned(const Camera& camera, const Mat4& viewProj) {
       continue;
     }
     const float dist = glm::length(b.center - eye);
-    const Mesh* mesh = MeshAt(r->mesh.get(), dist * lodScale);
-    if (!mesh || !mesh->IsSkinned()) continue;
-    const size_t first = paletteRows_.size();
-    if (!r->Palette(paletteRows_)) continue;
-    const SkinItem item{r, mesh, dist, first};
+    const Mesh* mesh = SkinnedVersion(*r, MeshAt(r->mesh.get(), dist * lodScale));
+    if (!mesh) continue;
+    const SkinItem item{r, mesh, dist, static_cast<float>(paletteRowOf_[i])};
     const Material* m = r->material.get();
     if ((m && (m->transparent || m->color.a < 1.0f)) || r->fade < 1.0f)
       skinFaded_.push_back(item);
     else
       skinOpaque_.push_back(item);
   }
+  std::sort(skinOpaque_.begin(), skinOpaque_.end(), [](const SkinItem& a, const SkinItem& b) {
+    return SkinRunOrder(a.renderer, a.mesh, b.renderer, b.mesh);
+  });
   std::sort(skinFaded_.begin(), skinFaded_.end(),
             [](const SkinItem& a, const SkinItem& b) { return a.distance > b.distance; });
 }
 
-void Renderer::DrawSkinnedMesh(const SkinItem& item, GLint bonesLocation) {
-  const auto& g = RenderInternal::Gpu()->Mesh(*item.mesh);
+void Renderer::UploadSkinRows(const std::vector<SkinItem>& items) {
+  skinRows_.resize(items.size());
+  for (size_t i = 0; i < items.size(); ++i) skinRows_[i] = items[i].row;
+  if (!skinRowBuffer_) skinRowBuffer_ = Gl::MakeBuffer();
+  glBindBuffer(GL_ARRAY_BUFFER, skinRowBuffer_.Id());
+  const size_t bytes = skinRows_.size() * sizeof(float);
+  if (bytes > skinRowCapacity_) skinRowCapacity_ = std::max(bytes, skinRowCapacity_ * 2);
+  // A fresh store each time, as for the instance buffer: earlier draws may still read the old one.
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(skinRowCapacity_), nullptr, GL_STREAM_DRAW);
+  if (bytes) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), skinRows_.data());
+}
+
+void Renderer::DrawSkinnedRun(const std::vector<SkinItem>& items, size_t first, size_t count) {
+  const auto& g = RenderInternal::Gpu()->Mesh(*items[first].mesh);
   glBindVertexArray(g.vao.Id());
   boundVao_ = g.vao.Id();
-  const auto bones = static_cast<GLsizei>(item.mesh->bindPoses.size() * SkinnedMeshRenderer::VectorsPerBone);
-  glUniform4fv(bonesLocation, bones, glm::value_ptr(paletteRows_[item.firstRow]));
-  glDrawElements(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr);
+  glBindBuffer(GL_ARRAY_BUFFER, skinRowBuffer_.Id());
+  glEnableVertexAttribArray(10);
+  glVertexAttribPointer(10, 1, GL_FLOAT, GL_FALSE, sizeof(float),
+                        reinterpret_cast<void*>(first * sizeof(float)));
+  glVertexAttribDivisor(10, 1);
+  glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(count));
   ++stats.drawCalls;
-  stats.triangles += static_cast<uint64_t>(g.indexCount / 3);
+  stats.objectsDrawn += static_cast<int>(count);
+  stats.triangles += static_cast<uint64_t>(g.indexCount / 3) * count;
 }
 
 void Renderer::DrawSkinned(bool faded) {
   std::vector<SkinItem>& items = faded ? skinFaded_ : skinOpaque_;
-  for (const SkinItem& item : items) {
-    const SkinnedMeshRenderer* r = item.renderer;
+  if (items.empty()) return;
+  UploadSkinRows(items);
+  for (size_t i = 0; i < items.size();) {
+    const SkinnedMeshRenderer* r = items[i].renderer;
     const Material* m = r->material.get();
+    size_t j = i + 1;
+    if (!faded)
+      while (j < items.size() && !SkinRunOrder(r, items[i].mesh, items[j].renderer, items[j].mesh)) ++j;
     BindMaterial(m, r->receiveShadows, true);
     const LitProgram& p = lit_[boundVariant_];
-    glUniform4f(p.uTint, r->tint.r, r->tint.g, r->tint.b, r->tint.a);
     if (faded) {
       // Depth first, so the blended pass shows only the nearest surface (no arm seen through the
       // chest), then the colour at that depth.
       glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
       glDepthMask(GL_TRUE);
-      DrawSkinnedMesh(item, p.uBones);
+      DrawSkinnedRun(items, i, 1);
+      stats.objectsDrawn -= 1;
       glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
       glEnable(GL_BLEND);
       glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -890,20 +985,19 @@ void Renderer::DrawSkinned(bool faded) {
       glUniform4f(p.uColor, c.r, c.g, c.b, (m ? m->color.a : 1.0f) * std::clamp(r->fade, 0.0f, 1.0f));
       boundMaterial_ = nullptr;
     }
-    DrawSkinnedMesh(item, p.uBones);
-    ++stats.objectsDrawn;
+    DrawSkinnedRun(items, i, j - i);
     if (faded) {
       glDisable(GL_BLEND);
       glDepthMask(GL_TRUE);
       glDepthFunc(GL_LESS);
     }
+    i = j;
   }
 }
 
 void Renderer::CollectSkinnedCasters(int cascade, const Camera& camera, float nearD, float farD,
                                      const Vec3& lightDir) {
   skinCasters_.clear();
-  paletteRows_.clear();
   const Mat4& viewProj = lightViewProj_[cascade];
   const Planes planes = FrustumPlanes(viewProj);
   const Vec3 eye = camera.GetTransform().Position();
@@ -919,9 +1013,9 @@ void Renderer::CollectSkinnedCasters(int cascade, const Camera& camera, float ne
   // near cascade's slice below the view, for every character in the distance).
   const float descent = std::max(-lightDir.y, 0.2f);
   auto& list = RenderInternal::SkinnedMeshRenderers();
-  for (size_t i = 0; i < list.Size(); ++i) {
+  for (size_t i = 0; i < list.Size() && i < paletteRowOf_.size(); ++i) {
     SkinnedMeshRenderer* r = list.At(i);
-    if (!r->castShadows || !r->GetMesh() || r->fade < 1.0f) continue;
+    if (paletteRowOf_[i] < 0 || !r->castShadows || r->fade < 1.0f) continue;
     if (r->material && (r->material->transparent || r->material->color.a < 0.5f)) continue;
     const Bounds b = r->WorldBounds();
     const float size = glm::length(b.extents);
@@ -933,21 +1027,28 @@ void Renderer::CollectSkinnedCasters(int cascade, const Camera& camera, float ne
     // across) the simplest.
     const Mesh* mesh = cascade == 0 ? MeshAt(r->mesh.get(), 2.0f * lodScale * glm::length(b.center - eye))
                                     : SimplestMesh(r->mesh.get());
-    if (!mesh || !mesh->IsSkinned()) continue;
-    if (mesh == r->mesh.get() && mesh->simpler && mesh->simpler->IsSkinned() &&
-        !mesh->simpler->indices.empty())
-      mesh = mesh->simpler.get();
-    const size_t first = paletteRows_.size();
-    if (!r->Palette(paletteRows_)) continue;
-    skinCasters_.push_back({r, mesh, 0, first});
+    if (mesh == r->mesh.get() && mesh->simpler && !mesh->simpler->indices.empty()) mesh = mesh->simpler.get();
+    mesh = SkinnedVersion(*r, mesh);
+    if (!mesh) continue;
+    skinCasters_.push_back({r, mesh, 0, static_cast<float>(paletteRowOf_[i])});
   }
 }
 
 void Renderer::DrawSkinnedCasters(int cascade) {
   if (skinCasters_.empty()) return;
+  std::sort(skinCasters_.begin(), skinCasters_.end(),
+            [](const SkinItem& a, const SkinItem& b) { return a.mesh->Serial() < b.mesh->Serial(); });
   glUseProgram(skinDepth_.Id());
   glUniformMatrix4fv(skinDepthViewProj_, 1, GL_FALSE, glm::value_ptr(lightViewProj_[cascade]));
-  for (const SkinItem& item : skinCasters_) DrawSkinnedMesh(item, skinDepthBones_);
+  UploadSkinRows(skinCasters_);
+  const int drawnBefore = stats.objectsDrawn;
+  for (size_t i = 0; i < skinCasters_.size();) {
+    size_t j = i + 1;
+    while (j < skinCasters_.size() && skinCasters_[j].mesh == skinCasters_[i].mesh) ++j;
+    DrawSkinnedRun(skinCasters_, i, j - i);
+    i = j;
+  }
+  stats.objectsDrawn = drawnBefore;  // casters are counted apart
   glUseProgram(depth_.Id());
 }
 

@@ -48,7 +48,7 @@ class Renderer final : public Subsystem {
           uAmbientSky = -1, uAmbientGround = -1, uSpecular = -1, uDoubleSided = -1, uLightViewProj = -1,
           uShadowTexel = -1, uEmission = -1, uExposure = -1, uFog = -1, uFogColor = -1, uShadowStrength = -1,
           uCascadeSplit = -1, uCameraForward = -1, uShadowTexelUv = -1, uShadowFade = -1,
-          uShadowDistance = -1, uBones = -1, uTint = -1;
+          uShadowDistance = -1;
     uint64_t frameStamp = 0;  // the frame uniforms it holds
   };
   // What every lit variant reads from the frame: the camera, the sun, the ambient, fog, shadows.
@@ -83,13 +83,15 @@ class Renderer final : public Subsystem {
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
   };
 
-  // A skinned renderer to draw this frame: the mesh at its distance and where its palette starts.
+  // A skinned renderer to draw this frame: the mesh at its distance and its row of the palette.
   struct SkinItem {
     SkinnedMeshRenderer* renderer;
     const Mesh* mesh;
     float distance;
-    size_t firstRow;
+    float row;
   };
+  // Texels in a row of the palette texture: the tint, then three per bone.
+  static constexpr int kPaletteWidth = 1 + 64 * 3;
 
   bool EnsurePrograms();
   bool EnsureTargets(int width, int height);
@@ -114,15 +116,20 @@ class Renderer final : public Subsystem {
   void UseLit(int variant);
   void DrawItems(std::vector<DrawItem>& items, bool transparent);
   void BindMaterial(const Material* material, bool receiveShadows, bool skinned = false);
-  // Skinned renderers: the camera's visible ones (opaque or faded) with their palettes, their draws
-  // (faded ones lay their depth first so only their front surface blends), and the casters of a
-  // shadow cascade.
+  // Skinned renderers: every one's tint and bone rows in a row of the palette texture, once a frame;
+  // the camera's visible ones (opaque or faded), their draws (runs of one mesh and material as one
+  // instanced call; faded ones one by one, laying their depth first so only their front surface
+  // blends), and the casters of a shadow cascade (runs of one mesh).
+  void UploadPalettes();
   void CollectSkinned(const Camera& camera, const Mat4& viewProj);
   void DrawSkinned(bool faded);
   void CollectSkinnedCasters(int cascade, const Camera& camera, float nearD, float farD,
                              const Vec3& lightDir);
   void DrawSkinnedCasters(int cascade);
-  void DrawSkinnedMesh(const SkinItem& item, GLint bonesLocation);
+  // Uploads the palette rows of items in order, for the runs drawn from them.
+  void UploadSkinRows(const std::vector<SkinItem>& items);
+  // Draws items[first, first + count), all of one mesh, as one instanced call.
+  void DrawSkinnedRun(const std::vector<SkinItem>& items, size_t first, size_t count);
   void DrawDecals(const Camera& camera);
   void DrawEffects(const Camera& camera, const Mat4& viewProj);
 
@@ -135,7 +142,14 @@ class Renderer final : public Subsystem {
   Gl::Program depth_;
   GLint depthViewProj_ = -1;
   Gl::Program skinDepth_;
-  GLint skinDepthViewProj_ = -1, skinDepthBones_ = -1;
+  GLint skinDepthViewProj_ = -1;
+  Gl::TextureObj palette_;
+  int paletteCapacity_ = 0;          // rows the palette texture holds
+  std::vector<Vec4> paletteTexels_;  // this frame's rows, kPaletteWidth texels each
+  std::vector<int> paletteRowOf_;    // by skinned renderer slot: its row, or -1 when it has none
+  Gl::Buffer skinRowBuffer_;
+  size_t skinRowCapacity_ = 0;
+  std::vector<float> skinRows_;
   Gl::Program sky_;
   GLint skyInvViewProj_ = -1, skyCameraPos_ = -1, skyTop_ = -1, skyHorizon_ = -1, skyGround_ = -1,
         skySunDir_ = -1, skySunColor_ = -1, skySunFalloff_ = -1, skyExposure_ = -1, skyFogHorizon_ = -1;
@@ -176,7 +190,6 @@ class Renderer final : public Subsystem {
   std::vector<SkinItem> skinOpaque_;
   std::vector<SkinItem> skinFaded_;
   std::vector<SkinItem> skinCasters_;
-  std::vector<Vec4> paletteRows_;
   std::vector<Camera*> cameras_;
   std::vector<RenderInternal::Vertex> effectVerts_;
   std::vector<RenderInternal::Vertex> decalVerts_;

@@ -19,19 +19,26 @@ namespace Engine::Shaders {
 #define GUNWARD_SHADER_DECODE \
   "vec3 toLinear(vec3 c) { return c * (c * (c * 0.305306 + 0.682171) + 0.012523); }\n"
 
-// Skinned meshes: each vertex blends the rows of up to four bone matrices from the palette
-// (world placement times bind pose, three vec4 rows per bone). The lit program's SKINNED variants
-// and the skinned depth program use it in place of the per-instance placement.
-#define GUNWARD_SHADER_SKIN                                                                                 \
-  "in vec4 aJoints;\n"                                                                                      \
-  "in vec4 aWeights;\n"                                                                                     \
-  "uniform vec4 uBones[192];\n"                                                                             \
-  "void skinRows(out vec4 r0, out vec4 r1, out vec4 r2) {\n"                                                \
-  "  vec4 w = aWeights / max(dot(aWeights, vec4(1.0)), 0.0001);\n"                                          \
-  "  ivec4 j = ivec4(aJoints + 0.5) * 3;\n"                                                                 \
-  "  r0 = uBones[j.x] * w.x + uBones[j.y] * w.y + uBones[j.z] * w.z + uBones[j.w] * w.w;\n"                 \
-  "  r1 = uBones[j.x + 1] * w.x + uBones[j.y + 1] * w.y + uBones[j.z + 1] * w.z + uBones[j.w + 1] * w.w;\n" \
-  "  r2 = uBones[j.x + 2] * w.x + uBones[j.y + 2] * w.y + uBones[j.z + 2] * w.z + uBones[j.w + 2] * w.w;\n" \
+// Skinned meshes: each vertex blends the rows of up to four bone matrices (world placement times
+// bind pose, three vec4 rows per bone) from its instance's row of the palette texture, where texel
+// 0 is the instance's tint and texels 1 + 3 b .. 3 + 3 b bone b's rows; so every body of one mesh
+// draws in one instanced call. The lit program's SKINNED variants and the skinned depth program use
+// it in place of the per-instance placement.
+#define GUNWARD_SHADER_SKIN                                                                            \
+  "in vec4 aJoints;\n"                                                                                 \
+  "in vec4 aWeights;\n"                                                                                \
+  "in float aPaletteRow;\n"                                                                            \
+  "uniform highp sampler2D uPalette;\n"                                                                \
+  "vec4 paletteTexel(int x) { return texelFetch(uPalette, ivec2(x, int(aPaletteRow + 0.5)), 0); }\n"   \
+  "void skinRows(out vec4 r0, out vec4 r1, out vec4 r2) {\n"                                           \
+  "  vec4 w = aWeights / max(dot(aWeights, vec4(1.0)), 0.0001);\n"                                     \
+  "  ivec4 j = ivec4(aJoints + 0.5) * 3 + 1;\n"                                                        \
+  "  r0 = paletteTexel(j.x) * w.x + paletteTexel(j.y) * w.y + paletteTexel(j.z) * w.z +\n"             \
+  "       paletteTexel(j.w) * w.w;\n"                                                                  \
+  "  r1 = paletteTexel(j.x + 1) * w.x + paletteTexel(j.y + 1) * w.y + paletteTexel(j.z + 1) * w.z +\n" \
+  "       paletteTexel(j.w + 1) * w.w;\n"                                                              \
+  "  r2 = paletteTexel(j.x + 2) * w.x + paletteTexel(j.y + 2) * w.y + paletteTexel(j.z + 2) * w.z +\n" \
+  "       paletteTexel(j.w + 2) * w.w;\n"                                                              \
   "}\n"
 
 // The lit program comes in variants chosen by defines (LIT, TEXTURED, SHADOWS 0 none / 1 shadowed,
@@ -50,7 +57,6 @@ inline const char* kLitVertex =
     "in vec2 aUv;\n"
     "in vec4 aColor;\n"
     "#if SKINNED\n" GUNWARD_SHADER_SKIN
-    "uniform vec4 uTint;\n"
     "#else\n"
     "in mat3x4 aModel;\n"
     "in vec4 aTint;\n"
@@ -86,7 +92,7 @@ void main() {
 #if SKINNED
   mat3x4 model;
   skinRows(model[0], model[1], model[2]);
-  vec4 tint = uTint;
+  vec4 tint = paletteTexel(0);
 #else
   mat3x4 model = aModel;
   vec4 tint = aTint;

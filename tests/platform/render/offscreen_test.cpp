@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -227,6 +228,71 @@ TEST_F(OffscreenTest, ASkinnedMeshBendsWithItsBonesInOneDrawAndFades) {
   world.Step();
   ASSERT_TRUE(Render::ReadFrame(px, w, h));
   EXPECT_FALSE(red(px, {0, 0.5f, 0}));
+}
+
+TEST_F(OffscreenTest, SkinnedRenderersOfOneMeshDrawInOneCallEachWithItsOwnBonesAndTint) {
+  box->SetActive(false);
+  // One post mesh of two blocks, the upper on bone 1 (as above), shared by three renderers.
+  auto post = std::make_shared<Mesh>();
+  post->Append(*Meshes::Box({0.4f, 1, 0.4f}), glm::translate(Mat4(1.0f), Vec3(0, 0.5f, 0)));
+  const size_t lower = post->positions.size();
+  post->Append(*Meshes::Box({0.4f, 1, 0.4f}), glm::translate(Mat4(1.0f), Vec3(0, 1.5f, 0)));
+  for (size_t i = 0; i < post->positions.size(); ++i) {
+    post->boneIndices.push_back({static_cast<uint8_t>(i < lower ? 0 : 1), 0, 0, 0});
+    post->boneWeights.emplace_back(1, 0, 0, 0);
+  }
+  post->bindPoses = {Mat4(1.0f), glm::translate(Mat4(1.0f), Vec3(0, -1, 0))};
+  post->Changed();
+  auto white = std::make_shared<Material>(Color{1, 1, 1});
+  const Color tints[] = {{1, 0.1f, 0.1f}, {0.1f, 1, 0.1f}, {0.1f, 0.1f, 1}};
+  const float xs[] = {-1.5f, 0, 1.5f};
+  std::vector<SkinnedMeshRenderer*> skins;
+  std::vector<GameObject*> joints;
+  for (int k = 0; k < 3; ++k) {
+    GameObject* root = GameObject::Create("Post");
+    root->GetTransform().SetPosition({xs[k], 0, 0});
+    GameObject* joint = GameObject::Create("Joint");
+    joint->GetTransform().SetParent(&root->GetTransform(), false);
+    joint->GetTransform().SetLocalPosition({0, 1, 0});
+    auto* skin = root->AddComponent<SkinnedMeshRenderer>();
+    skin->mesh = post;
+    skin->material = white;
+    skin->tint = tints[k];
+    skin->bones = {root, joint};
+    skin->castShadows = false;
+    skins.push_back(skin);
+    joints.push_back(joint);
+  }
+  // The middle post's top bent over toward -x.
+  joints[1]->GetTransform().SetLocalRotation(Math::Euler(0, 0, 90));
+  auto colourAt = [&](const std::vector<uint8_t>& px, Vec3 point) {
+    const Vec3 s = camera->WorldToScreenPoint(point);
+    const uint8_t* p = &px[(static_cast<size_t>(std::clamp(static_cast<int>(s.y), 0, 63)) * 64 +
+                            static_cast<size_t>(std::clamp(static_cast<int>(s.x), 0, 63))) *
+                           4];
+    return std::array<int, 3>{p[0], p[1], p[2]};
+  };
+  auto strongest = [](std::array<int, 3> c) {
+    return c[0] > c[1] + 30 && c[0] > c[2] + 30   ? 0
+           : c[1] > c[0] + 30 && c[1] > c[2] + 30 ? 1
+           : c[2] > c[0] + 30 && c[2] > c[1] + 30 ? 2
+                                                  : -1;
+  };
+  std::vector<uint8_t> px;
+  int w = 0, h = 0;
+  for (auto* skin : skins) skin->SetEnabled(false);
+  ASSERT_TRUE(Render::ReadFrame(px, w, h));
+  const int before = Render::Stats().drawCalls;
+  for (auto* skin : skins) skin->SetEnabled(true);
+  ASSERT_TRUE(Render::ReadFrame(px, w, h));
+  EXPECT_EQ(Render::Stats().drawCalls, before + 1) << "three bodies of one mesh, one draw";
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_EQ(strongest(colourAt(px, {xs[k], 0.5f, 0})), k) << "post " << k << " has its own tint";
+  }
+  EXPECT_EQ(strongest(colourAt(px, {xs[0], 1.7f, 0})), 0) << "the outer posts stand straight";
+  EXPECT_EQ(strongest(colourAt(px, {xs[2], 1.7f, 0})), 2);
+  EXPECT_NE(strongest(colourAt(px, {xs[1], 1.7f, 0})), 1) << "the middle one's top is bent away";
+  EXPECT_EQ(strongest(colourAt(px, {xs[1] - 0.7f, 1.0f, 0})), 1) << "bent along -x by its own bone";
 }
 
 TEST_F(OffscreenTest, FramesAreIdenticalAndScreenshotsAreWrittenAtTheLogicalSize) {
