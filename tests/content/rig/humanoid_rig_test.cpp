@@ -455,7 +455,7 @@ TEST_F(RigTest, EveryLookHasAFaceGearThatCoversTheHeadAndAContactShadow) {
 
 // Drawn, a character's body is one draw and its gear shares the draws of every other character's
 // gear of the same shape: a second character in view adds one draw, in the view and per shadow.
-TEST_F(RigTest, EachCharacterAddsOneDrawForItsBodyAndItsGearDrawsWithTheOthers) {
+TEST_F(RigTest, ASecondCharacterOfALookDrawsInTheSameCallsAsTheFirst) {
   WindowConfig config;
   config.mode = WindowMode::Offscreen;
   config.width = 160;
@@ -484,7 +484,9 @@ TEST_F(RigTest, EachCharacterAddsOneDrawForItsBodyAndItsGearDrawsWithTheOthers) 
     Content::BuildHumanoidSkeleton(*second, look);
     second->GetTransform().SetPosition({0.5f, 0, 0});
     const Render::FrameStats two = drawn();
-    EXPECT_EQ(two.drawCalls, one.drawCalls + 1) << int(look);
+    // Its body joins the first one's instanced draw, its gear the runs of the same shapes.
+    EXPECT_EQ(two.drawCalls, one.drawCalls) << int(look);
+    EXPECT_GT(two.triangles, one.triangles * 3 / 2) << int(look);
     EXPECT_LT(one.drawCalls, 20) << int(look) << ": " << one.triangles << " triangles";
     Destroy(first);
     Destroy(second);
