@@ -12,17 +12,31 @@ namespace {
 const std::array<K::IntKey, 8> OwnedKeys{K::buyak,   K::buyscarl, K::buym4,  K::buycs805,
                                          K::buyas50, K::buymsr,   K::buym24, K::buyawm};
 
+// What the campaign never chooses, so must find as it left them: the scope choices, the skins
+// bought and worn, and the settings.
+const std::array<K::IntKey, 28> Untouched{K::akscope,          K::scarscope,       K::cs805scope,
+                                          K::as50scope,        K::msrscope,        K::m24scope,
+                                          K::awmscope,         K::MP5Skin1,        K::AKSkin1,
+                                          K::ScarlSkin1,       K::M4Skin1,         K::Cs805Skin1,
+                                          K::As50Skin1,        K::MSRSkin1,        K::M24Skin1,
+                                          K::AWMSkin1,         K::weaponskinsMP5,  K::weaponskinsAk47,
+                                          K::weaponskinsScarl, K::weaponskinsM416, K::weaponskinsCs805,
+                                          K::weaponskinsAs50,  K::weaponskinsMSR,  K::weaponskinsM24,
+                                          K::weaponskinsAWM,   K::SOUND,           K::MUSIC,
+                                          K::AutoShot};
+
 }  // namespace
 
 void Ledger::Begin() {
   ints_.clear();
-  for (const K::IntKey& k :
-       {K::cash, K::gold, K::energy, K::playerlevels, K::playerdeaths, K::totalenemykills, K::totalweaponsbuy,
-        K::LevelNumberUI, K::LevelNumber, K::spanwer, K::startstory1, K::welcomes, K::NEXTDAY})
+  for (const K::IntKey& k : {K::cash, K::gold, K::energy, K::grenades, K::healthkits, K::playerlevels,
+                             K::playerdeaths, K::totalenemykills, K::totalweaponsbuy, K::LevelNumberUI,
+                             K::LevelNumber, K::spanwer, K::startstory1, K::welcomes, K::NEXTDAY})
     ints_.push_back({k, k.Get()});
   for (const K::IntKey& k : OwnedKeys) ints_.push_back({k, k.Get()});
   for (int n = 1; n <= K::LevelKeyCount; ++n) ints_.push_back({K::LEVEL(n), K::LEVEL(n).Get()});
   for (int d = 1; d <= 7; ++d) ints_.push_back({K::DAY(d), K::DAY(d).Get()});
+  for (const K::IntKey& k : Untouched) ints_.push_back({k, k.Get()});
   name_.clear();
   nameKnown_ = false;
   weapon_.clear();
@@ -47,6 +61,8 @@ void Ledger::Add(Tables::Goods goods) {
   At(K::cash) += goods.cash;
   At(K::gold) += goods.gold;
   At(K::energy) += goods.energy;
+  At(K::grenades) += goods.grenades;
+  At(K::healthkits) += goods.healthkits;
 }
 
 void Ledger::WelcomeGiftCollected(const std::string& name) {
@@ -87,6 +103,16 @@ void Ledger::EnergyBoughtWithCash() {
 void Ledger::EnergyBoughtWithGold() {
   At(K::gold) -= Tables::EnergyPackGold;
   At(K::energy) += Tables::EnergyPack;
+}
+
+void Ledger::KitsBought() {
+  At(K::cash) -= Tables::KitPackCash;
+  At(K::healthkits) += Tables::KitPack;
+}
+
+void Ledger::Used(int kits, int grenades) {
+  At(K::healthkits) -= kits;
+  At(K::grenades) -= grenades;
 }
 
 void Ledger::LevelChosen(int levelNumber) {
@@ -150,13 +176,12 @@ std::vector<Mismatch> Ledger::Check() const {
   if (const int inGame = K::InGame.Get(); inGame != 0) out.push_back({"InGame", "0", std::to_string(inGame)});
   if (nameKnown_ && K::name.Get() != name_) out.push_back({"name", name_, K::name.Get()});
   if (weaponKnown_ && K::Weapon.Get() != weapon_) out.push_back({"Weapon", weapon_, K::Weapon.Get()});
-  for (const K::IntKey& k : {K::grenades, K::healthkits, K::totalheads})
-    if (const int v = k.Get(); v < 0) out.push_back({std::string(k.Name()), ">= 0", std::to_string(v)});
+  if (const int v = K::totalheads.Get(); v < 0) out.push_back({"totalheads", ">= 0", std::to_string(v)});
   return out;
 }
 
 int Ledger::CheckedCount() const {
-  return static_cast<int>(ints_.size()) + 1 + (nameKnown_ ? 1 : 0) + (weaponKnown_ ? 1 : 0) + 3;
+  return static_cast<int>(ints_.size()) + 1 + (nameKnown_ ? 1 : 0) + (weaponKnown_ ? 1 : 0) + 1;
 }
 
 }  // namespace Gunward::Autopilot

@@ -42,6 +42,9 @@ inline constexpr Goods WelcomeGift{300, 75, 100, 3, 2};
 inline constexpr int EnergyPack = 100;
 inline constexpr int EnergyPackCash = 200;
 inline constexpr int EnergyPackGold = 10;
+// The menu store's packs of two kits and of two grenades.
+inline constexpr int KitPack = 2;
+inline constexpr int KitPackCash = 500;
 }  // namespace Tables
 
 // One mismatch between the store and the tables.
@@ -62,6 +65,9 @@ class Ledger {
   void Carried(const std::string& tag);
   void EnergyBoughtWithCash();
   void EnergyBoughtWithGold();
+  void KitsBought();
+  // Kits and grenades used in a level (as its counters showed them fall).
+  void Used(int kits, int grenades);
   // A level's button pressed in the menu's list (levelNumber 1..20), started or not.
   void LevelChosen(int levelNumber);
   // A level started from the menu's list or the completion panel's Next (which costs energy).

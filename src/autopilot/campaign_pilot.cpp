@@ -35,6 +35,11 @@ constexpr double LoadLimitSeconds = 300;  // real seconds a scene load may take 
 
 constexpr const char* Completed = "LevelPanels/Completed";
 constexpr const char* EnemiesLeft = "LevelInterface/Objective/Enemies/Value";
+constexpr const char* KitsShown = "LevelInterface/PlayerHP/Kit/KitButton/Look/Count";
+constexpr const char* GrenadesShown = "LevelInterface/Grenades/Value";
+// Kits are bought when fewer than this are left and the cash keeps this much over the pack's price.
+constexpr int KitsWanted = 2;
+constexpr int CashKeptAfterKits = 1000;
 
 // ---- What it sees on the interface ----------------------------------------------------------------
 
@@ -112,6 +117,8 @@ void CampaignPilot::Enter(PilotContext& c) {
     if (loaded_ < requested_) loaded_ = WallNow();
     counterStart_ = counterLast_ = -1;
     diedThisAttempt_ = false;
+    kitsShown_ = grenadesShown_ = -1;
+    attemptFrames_ = 0;
     if (c.config.lastLevel > 0) {
       plan_ = Script();
       inner_ = c.config;
@@ -140,8 +147,8 @@ void CampaignPilot::Think(PilotContext& c) {
     WatchLevel();
     ForLevel(c, [&](PilotContext& ic) { level_->Think(ic); });
     if (!levelRecord_.finished) return;
-    // The level pilot gave the level up: a player would leave it and try it once more from the
-    // menu, with a fresh mind; a second give-up ends the campaign.
+    // The level pilot gave the level up: a player would leave it and try it again from the menu,
+    // with a fresh mind; the third give-up ends the campaign.
     const std::string why = levelRecord_.reason;
     levelRecord_.finished = false;
     if (++giveUps_ > MaxGiveUpsPerLevel) {
@@ -221,6 +228,7 @@ Script CampaignPilot::MenuRound() {
   // daily reward is.
   if (ok_ && Shown("Canvas/LevelsPanel")) co_await PressWhenReady("Canvas/LevelsPanel/Frame/Back");
   if (ok_) co_await Daily();
+  if (ok_ && kitsAtEnd_ >= 0 && kitsAtEnd_ < KitsWanted) co_await BuyKits();
   if (ok_) co_await Shop();
   if (ok_) co_await ChooseLevel();
   if (!ok_ || stop_)
@@ -420,6 +428,28 @@ Script CampaignPilot::BuyEnergy() {
   co_await PressWhenReady("Canvas/Store/Frame/Close");
 }
 
+Script CampaignPilot::BuyKits() {
+  const int cash = NumberOf("Canvas/TopBar/Cash/Value", 0);
+  ok_ = true;
+  if (cash < Tables::KitPackCash + CashKeptAfterKits) co_return;
+  c_->SetStatus("store", "health kits");
+  c_->Say(fmt::format("buys two health kits for {} of its {} cash (it has {})", Tables::KitPackCash, cash,
+                      kitsAtEnd_));
+  co_await PressWhenReady("Canvas/Menu/Shop", 2 * Second);
+  if (ok_) co_await WaitShown("Canvas/Store", Second);
+  if (ok_ && !Shown("Canvas/Store/Frame/BuyPage")) co_await PressWhenReady("Canvas/Store/Frame/BuyTab");
+  if (ok_) co_await PressWhenReady("Canvas/Store/Frame/BuyPage/Kits/Buy");
+  if (!ok_) co_return;
+  co_await Frames(2);  // the counters follow the store a frame late
+  if (NumberOf("Canvas/Store/Frame/Cash/Value", cash) == cash - Tables::KitPackCash) {
+    ledger_.KitsBought();
+    kitsAtEnd_ += Tables::KitPack;
+  } else {
+    c_->Say("the kits were not paid for");
+  }
+  co_await PressWhenReady("Canvas/Store/Frame/Close");
+}
+
 Script CampaignPilot::Profile() {
   // What the player sees at the end: the top bar's currencies and the profile's statistics, each
   // as the store holds it.
@@ -469,6 +499,14 @@ void CampaignPilot::WatchLevel() {
   if (const int left = NumberOf(EnemiesLeft, -1); left >= 0) {
     counterStart_ = std::max(counterStart_, left);
     counterLast_ = left;
+  }
+  // Kits and grenades used: each fall of their counters (a purchase on the pause panel raises them).
+  if (++attemptFrames_ > 10) {
+    const int kits = NumberOf(KitsShown, -1), grenades = NumberOf(GrenadesShown, -1);
+    if (kits >= 0 && kitsShown_ > kits) ledger_.Used(kitsShown_ - kits, 0);
+    if (grenades >= 0 && grenadesShown_ > grenades) ledger_.Used(0, grenadesShown_ - grenades);
+    if (kits >= 0) kitsShown_ = kitsAtEnd_ = kits;
+    if (grenades >= 0) grenadesShown_ = grenades;
   }
   if (!diedThisAttempt_ && Shown("LevelPanels/Finish")) {
     diedThisAttempt_ = true;

@@ -37,6 +37,8 @@ class CampaignPilot final : public Pilot {
   Script Shop();
   Script ChooseLevel();
   Script BuyEnergy();
+  // Two kits from the store when the last level ended short of them and the cash allows.
+  Script BuyKits();
   // At the end: the top bar and the profile panel against the store.
   Script Profile();
   // With no level to play (lastLevel 0): into the level, then home through the pause panel.
@@ -68,7 +70,7 @@ class CampaignPilot final : public Pilot {
   size_t levelsForwarded_ = 0;
   bool leaving_ = false;  // leaving a level the level pilot gave up
   int giveUps_ = 0;       // of the level being played
-  static constexpr int MaxGiveUpsPerLevel = 1;
+  static constexpr int MaxGiveUpsPerLevel = 2;
   Config inner_;  // the level pilot's settings: the run's, with the completion panel's button
   Script plan_;
   Ledger ledger_;
@@ -88,6 +90,10 @@ class CampaignPilot final : public Pilot {
   int counterStart_ = -1, counterLast_ = -1, kills_ = 0, stars_ = 0;
   int deaths_ = 0;  // failure panels seen in the level's attempts
   bool diedThisAttempt_ = false;
+  // The level's counters of kits and grenades as last read (-1 before the first reading of an
+  // attempt), and the attempt's frames (the counters settle in its first frames).
+  int kitsShown_ = -1, grenadesShown_ = -1, attemptFrames_ = 0;
+  int kitsAtEnd_ = -1;  // the kits the last level ended with
   // Real time of each level's start from the list and of its scene's first frame.
   double requested_ = 0, loaded_ = 0;
   struct Timing {
