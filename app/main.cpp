@@ -12,6 +12,7 @@
 #include "platform/core/log.h"
 #include "platform/core/runtime.h"
 #include "platform/core/scene.h"
+#include "platform/core/time.h"
 #include "platform/render/render.h"
 #include "platform/window/window.h"
 #include "progress/stored_keys.h"
@@ -24,6 +25,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 
 namespace {
@@ -71,7 +73,8 @@ int RunGame(const App::Options& opt, bool offscreen) {
     pilot.level = opt.level;
     pilot.touch = opt.touch;
     pilot.seed = opt.seed;
-    pilot.showStatus = !opt.headless || opt.drive;  // wherever a frame can be seen or captured
+    pilot.showStatus =
+        !opt.headless || opt.drive || !opt.screenshotDir.empty();  // wherever a frame is seen or captured
     pilot.lastLevel = opt.untilLevel;
     autopilot = Gunward::Autopilot::MakeDriver(pilot);
     // Headless, the same seed and store give the same run: a load's frames do not follow its workers.
@@ -83,6 +86,19 @@ int RunGame(const App::Options& opt, bool offscreen) {
     if (autopilot) autopilot->AfterFrame();
   };
   auto playing = [&] { return !autopilot || !autopilot->Finished(); };
+  // --screenshots: the screen as a PNG every few seconds of game time (shot-0001.png, ...), to look at
+  // a run afterwards.
+  double nextShotAt = 0;
+  int shots = 0;
+  auto shootIfDue = [&] {
+    if (opt.screenshotDir.empty() || Engine::Render::ScreenshotPending()) return;
+    const double now = Engine::Time::GameTime();
+    if (now < nextShotAt) return;
+    nextShotAt = now + opt.screenshotEvery;
+    char name[32];
+    std::snprintf(name, sizeof name, "shot-%04d.png", ++shots);
+    Engine::Render::RequestScreenshot((std::filesystem::path(opt.screenshotDir) / name).string());
+  };
 
   int code = 0;
   if (opt.drive) {
@@ -100,8 +116,10 @@ int RunGame(const App::Options& opt, bool offscreen) {
       code = 1;
     }
   } else if (opt.headless) {
-    for (long long f = 0; (opt.frames < 0 || f < opt.frames) && !App::StopRequested() && playing(); ++f)
+    for (long long f = 0; (opt.frames < 0 || f < opt.frames) && !App::StopRequested() && playing(); ++f) {
+      shootIfDue();
       step(opt.frameTime);
+    }
   } else {
     // Ctrl-C or a kill ends the windowed game as the window's close button does.
     // A few frames after a scene has loaded (its programs compiled, its uploads done) the pages
@@ -112,6 +130,7 @@ int RunGame(const App::Options& opt, bool offscreen) {
     for (long long f = 0; (opt.frames < 0 || f < opt.frames) && !App::StopRequested() && playing() &&
                           Engine::Window::PumpEvents();
          ++f) {
+      shootIfDue();
       step(Engine::Window::WaitForNextFrame());
       if (++frame == trimAt) malloc_trim(0);
     }
@@ -199,10 +218,18 @@ int main(int argc, char** argv) {
       ->type_name("FILE");
   auto* shot = cli.add_option("--screenshot", opt.screenshot, "Render offscreen and write frame N as a PNG");
   cli.add_option("--at-frame", atFrameText, "Frame to capture with --screenshot (from 1)")->needs(shot);
+  std::string everyText;
+  auto* shots = cli.add_option("--screenshots", opt.screenshotDir,
+                               "Write the screen as a PNG into this existing directory every few seconds of "
+                               "game time (shot-0001.png, ...), in the window or headless")
+                    ->excludes(shot);
+  cli.add_option("--screenshot-every", everyText, "Game seconds between --screenshots (default 3)")
+      ->needs(shots);
   try {
     cli.parse(argc, argv);
     App::ParseNumberOptions(framesText, frameTimeText, seedText, atFrameText, opt);
     App::ParseMonkeySeconds(monkeyText, opt);
+    App::ParseScreenshotEvery(everyText, opt);
     if (opt.monkeySeconds > 0 && (opt.drive || opt.autopilot || !opt.screenshot.empty()))
       throw CLI::ValidationError("--monkey",
                                  "plays on its own: not with --drive, --autopilot or --screenshot");

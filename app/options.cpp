@@ -61,4 +61,13 @@ void ParseMonkeySeconds(const std::string& seconds, Options& opt) {
   opt.monkeySeconds = v;
 }
 
+void ParseScreenshotEvery(const std::string& seconds, Options& opt) {
+  if (seconds.empty()) return;
+  if (!LooksNumeric(seconds)) throw CLI::ValidationError("--screenshot-every", "not a number: " + seconds);
+  const double v = std::strtod(seconds.c_str(), nullptr);
+  if (!(v >= 0.1 && v <= 3600))
+    throw CLI::ValidationError("--screenshot-every", "must be between 0.1 and 3600 seconds, got " + seconds);
+  opt.screenshotEvery = v;
+}
+
 }  // namespace App

@@ -25,8 +25,10 @@ struct Options {
   int untilLevel = 20;  // the campaign autopilot ends once this level is won; 0: into a level and home
   std::string screenshot;
   long long atFrame = 1;
-  double monkeySeconds = 0;  // > 0: the random player plays this many seconds (--monkey)
-  std::string memoryReport;  // a file to write what the process holds to, after the last frame
+  double monkeySeconds = 0;    // > 0: the random player plays this many seconds (--monkey)
+  std::string memoryReport;    // a file to write what the process holds to, after the last frame
+  std::string screenshotDir;   // non-empty: a PNG of the screen every screenshotEvery game seconds
+  double screenshotEvery = 3;  // --screenshot-every
 };
 
 // Checks the numeric options given as text and stores them in opt (empty text keeps the default).
@@ -41,6 +43,10 @@ void ParseNumberOptions(const std::string& frames, const std::string& frameTime,
 // Checks --monkey's seconds (a number from 0.1 to 1000000) and stores them in opt; throws
 // CLI::ValidationError with one sentence on a mistake.
 void ParseMonkeySeconds(const std::string& seconds, Options& opt);
+
+// Checks --screenshot-every's seconds (a number from 0.1 to 3600) and stores them in opt; throws
+// CLI::ValidationError with one sentence on a mistake.
+void ParseScreenshotEvery(const std::string& seconds, Options& opt);
 
 constexpr float MinFrameTime = 0.0001f;
 constexpr float MaxFrameTime = 1.0f;

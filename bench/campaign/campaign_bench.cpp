@@ -5,6 +5,7 @@
 //
 //   bench_campaign [--until-level N] [--seed S] [--program PATH]
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -52,6 +53,16 @@ std::string Field(const std::string& line, const std::string& key) {
   return line.substr(from, line.find(' ', from) - from);
 }
 
+// The machine's load over the last minute, as uptime shows it (the timing's context).
+std::string LoadAverage() {
+  std::FILE* f = std::fopen("/proc/loadavg", "r");
+  if (!f) return "unknown";
+  char text[64] = {};
+  const bool ok = std::fscanf(f, "%63s", text) == 1;
+  std::fclose(f);
+  return ok ? text : "unknown";
+}
+
 // Only characters a shell leaves alone go into the command line.
 bool Plain(const std::string& s) {
   for (char c : s)
@@ -76,6 +87,7 @@ int main(int argc, char** argv) {
       .append(" --data-dir ")
       .append(pattern)
       .append(" 2>/dev/null");
+  const std::string loadBefore = LoadAverage();
   const auto start = std::chrono::steady_clock::now();
   std::FILE* out = popen(command.c_str(), "r");
   if (!out) {
@@ -126,7 +138,15 @@ int main(int argc, char** argv) {
   std::error_code ignored;
   std::filesystem::remove_all(pattern, ignored);
   std::printf("\n%s\n%s\n", summary.c_str(), hash.c_str());
-  std::printf("campaign: levels won %s, real time %.1f s for the whole program run, exit status %d\n",
-              Field(summary, "levels_won").c_str(), seconds, WEXITSTATUS(status));
+  // The processor time of the run is steadier than its real time on a shared machine.
+  rusage used{};
+  getrusage(RUSAGE_CHILDREN, &used);
+  const double cpu = static_cast<double>(used.ru_utime.tv_sec + used.ru_stime.tv_sec) +
+                     static_cast<double>(used.ru_utime.tv_usec + used.ru_stime.tv_usec) / 1e6;
+  std::printf(
+      "campaign: levels won %s, real time %.1f s for the whole program run (%.1f s of processor "
+      "time), exit status %d, load %s before and %s after\n",
+      Field(summary, "levels_won").c_str(), seconds, cpu, WEXITSTATUS(status), loadBefore.c_str(),
+      LoadAverage().c_str());
   return summary.empty() || WEXITSTATUS(status) != 0 ? 1 : 0;
 }

@@ -173,6 +173,9 @@ TEST(Program, CommandLineMistakesGetOneReadableSentence) {
       {{"--seed", "-1"}, "--seed: must be a whole number from 0 to 18446744073709551615"},
       {{"--seed", "18446744073709551616"}, "--seed: must be a whole number from 0 to 18446744073709551615"},
       {{"--seed", "x1"}, "--seed: not a number: x1"},
+      {{"--screenshots", "shots", "--screenshot-every", "0"},
+       "--screenshot-every: must be between 0.1 and 3600"},
+      {{"--screenshots", "shots", "--screenshot-every", "often"}, "--screenshot-every: not a number: often"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args = {"--headless"};
@@ -238,6 +241,15 @@ TEST(Program, ScreenshotsGoOnlyToPlainFilesInDirectoriesThatExist) {
       {"--screenshot", (dir.Path() / "nowhere" / "x.png").string(), "--data-dir", dir.Path().string()});
   EXPECT_NE(bad.exitCode, 0);
   EXPECT_NE(bad.err.find("screenshot"), std::string::npos) << bad.err;
+  // A run's screenshots every so many game seconds: 200 frames of 1/60 s, one a second from the start.
+  const std::filesystem::path shots = dir.Path() / "shots";
+  std::filesystem::create_directory(shots);
+  auto run = E2E::Run({"--headless", "--frames", "200", "--screenshots", shots.string(), "--screenshot-every",
+                       "1", "--data-dir", dir.Path().string()});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  for (const char* name : {"shot-0001.png", "shot-0004.png"})
+    EXPECT_TRUE(std::filesystem::is_regular_file(shots / name)) << name;
+  EXPECT_FALSE(std::filesystem::exists(shots / "shot-0005.png"));
 }
 
 // Ctrl-C or a kill ends the game cleanly whichever loop it runs: the headless one and the
