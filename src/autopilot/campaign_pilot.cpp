@@ -14,6 +14,7 @@
 #include "platform/ui/graphic.h"
 #include "platform/ui/input_field.h"
 #include "platform/ui/selectable.h"
+#include "player/player_behaviour.h"
 
 #include <fmt/format.h>
 
@@ -143,8 +144,9 @@ void CampaignPilot::Enter(PilotContext& c) {
 
 void CampaignPilot::Think(PilotContext& c) {
   c_ = &c;
+  // The level is watched while the level pilot plays it and while the campaign leaves it.
+  if (inLevel_ && c.config.lastLevel > 0) WatchLevel();
   if (inLevel_ && c.config.lastLevel > 0 && !leaving_) {
-    WatchLevel();
     ForLevel(c, [&](PilotContext& ic) { level_->Think(ic); });
     if (!levelRecord_.finished) return;
     // The level pilot gave the level up: a player would leave it and try it again from the menu,
@@ -508,7 +510,10 @@ void CampaignPilot::WatchLevel() {
     if (kits >= 0) kitsShown_ = kitsAtEnd_ = kits;
     if (grenades >= 0) grenadesShown_ = grenades;
   }
-  if (!diedThisAttempt_ && Shown("LevelPanels/Finish")) {
+  // A death: the soldier falls (also once the level is won, when no failure panel follows) or the
+  // failure panel shows.
+  const PlayerBehaviour* player = PlayerBehaviour::instance.Get();
+  if (!diedThisAttempt_ && (Shown("LevelPanels/Finish") || (player && !player->IsAlive()))) {
     diedThisAttempt_ = true;
     ++deaths_;
   }
