@@ -4,6 +4,7 @@
 
 #include "core/events.h"
 #include "input/input_controller.h"
+#include "platform/animation/animation_system.h"
 #include "platform/core/random.h"
 #include "platform/core/time.h"
 #include "platform/physics/physics.h"
@@ -79,9 +80,13 @@ void TPSCamera::Awake() {
   vehicleState = std::make_unique<CameraVehicleState>(this);
   noMovementState = std::make_unique<NoMovementState>(this);
   ChangeState(playerState.get());
+  // Until this camera's first frame there is no view to measure from (not the last scene's).
+  Engine::Animation::ClearViewpoint();
+  Engine::Animation::SetHalfRateDistance(HalfRateDistance);
 }
 
 void TPSCamera::OnDestroy() {
+  Engine::Animation::ClearViewpoint();
   Events::PlayerAimActivated.Unsubscribe(this, &TPSCamera::OnPlayerAimActivated);
   Events::PlayerAimDeactivated.Unsubscribe(this, &TPSCamera::OnPlayerAimDeactivated);
   Events::PlayerGetInVehicle.Unsubscribe(this, &TPSCamera::OnPlayerGetInVehicle);
@@ -96,6 +101,12 @@ void TPSCamera::LateUpdate() {
   if (!pivot || !cameraContainer) return;
   if (currentState) currentState->OnUpdate();
   UpdateCharacterFade();
+  // Characters far from the view are posed at half rate; a scope's zoom brings them nearer.
+  if (Engine::GameObject* cam = cameraTransform.Get()) {
+    const Engine::Camera* lens = _camera.Get();
+    const float zoom = lens && lens->fieldOfView > 1.0f ? UnzoomedFieldOfView / lens->fieldOfView : 1.0f;
+    Engine::Animation::SetViewpoint(cam->GetTransform().Position(), zoom);
+  }
 }
 
 void TPSCamera::UpdateCharacterFade() {

@@ -155,6 +155,10 @@ class TPSCamera : public Norvik::Core::Base {
   // Camera distances from the look-at point over which the character fades (fully opaque beyond
   // fadeFar, at its faintest at fadeNear and closer).
   static constexpr float FadeNear = 0.5f, FadeFar = 1.2f, FadeFaintest = 0.15f;
+  // Beyond this many metres from the camera (divided by a scope's zoom, against the unzoomed field
+  // of view) characters are posed every other frame.
+  static constexpr float HalfRateDistance = 25.0f;
+  static constexpr float UnzoomedFieldOfView = 60.0f;
 
   CameraState* CurrentState() const { return currentState; }
   CameraPlayerState* PlayerState() const { return playerState.get(); }

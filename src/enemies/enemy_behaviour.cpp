@@ -368,6 +368,9 @@ void EnemyBehaviour::UpdateGravity() {
 
 void EnemyBehaviour::UpdateSpineIK() {
   if (!updateSpineIK) return;
+  // A far soldier posed at half rate keeps its aim between poses too: the look-at overrides the
+  // spine whole, so there is nothing to redo on a frame the animator skipped.
+  if (Engine::Animator* a = animator.Get(); a && a->IsActiveAndEnabled() && !a->PosedThisFrame()) return;
   Engine::GameObject* spine = SettingsIK.Spine.Get();
   if (!spine) return;
   Engine::Transform& t = spine->GetTransform();

@@ -2,6 +2,8 @@
 // tweens and before LateUpdate.
 #pragma once
 
+#include "platform/core/math.h"
+
 #include <vector>
 
 namespace Engine {
@@ -19,6 +21,17 @@ void AnimateAll(float gameDt);
 
 // Animators currently enabled, in the order they were enabled.
 const std::vector<Animator*>& EnabledAnimators();
+
+// Animators farther than this from the viewpoint are posed on every other frame only (half of them
+// on each), every time by the game time of both frames, so their clips, events and transitions keep
+// time. 0 (the default) poses every animator every frame.
+void SetHalfRateDistance(float metres);
+float HalfRateDistance();
+// Where the scene is seen from (its camera), told by the view's owner each frame; with none, every
+// animator is posed every frame. A zoomed view (a scope) brings things nearer by its zoom: the
+// half-rate distance is multiplied by it.
+void SetViewpoint(Vec3 position, float zoom = 1.0f);
+void ClearViewpoint();
 
 namespace detail {
 void Register(Animator* animator);

@@ -5,6 +5,7 @@
 #include "platform/animation/animation_system.h"
 #include "platform/animation/ik_solver.h"
 #include "platform/core/log.h"
+#include "platform/core/time.h"
 
 #include <algorithm>
 #include <cmath>
@@ -258,7 +259,13 @@ void Animator::Dispatch() {
 
 // ---- the step ----
 
+bool Animator::PosedThisFrame() const {
+  return posedFrame_ == Time::FrameCount();
+}
+
 void Animator::Animate(float gameDt) {
+  posedOnce_ = true;
+  posedFrame_ = Time::FrameCount();
   if (!graph_.IsBound()) return;
   const float dt = gameDt * std::max(0.0f, speed);
   graph_.Update(dt, fired_);

@@ -7,6 +7,7 @@
 // accumulate). Headless runs animate exactly like windowed ones.
 #pragma once
 
+#include "platform/animation/animation_system.h"
 #include "platform/animation/animator_controller.h"
 #include "platform/animation/animator_graph.h"
 #include "platform/animation/avatar.h"
@@ -103,6 +104,10 @@ class Animator : public Component {
   // One animation step: state machines, events, pose, root motion, IK. Called by the animation
   // subsystem; tests may call it directly.
   void Animate(float gameDt);
+  // Whether this frame's animation step posed the bones. Far from the viewpoint animators skip
+  // every other frame (Animation::SetHalfRateDistance) and the bones keep what was last written,
+  // so code that turns a bone relative to its animated pose skips a frame that was not posed.
+  bool PosedThisFrame() const;
 
   void OnEnable() override;
   void OnDisable() override;
@@ -152,6 +157,14 @@ class Animator : public Component {
   Vec3 hipsRest_{0, 0, 0};
   Vec3 lastHipsOffset_{0, 0, 0};
   bool registered_ = false;
+  // Half-rate posing far from the viewpoint (AnimateAll): game time not yet animated, whether the
+  // next far frame is skipped, whether any pose was written yet, and the frame of the last one.
+  float owedSeconds_ = 0;
+  bool skipNextFar_ = false;
+  bool posedOnce_ = false;
+  uint64_t posedFrame_ = ~0ull;
+  friend void Animation::AnimateAll(float gameDt);
+  friend void Animation::detail::Register(Animator* animator);
 };
 
 }  // namespace Engine

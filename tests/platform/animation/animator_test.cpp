@@ -131,6 +131,48 @@ TEST_F(AnimatorTest, BonesTurnedInLateUpdateStickForTheFrameAndNeverAccumulate) 
   EXPECT_NEAR(glm::degrees(glm::roll(animated)), 0, 0.01f);  // the animation rewrote the bone
 }
 
+TEST_F(AnimatorTest, FarAnimatorsArePosedEveryOtherFrameByBothFramesTimeUntilAZoomBringsThemNear) {
+  struct Reset {
+    ~Reset() {
+      Animation::SetHalfRateDistance(0);
+      Animation::ClearViewpoint();
+    }
+  } reset;
+  ArmRig near = MakeArm(SwingController());
+  ArmRig far = MakeArm(SwingController());
+  far.root->GetTransform().SetPosition(Vec3(40, 0, 0));
+  int nearHalves = 0, farHalves = 0, nearPosed = 0, farPosed = 0;
+  near.animator->AddEventListener("Half", [&] { ++nearHalves; });
+  far.animator->AddEventListener("Half", [&] { ++farHalves; });
+  auto* hooks = near.root->AddComponent<Hooks>();
+  hooks->late = [&] {
+    nearPosed += near.animator->PosedThisFrame();
+    farPosed += far.animator->PosedThisFrame();
+  };
+  Animation::SetHalfRateDistance(25);
+  Animation::SetViewpoint(Vec3(0, 1.5f, 0));
+  world.Step(60);  // 1 s: one pass of the swing for both
+  EXPECT_EQ(nearPosed, 60);
+  EXPECT_NEAR(farPosed, 30, 1);
+  EXPECT_EQ(nearHalves, 1);
+  EXPECT_EQ(farHalves, 1);
+  // Posed with the time of both frames: after an even count of frames the two swing alike.
+  if (!far.animator->PosedThisFrame()) world.Step();
+  EXPECT_NEAR(far.animator->GetCurrentAnimatorStateInfo(0).normalizedTime,
+              near.animator->GetCurrentAnimatorStateInfo(0).normalizedTime, 1e-4f);
+  EXPECT_LT(Math::Angle(far.upper->LocalRotation(), near.upper->LocalRotation()), 0.01f);
+  // A scope's zoom of two brings 40 m within 50 m; without a viewpoint every animator is posed.
+  for (float zoom : {2.0f, 0.0f}) {
+    if (zoom > 0)
+      Animation::SetViewpoint(Vec3(0, 1.5f, 0), zoom);
+    else
+      Animation::ClearViewpoint();
+    farPosed = 0;
+    world.Step(10);
+    EXPECT_EQ(farPosed, 10) << zoom;
+  }
+}
+
 TEST_F(AnimatorTest, IkPinsTheHandToAReachableTargetAndStretchesTowardAnUnreachableOne) {
   ArmRig r = MakeArm(SwingController());
   auto* hooks = r.root->AddComponent<Hooks>();
