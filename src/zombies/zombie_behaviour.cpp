@@ -88,6 +88,7 @@ void ZombieBehaviour::Awake() {
   // The states and the facilities are ready from creation on, so that a hit, a blast or the
   // player's death arriving before the first frame finds a complete zombie.
   idleState = std::make_unique<IdleState>(this);
+  strikeHits_.reserve(16);  // a strike finds a player's few hit boxes; none is made while playing
   patrolState = std::make_unique<PatrolState>(this);
   searchState = std::make_unique<SearchState>(this);
   chaseState = std::make_unique<ChaseState>(this);

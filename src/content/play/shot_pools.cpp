@@ -4,7 +4,9 @@
 #include "core/object_pools.h"
 #include "enemies/enemy_weapon.h"
 #include "platform/core/game_object.h"
+#include "platform/core/runtime.h"
 #include "platform/core/scene.h"
+#include "platform/store/store.h"
 #include "player/bullets.h"
 #include "player/player_weapon.h"
 #include "ui/combat_hud.h"
@@ -29,6 +31,9 @@ int BulletsPerWeapon(float shootFrequency) {
 
 void ShotPools::LateUpdate() {
   ReserveForScene();
+  // With the pools' copies made, the engine's working lists get room for the play ahead.
+  Engine::Runtime::Get().ReserveForPlay();
+  Engine::Store::ReserveForPlay();
   SetEnabled(false);
 }
 

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include <functional>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,15 +34,21 @@ class Log {
 
   template <class... A>
   static void Infof(fmt::format_string<A...> f, A&&... a) {
-    Info(fmt::format(f, std::forward<A>(a)...));
+    fmt::memory_buffer text;  // a line of up to 500 characters is formatted without the heap
+    fmt::format_to(std::back_inserter(text), f, std::forward<A>(a)...);
+    Info(std::string_view(text.data(), text.size()));
   }
   template <class... A>
   static void Warningf(fmt::format_string<A...> f, A&&... a) {
-    Warning(fmt::format(f, std::forward<A>(a)...));
+    fmt::memory_buffer text;  // a line of up to 500 characters is formatted without the heap
+    fmt::format_to(std::back_inserter(text), f, std::forward<A>(a)...);
+    Warning(std::string_view(text.data(), text.size()));
   }
   template <class... A>
   static void Errorf(fmt::format_string<A...> f, A&&... a) {
-    Error(fmt::format(f, std::forward<A>(a)...));
+    fmt::memory_buffer text;  // a line of up to 500 characters is formatted without the heap
+    fmt::format_to(std::back_inserter(text), f, std::forward<A>(a)...);
+    Error(std::string_view(text.data(), text.size()));
   }
 
   // Sinks are called for every entry; returns an id for RemoveSink.

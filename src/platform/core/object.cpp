@@ -1,6 +1,8 @@
 // The object table behind Handle<T>: slots with generations so that stale ids read as empty.
 #include "platform/core/object.h"
 
+#include "platform/core/runtime_internal.h"
+
 namespace Engine {
 namespace {
 
@@ -51,6 +53,14 @@ Object* Object::Resolve(ObjectId id) {
   const ObjectTable& t = Table();
   if (id.index >= t.objects.size() || t.generations[id.index] != id.generation) return nullptr;
   return t.objects[id.index];
+}
+
+void Internal::ReserveObjectSlots(size_t slots) {
+  ObjectTable& t = Table();
+  if (t.objects.capacity() < slots) t.objects.reserve(slots);
+  if (t.generations.capacity() < slots) t.generations.reserve(slots);
+  // Every slot can be free at once: freeing an object never has to grow the list.
+  if (t.freeSlots.capacity() < t.objects.capacity()) t.freeSlots.reserve(t.objects.capacity());
 }
 
 size_t Object::LiveCount() {

@@ -91,6 +91,34 @@ void Runtime::RemoveSubsystem(Subsystem* s) {
   v.erase(std::remove(v.begin(), v.end(), s), v.end());
 }
 
+void Runtime::ReserveForPlay() {
+  Impl& r = *impl_;
+  // Room for a quarter as many objects again as exist, and as many routines, starts and
+  // destructions at once as a quarter of them (a soldier's bones and parts are most of the count).
+  const size_t objects = r.objects.size();
+  const size_t room = 256 + objects / 4;
+  const auto grow = [](auto& list, size_t wanted) {
+    if (list.capacity() < wanted) list.reserve(wanted);
+  };
+  grow(r.objects, objects + room);
+  Internal::ReserveObjectSlots(objects + room);
+  for (auto& list : r.hookLists) grow(list, list.size() + room);
+  grow(r.startQueue, room);
+  grow(r.deferred, room);
+  grow(r.deferredSpare, room);
+  grow(r.routines, r.routines.size() + room);
+  grow(r.freeRoutines, r.routines.capacity());
+  grow(r.routineOrder, r.routines.capacity());
+  grow(r.routineOrderGen, r.routines.capacity());
+  grow(r.destroyQueue, room);
+  grow(r.destroySpare, room);
+  grow(r.delayedDestroy, room);
+  grow(r.componentDestroyQueue, room);
+  grow(r.componentDestroySpare, room);
+  grow(r.hierarchySpare, room);
+  for (Subsystem* s : r.subsystems) s->ReserveForPlay();
+}
+
 void Runtime::AddStartupHook(std::function<void()> hook) {
   StartupHooks().push_back(std::move(hook));
 }

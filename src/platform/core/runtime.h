@@ -38,6 +38,9 @@ class Subsystem {
   // An object is about to be freed (its components already got OnDestroy).
   virtual void OnObjectDestroyed(GameObject& /*object*/) {}
   virtual void OnComponentDestroyed(Component& /*component*/) {}
+  // A level has loaded: make room in the working lists for the play ahead, so that none of them
+  // has to grow (allocate) while playing.
+  virtual void ReserveForPlay() {}
 };
 
 struct RuntimeConfig {
@@ -82,6 +85,11 @@ class Runtime {
   // Calls a function at start-up hooks time (before the first scene loads); runs each once.
   static void AddStartupHook(std::function<void()> hook);
   void RunStartupHooks();
+
+  // Makes room, from what the loaded scenes hold, in the runtime's own queues and tables (routines,
+  // destruction, activation, hooks, object slots) and then in every subsystem's, so that a frame
+  // of play allocates nothing where the level's content stays within what was counted.
+  void ReserveForPlay();
 
   const RuntimeConfig& Config() const { return config_; }
 

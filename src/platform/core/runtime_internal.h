@@ -1,6 +1,7 @@
 // Private plumbing between the core's objects and the runtime (not for use outside the core).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace Engine {
@@ -24,6 +25,8 @@ void RememberDeferred(GameObject& object);
 void StopRoutinesOf(Component& c);
 void QueueDestroy(GameObject& object, float delay);
 void QueueDestroy(Component& component);
+// Room in the object table for this many slots, and for all of them to be free at once.
+void ReserveObjectSlots(std::size_t slots);
 
 }  // namespace Internal
 }  // namespace Engine

@@ -20,6 +20,7 @@ struct FreeBlock {
 
 // Per thread and plain data: no lock, and nothing to tear down while Bullet still frees at exit.
 thread_local FreeBlock* freeLists[ClassCount];
+thread_local std::size_t freeCounts[ClassCount];
 
 void* Allocate(std::size_t size) {
   const std::size_t cls = size == 0 ? 1 : (size + Granule - 1) / Granule;
@@ -27,6 +28,7 @@ void* Allocate(std::size_t size) {
     FreeBlock*& head = freeLists[cls - 1];
     if (FreeBlock* block = head) {
       head = block->next;
+      --freeCounts[cls - 1];
       return block;
     }
   }
@@ -48,9 +50,22 @@ void Release(void* p) {
   auto* block = static_cast<FreeBlock*>(p);
   block->next = freeLists[cls - 1];
   freeLists[cls - 1] = block;
+  ++freeCounts[cls - 1];
 }
 
 }  // namespace
+
+void ReserveBulletMemory() {
+  for (std::size_t cls = 1; cls <= ClassCount; ++cls) {
+    const std::size_t wanted = cls <= 16 ? 64 : 16;  // 64 blocks up to 256 bytes, 16 up to 1 KB
+    while (freeCounts[cls - 1] < wanted) {
+      auto* raw = static_cast<unsigned char*>(std::malloc(HeaderSize + cls * Granule));
+      if (!raw) return;
+      *reinterpret_cast<std::size_t*>(raw) = cls;
+      Release(raw + HeaderSize);
+    }
+  }
+}
 
 void InstallBulletMemory() {
   static const bool installed = [] {

@@ -9,4 +9,8 @@ namespace Engine::PhysicsDetail {
 // static initialiser of the physics world), later calls do nothing.
 void InstallBulletMemory();
 
+// Fills every size class's free list of this thread to a few dozen blocks (fewer for the large
+// classes), so the allocations of new contacts and pairs while playing find memory waiting.
+void ReserveBulletMemory();
+
 }  // namespace Engine::PhysicsDetail

@@ -338,6 +338,20 @@ void QueryScene::Update(BodyRecord& rec) {
   Moved(rec.querySet, rec.queryIndex, EntryOf(rec));
 }
 
+void QueryScene::Reserve(size_t room) {
+  size_t all = 0;
+  for (SetData& s : sets_) {
+    const size_t wanted = s.entries.size() + room;
+    s.entries.reserve(wanted);
+    s.boxes.reserve(wanted);
+    s.treeItems.reserve(wanted);
+    s.big.reserve(wanted);
+    s.bvh.Reserve(wanted);
+    all += wanted;
+  }
+  nearby_.reserve(all);
+}
+
 void QueryScene::Rebuild() {
   dirty_ = false;
   for (int set = 0; set < 2; ++set) {

@@ -35,6 +35,14 @@ class Bvh {
   // longer fits in it; the nodes above follow. Only for trees built with leaves of one item.
   void Update(int item, const Aabb& box, float margin);
   bool Empty() const { return nodes_.empty(); }
+  // Room for a tree over this many items, so building one that size allocates nothing.
+  void Reserve(size_t items) {
+    nodes_.reserve(2 * items);
+    parent_.reserve(2 * items);
+    items_.reserve(items);
+    leafOf_.reserve(items);
+    centers_.reserve(items);
+  }
   int Updates() const { return updates_; }
 
   // Calls visit(item) for the items of every leaf whose box, grown by `grow` on each side, the ray
@@ -116,6 +124,8 @@ class QueryScene {
 
   // The bounds the scene holds for a collider (its last placement), or null when it has no entry.
   const Aabb* BoundsOf(const ColliderRecord& rec) const;
+  // Room for room more entries in each set, and for a local gathering of every entry.
+  void Reserve(size_t room);
 
   // Rebuilds the trees whose entries were added or removed since the last query.
   void Prepare() {

@@ -237,6 +237,31 @@ void World::WheelChanged(WheelCollider& wheel) {
   structureDirty_ = true;
 }
 
+void World::ReserveForPlay() {
+  Sync(true);
+  const size_t colliders = colliders_.size();
+  const size_t room = 64 + colliders / 4;
+  colliders_.reserve(colliders + room);
+  bodies_.reserve(bodies_.size() + room);
+  queryScene_.Reserve(room);
+  // Notices and touching pairs: a few per collider at once is far more than a fight makes.
+  events_.reserve(2 * colliders + 64);
+  delivering_.reserve(2 * colliders + 64);
+  touching_.reserve(colliders + 64);
+  touchingPrev_.reserve(colliders + 64);
+  scratchComponents_.reserve(64);
+  for (const auto& rec : colliders_) {
+    if (!rec || !rec->trigger) continue;
+    rec->overlaps.reserve(32);
+    rec->overlapsNext.reserve(32);
+  }
+  for (const auto& body : bodies_)
+    if (body) body->children.reserve(body->children.size() + 4);
+  // Bullet's pair caches, manifolds and collision algorithms come and go with contacts: their
+  // free lists start with room for many at once.
+  ReserveBulletMemory();
+}
+
 void World::OnComponentDestroyed(Component& component) {
   if (auto* c = dynamic_cast<Collider*>(&component))
     RemoveCollider(*c);

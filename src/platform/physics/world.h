@@ -112,6 +112,7 @@ class World final : public Subsystem {
   void FixedStep(float fixedDt) override;
   void AfterFixedStep() override;
   void OnComponentDestroyed(Component& component) override;
+  void ReserveForPlay() override;
 
   // Components joining and leaving.
   void AddCollider(Collider& collider);

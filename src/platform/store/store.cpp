@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <system_error>
@@ -351,11 +352,32 @@ bool KeyValueStore::Write(std::string_view key, StoreValue v) {
   if (!impl_->WriteValue(key, v)) return WriteFailed(fmt::format("writing \"{}\"", key));
   lastWriteFault_.clear();
   auto it = cache_.find(key);
-  if (it != cache_.end())
+  if (it != cache_.end()) {
     it->second = std::move(v);
-  else
+  } else if (!spareEntries_.empty()) {
+    auto entry = std::move(spareEntries_.back());
+    spareEntries_.pop_back();
+    entry.key().assign(key);
+    entry.mapped() = std::move(v);
+    cache_.insert(std::move(entry));
+  } else {
     cache_.emplace(std::string(key), std::move(v));
+  }
   return true;
+}
+
+void KeyValueStore::ReserveNewKeys(int count) {
+  count = std::max(count, 0);
+  cache_.reserve(cache_.size() + static_cast<size_t>(count));
+  spareEntries_.reserve(static_cast<size_t>(count));
+  while (spareEntries_.size() < static_cast<size_t>(count)) {
+    // A key no caller uses, taken out again at once: only the entry's memory is kept.
+    auto made = cache_.emplace(std::string(1, '\0'), StoreValue{});
+    if (!made.second) break;
+    auto entry = cache_.extract(made.first);
+    entry.key().reserve(64);
+    spareEntries_.push_back(std::move(entry));
+  }
 }
 
 bool KeyValueStore::SetInt(std::string_view key, int value) {

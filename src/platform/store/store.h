@@ -79,6 +79,10 @@ class KeyValueStore {
   // Writes the last good copy (progress.backup.db) now; done at open and at close too.
   bool RefreshBackup();
 
+  // Before play: room in the cache for this many keys written for the first time (their entries
+  // are made now and wait), so that a first write while playing allocates nothing.
+  void ReserveNewKeys(int count);
+
   // Empty while every write is being saved; otherwise one sentence for the player and the log
   // ("progress cannot be saved: the disk is full"). Set at open for the whole run, or by a write
   // that failed for lack of space or a read-only medium (cleared by the next write that lands).
@@ -130,6 +134,8 @@ class KeyValueStore {
   std::string lastWriteFault_;
   bool toldNotSaving_ = false;
   std::unordered_map<std::string, StoreValue, KeyHash, KeyEqual> cache_;
+  // Entries made ahead for keys not yet stored (ReserveNewKeys).
+  std::vector<std::unordered_map<std::string, StoreValue, KeyHash, KeyEqual>::node_type> spareEntries_;
   std::unique_ptr<Impl> impl_;
 };
 
@@ -149,6 +155,9 @@ class Store {
   static std::string SavingDisabledReason();
   // The open store, or null.
   static KeyValueStore* Instance();
+  // Before play: SQLite's free lists filled and the cache's room for new keys made, so that a
+  // counter written on a kill allocates nothing (the write still lands on disk at once).
+  static void ReserveForPlay();
   // The user's data directory: $XDG_DATA_HOME/gunward, else ~/.local/share/gunward.
   static std::filesystem::path DefaultDirectory();
 

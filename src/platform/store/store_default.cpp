@@ -1,6 +1,7 @@
 // The process-wide store behind Store's static functions, and the all-or-nothing transaction.
 #include "platform/core/log.h"
 #include "platform/store/store.h"
+#include "platform/store/store_memory.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -39,6 +40,11 @@ void Store::Open(const fs::path& directory) {
   const KeyValueStore& s = *DefaultStore();
   Log::Infof("Store: {} open with {} keys{}", s.FilePath().string(), s.KeyCount(),
              s.IsSaving() ? "" : " (not saving)");
+}
+
+void Store::ReserveForPlay() {
+  StoreDetail::ReserveStoreMemory();
+  if (KeyValueStore* s = DefaultStore().get()) s->ReserveNewKeys(16);
 }
 
 std::string Store::SavingDisabledReason() {

@@ -4,6 +4,7 @@
 #include "platform/core/log.h"
 #include "platform/store/store.h"
 #include "platform/store/store_internal.h"
+#include "platform/store/store_memory.h"
 
 #include <unistd.h>
 
@@ -239,6 +240,7 @@ void KeyValueStore::SetLockWait(int milliseconds) {
 }
 
 std::unique_ptr<KeyValueStore> KeyValueStore::Open(const fs::path& directory) {
+  StoreDetail::InstallStoreMemory();
   std::unique_ptr<KeyValueStore> store(new KeyValueStore());
   store->directory_ = directory;
   std::error_code ec;
