@@ -229,6 +229,11 @@ int main(int argc, char** argv) {
   ms.reserve(static_cast<size_t>(args.frames));
   double threadCpuMs = 0;
   uint64_t allocs = 0, newAllocs = 0, allocatingFrames = 0;
+  if (args.traceAllocations) {
+    // Switching tracing on the first time loads the unwinder, which allocates: not in a frame.
+    Bench::TraceAllocations(true);
+    Bench::TraceAllocations(false);
+  }
   int maxDrawCalls = 0, maxDrawCallsShadow = 0;
   uint64_t maxTriangles = 0, maxTrianglesShadow = 0;
   for (int i = 0; i < args.frames; ++i) {

@@ -3,6 +3,7 @@
 #include "fight/fight_workload.h"
 
 #include "content/fight/fight_scene.h"
+#include "content/play/shot_pools.h"
 #include "content/soldier/soldier_template.h"
 #include "content/zombie/zombie_template.h"
 #include "core/auto_loader.h"
@@ -214,6 +215,9 @@ bool Fight::Load(int maxFrames) {
   for (EnemyBehaviour* e : InScene<EnemyBehaviour>()) r->soldiers.emplace_back(e);
   for (ZombieBehaviour* z : InScene<ZombieBehaviour>()) r->zombies.emplace_back(z);
   impl_->AddFighters();
+  // The fighters added here are part of the level the bench plays: its pools and the engine's
+  // room for play are sized again with them.
+  Content::ShotPools::ReserveForPlay();
   return true;
 }
 

@@ -135,6 +135,7 @@ Engine::GameObject* ObjectPools::Spawn(std::string_view templateName, Engine::Ve
   // An effect that plays when it appears plays again for each use.
   static thread_local std::vector<Engine::ParticleSystem*> effects;
   effects.clear();
+  effects.reserve(64);
   copy->GetComponentsInChildren(effects);
   for (Engine::ParticleSystem* effect : effects) {
     if (!effect->settings.playOnAwake) continue;

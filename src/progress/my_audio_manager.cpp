@@ -70,6 +70,21 @@ void MyAudioManager::_MusicOf() {
   StoredKeys::MUSIC.Set(0);
 }
 
+std::vector<MyAudioManager::PlaySound> MyAudioManager::PlaySounds() {
+  return {{&NextClip, "UI_Next"},
+          {&ErrorClip, "Error"},
+          {&HeadShotClip, "Headshot"},
+          {&ExplosionClip, "Explosion"},
+          {&HealthCriticalClip, "HealthCritical"},
+          {&HelicopterClip, "Helicopter"},
+          {&StarEffectClip, "StarShow"},
+          {&EnterClip, "Enter"},
+          {&PlayerDeathClip, "PlayerDeath"},
+          {&GateOpenClip, "GateOpen"},
+          {&LevelCompleteEffectClip, "LevelCompleteEffect"},
+          {&ReloadClip, "ReloadAll"}};
+}
+
 void MyAudioManager::Play(Engine::AudioClipRef& clip, std::string_view libraryName) {
   CheckSound();
   CheckMusic();

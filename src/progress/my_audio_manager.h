@@ -9,6 +9,7 @@
 #include "platform/core/object.h"
 
 #include <string_view>
+#include <vector>
 
 class MyAudioManager final : public Engine::Component {
  public:
@@ -70,6 +71,14 @@ class MyAudioManager final : public Engine::Component {
   void GateOpenSound();
   void LevelCompleteEffectSound();
   void ReloadSound();
+
+  // The sounds a level may play (events, the interface of the fight) and the clip each is kept in,
+  // so a level's loading can make them ahead of play rather than on their first use.
+  struct PlaySound {
+    Engine::AudioClipRef* clip;
+    const char* libraryName;
+  };
+  std::vector<PlaySound> PlaySounds();
 
   // Master listener volume = 1 when stored "SOUND" reads 1, else 0.
   void CheckSound();

@@ -1,14 +1,19 @@
 // ShotPools: counts the scene's weapons and reserves their bullets, marks and bursts.
 #include "content/play/shot_pools.h"
 
+#include "content/sounds/sounds.h"
 #include "core/object_pools.h"
 #include "enemies/enemy_weapon.h"
+#include "platform/audio/audio.h"
 #include "platform/core/game_object.h"
 #include "platform/core/runtime.h"
 #include "platform/core/scene.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/rigidbody.h"
 #include "platform/store/store.h"
 #include "player/bullets.h"
 #include "player/player_weapon.h"
+#include "progress/my_audio_manager.h"
 #include "ui/combat_hud.h"
 
 #include <algorithm>
@@ -27,14 +32,63 @@ int BulletsPerWeapon(float shootFrequency) {
                     ShotPools::MostBulletsPerWeapon);
 }
 
+// A hit mark waits under what it struck (so it moves with a soldier or a car): every surface that
+// can be struck gets room for its marks ahead of play. What stands still may gather many at once
+// (the ground behind the player), what moves only the few that land on it within their life.
+void ReserveMarkRoom(Engine::Scene& scene, int markCopies) {
+  std::vector<Engine::Collider*> colliders;
+  for (Engine::GameObject* root : scene.Roots()) {
+    colliders.clear();
+    root->GetComponentsInChildren(colliders, true);
+    for (Engine::Collider* c : colliders) {
+      if (c->IsTrigger()) continue;
+      Engine::Rigidbody* body = c->AttachedRigidbody();
+      Engine::Transform& surface = body ? body->GetTransform() : c->GetTransform();
+      surface.ReserveChildren(body ? ShotPools::MarksOnMovingSurface
+                                   : std::min(markCopies, ShotPools::MostMarksOnStillSurface));
+    }
+  }
+}
+
 }  // namespace
 
 void ShotPools::LateUpdate() {
+  if (!reserved_) {
+    reserved_ = true;
+    StartPlaySounds();
+    ReserveForPlay();
+  }
+  if (FinishPlaySounds(++framesWaited_ >= MostFramesForSounds)) SetEnabled(false);
+}
+
+void ShotPools::ReserveForPlay() {
   ReserveForScene();
   // With the pools' copies made, the engine's working lists get room for the play ahead.
-  Engine::Runtime::Get().ReserveForPlay();
+  if (Engine::Runtime::Exists()) Engine::Runtime::Get().ReserveForPlay();
   Engine::Store::ReserveForPlay();
-  SetEnabled(false);
+}
+
+void ShotPools::StartPlaySounds() {
+  MyAudioManager* audio = MyAudioManager::Instance.Get();
+  if (!audio) return;
+  for (const MyAudioManager::PlaySound& sound : audio->PlaySounds())
+    if (!*sound.clip) Engine::Sounds::Prefetch(sound.libraryName);
+}
+
+bool ShotPools::FinishPlaySounds(bool wait) {
+  MyAudioManager* audio = MyAudioManager::Instance.Get();
+  if (!audio) return true;
+  bool all = true;
+  for (const MyAudioManager::PlaySound& sound : audio->PlaySounds()) {
+    if (*sound.clip) continue;
+    if (!wait && !Engine::Sounds::Ready(sound.libraryName)) {
+      all = false;
+      continue;
+    }
+    *sound.clip = Engine::Sounds::Get(sound.libraryName);
+    Engine::Audio::Preload(*sound.clip);
+  }
+  return all;
 }
 
 void ShotPools::ReserveForScene() {
@@ -46,7 +100,7 @@ void ShotPools::ReserveForScene() {
   std::string arrowTemplate;
   std::vector<Gunward::EnemyWeapon*> enemy;
   std::vector<Gunward::PlayerWeapon*> player;
-  std::vector<Gunward::UI::PlayerHitMarker*> markers;
+  std::vector<Gunward::UI::PlayerHitMarker*> markers, allMarkers;
   for (Engine::GameObject* root : scene->Roots()) {
     enemy.clear();
     player.clear();
@@ -68,6 +122,7 @@ void ShotPools::ReserveForScene() {
             std::max(bullets[w->BulletTemplate], BulletsPerWeapon(w->ShootFrequency));
     for (auto* m : markers)
       if (!m->hitMarkerTemplate.empty()) {
+        allMarkers.push_back(m);
         arrowTemplate = m->hitMarkerTemplate;
         hasArrows = true;
       }
@@ -85,10 +140,19 @@ void ShotPools::ReserveForScene() {
         for (const std::string& t : property.decalTemplates) marks[t] = weapons * MarksPerWeapon;
     Norvik::Pool::ObjectPools::Release(copy);
   }
-  for (const auto& [name, count] : marks) Norvik::Pool::ObjectPools::Reserve(name, count);
+  int markCopies = 0;
+  for (const auto& [name, count] : marks) {
+    Norvik::Pool::ObjectPools::Reserve(name, count);
+    markCopies += count;
+  }
+  ReserveMarkRoom(*scene, markCopies);
   // An arrow lasts about as long as the soldiers' bullets are reserved for: one per bullet, twice
   // over for the hits of the bullets that come after.
-  if (hasArrows) Norvik::Pool::ObjectPools::Reserve(arrowTemplate, std::max(MinHitArrows, 2 * enemyBullets));
+  if (hasArrows) {
+    const int arrows = std::max(MinHitArrows, 2 * enemyBullets);
+    Norvik::Pool::ObjectPools::Reserve(arrowTemplate, arrows);
+    for (auto* m : allMarkers) m->GetTransform().ReserveChildren(arrows);
+  }
 }
 
 }  // namespace Content

@@ -15,14 +15,34 @@ class ShotPools final : public Engine::Component {
   // Hit marks and bursts per weapon in the scene (marks stay for seconds after the hit).
   static constexpr int MarksPerWeapon = 8;
   static constexpr int MinHitArrows = 6;
+  // Room for marks kept under each surface that can be struck: one that moves (a soldier, a car)
+  // and one that stands still (the ground, a wall), the latter at most all the marks there are.
+  static constexpr int MarksOnMovingSurface = 8;
+  static constexpr int MostMarksOnStillSurface = 128;
+
+  // Frames the sounds of play may take to be made on their worker before they are waited for.
+  static constexpr int MostFramesForSounds = 30;
 
   // After the first frame's Start calls, when the level has woken its groups: sizes the pools
-  // once from the scene's content, then switches itself off.
+  // once from the scene's content and has the engine make room for play; starts the sounds the
+  // level may play and, as each is made (within MostFramesForSounds), gives it its device
+  // voice; then switches itself off.
   void LateUpdate() override;
 
   // Sizes the pools from the active scene: the soldiers' weapons of the level being played, the
   // player's weapons (carried or not) and the interface's hit arrows.
   static void ReserveForScene();
+  // ReserveForScene, then room made for play in the engine (Runtime::ReserveForPlay: its queues,
+  // physics, the sound device's voices) and in the store. Also for a caller that adds fighters
+  // to a loaded scene.
+  static void ReserveForPlay();
+
+ private:
+  void StartPlaySounds();
+  // Takes the sounds that are made (all of them when wait); true when none is left.
+  bool FinishPlaySounds(bool wait);
+  bool reserved_ = false;
+  int framesWaited_ = 0;
 };
 
 }  // namespace Content

@@ -212,6 +212,16 @@ void Prefetch(std::string_view name) {
   if (!clip->Streamed() && Audio::CurrentDevice() != Audio::DeviceKind::None) ThePreparer().Add(clip);
 }
 
+bool Ready(std::string_view name) {
+  Library& lib = TheLibrary();
+  std::lock_guard lock(lib.mutex);
+  auto it = lib.clips.find(name);
+  if (it == lib.clips.end()) return false;
+  const AudioClipRef clip = it->second.lock();
+  // Without a device nothing is ever made; a streamed piece is read as it plays.
+  return clip && (clip->Made() || clip->Streamed() || Audio::CurrentDevice() == Audio::DeviceKind::None);
+}
+
 bool Has(std::string_view name) {
   return Find(name) != nullptr;
 }

@@ -18,6 +18,8 @@ AudioClipRef Get(std::string_view name);
 // held for the rest of the process and, with any sound device, synthesised on a worker thread now
 // (a play that comes first makes it itself). Logs an unknown name as Get does.
 void Prefetch(std::string_view name);
+// Whether Get would return the clip at once: made already, or made by its worker (never waits).
+bool Ready(std::string_view name);
 // Whether the library can make a clip of this name (does not synthesise it).
 bool Has(std::string_view name);
 // Every name the library knows, in a fixed order.

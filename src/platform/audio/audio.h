@@ -2,11 +2,13 @@
 // sounds started (for automated play and tests).
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace Engine {
 
+class AudioClip;
 class Runtime;
 
 namespace Audio {
@@ -32,6 +34,10 @@ bool IsInterrupted();
 // Loopback only: the largest absolute sample mixed during the last frame (0 when silent), so
 // tests can tell what the player would hear.
 float LastFramePeak();
+
+// Makes the device ready to play a clip without allocating: its buffer is made and a voice of its
+// own holds it. For a clip first made after the level's load (ReserveForPlay binds the rest).
+void Preload(const std::shared_ptr<const AudioClip>& clip);
 
 // One sound started on a source: the clip's name and the source object's path ("Player/Weapon").
 struct StartRecord {

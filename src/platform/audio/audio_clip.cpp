@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cassert>
 #include <cmath>
+#include <mutex>
 
 namespace Engine {
 
@@ -20,6 +21,23 @@ uint32_t NextId() {
   return next++;
 }
 
+// Weak references to every clip made, pruned as clips die.
+struct LiveClips {
+  std::mutex mutex;
+  std::vector<std::weak_ptr<const AudioClip>> clips;
+};
+LiveClips& Live() {
+  static auto* live = new LiveClips();
+  return *live;
+}
+
+// Enters a new clip in the list of live ones.
+void Register(const std::shared_ptr<AudioClip>& clip) {
+  LiveClips& live = Live();
+  std::lock_guard lock(live.mutex);
+  live.clips.emplace_back(clip);
+}
+
 }  // namespace
 
 uint64_t AudioClip::HeldBytes() {
@@ -29,6 +47,21 @@ uint64_t AudioClip::HeldBytes() {
 int16_t AudioClip::ToPcm(float v) {
   if (!std::isfinite(v)) v = 0;
   return static_cast<int16_t>(std::lround(std::clamp(v, -1.0f, 1.0f) * 32767.0f));
+}
+
+void AudioClip::ForEachLive(
+    const std::function<void(const std::shared_ptr<const AudioClip>&, long holders)>& visit) {
+  std::vector<std::shared_ptr<const AudioClip>> alive;
+  {
+    LiveClips& live = Live();
+    std::lock_guard lock(live.mutex);
+    std::erase_if(live.clips, [](const std::weak_ptr<const AudioClip>& w) { return w.expired(); });
+    alive.reserve(live.clips.size());
+    for (const auto& w : live.clips)
+      if (auto clip = w.lock()) alive.push_back(std::move(clip));
+  }
+  // The list's own reference is not a holder.
+  for (const auto& clip : alive) visit(clip, clip.use_count() - 1);
 }
 
 std::shared_ptr<AudioClip> AudioClip::Create(std::string name, int channels, int frequency,
@@ -45,6 +78,7 @@ std::shared_ptr<AudioClip> AudioClip::Create(std::string name, int channels, int
   clip->made_ = clip->everMade_ = true;
   heldBytes += count * sizeof(int16_t);
   clip->id_ = NextId();
+  Register(clip);
   return clip;
 }
 
@@ -59,6 +93,7 @@ std::shared_ptr<AudioClip> AudioClip::CreateLazy(std::string name, int channels,
   clip->make_ = std::move(make);
   clip->made_ = !clip->make_;
   clip->id_ = NextId();
+  Register(clip);
   return clip;
 }
 

@@ -74,6 +74,11 @@ class AudioClip {
   // Converts one float sample to 16-bit PCM (clamped, non-finite values silent).
   static int16_t ToPcm(float v);
 
+  // Every clip alive in the process, with how many references hold it (a clip kept by many
+  // sources or components is expected to play many times at once).
+  static void ForEachLive(
+      const std::function<void(const std::shared_ptr<const AudioClip>&, long holders)>& visit);
+
  private:
   AudioClip() = default;
   std::string name_;

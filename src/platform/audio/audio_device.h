@@ -34,6 +34,15 @@ class Device {
   // Mixes seconds of sound (loopback only) and returns the peak of what was mixed.
   virtual float Render(float seconds) = 0;
   virtual void ForgetClip(uint32_t clipId) = 0;
+  // A clip the play ahead may start, and how many references hold it (its share of the voices).
+  struct PlayClip {
+    const AudioClip* clip;
+    long holders;
+  };
+  // Before play: buffers for the clips, the free voices shared out among them (each clip one,
+  // the rest by holders) and the device's per-voice state made for every voice playing at once,
+  // so that starting and changing sounds while playing allocates nothing.
+  virtual void Prepare(const PlayClip* clips, int count) = 0;
 };
 
 // The device in use, or null (no audio system installed, or no device at all).

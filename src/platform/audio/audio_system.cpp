@@ -3,6 +3,7 @@
 #include "platform/audio/audio_system.h"
 
 #include "platform/audio/audio.h"
+#include "platform/audio/audio_clip.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
@@ -178,6 +179,21 @@ void System::Sync(AudioSource& s, const ListenerPose& pose, bool frozen) {
   for (auto& v : s.oneShots_) sync(v, false);
 }
 
+void System::ReserveForPlay() {
+  if (!device_) return;
+  std::vector<AudioClipRef> held;
+  std::vector<Device::PlayClip> clips;
+  AudioClip::ForEachLive([&](const AudioClipRef& clip, long holders) {
+    held.push_back(clip);
+    clips.push_back({clip.get(), holders});
+  });
+  // Most held first; equal ones in the order they were made, so every run shares voices alike.
+  std::stable_sort(clips.begin(), clips.end(), [](const Device::PlayClip& a, const Device::PlayClip& b) {
+    return a.holders > b.holders;
+  });
+  device_->Prepare(clips.data(), static_cast<int>(clips.size()));
+}
+
 void ForgetClip(uint32_t clipId) {
   if (Device* d = CurrentDevice()) d->ForgetClip(clipId);
 }
@@ -202,6 +218,13 @@ DeviceKind Install(Runtime& runtime, bool headless, bool mixHeadless) {
 namespace {
 bool interrupted = false;
 }
+void Preload(const std::shared_ptr<const AudioClip>& clip) {
+  detail::Device* device = detail::CurrentDevice();
+  if (!device || !clip) return;
+  const detail::Device::PlayClip one{clip.get(), 1};
+  device->Prepare(&one, 1);
+}
+
 void SetInterrupted(bool value) {
   interrupted = value;
 }

@@ -26,6 +26,8 @@ class System final : public Subsystem {
   // After LateUpdate (the camera has moved): positions, gains and pitches go to the device, voices
   // that have none get one, and the loopback device mixes this frame's sound.
   void Render() override;
+  // The level has loaded: every live clip gets its buffer and voices (Device::Prepare).
+  void ReserveForPlay() override;
 
   static System* Current();
   DeviceKind Kind() const { return kind_; }

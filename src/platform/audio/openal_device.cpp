@@ -27,7 +27,13 @@ namespace Engine::Audio::detail {
 namespace {
 
 constexpr int MixRate = 44100;
-constexpr int VoiceCount = 64;
+constexpr int VoiceCount = 224;  // OpenAL Soft gives 256 sources by default
+// Voices of one clip all playing before a new start cuts the oldest short.
+constexpr int MostVoicesBeforeCutting = 8;
+// Voice ids carry the voice's start count modulo this, and stay positive ints.
+constexpr int MaxGeneration = 1 << 20;
+// Voices Prepare leaves without a clip, for clips made after the level's load.
+constexpr int SpareVoices = 16;
 constexpr int RenderChunk = 2048;       // frames mixed per loopback call
 constexpr float MaxMixSeconds = 0.25f;  // most sound one frame mixes
 constexpr int StreamChunk = 8192;       // frames per buffer of a streamed clip (0.19 s)
@@ -104,6 +110,7 @@ class OpenAlDevice final : public Device {
     bound_.assign(voices_.size(), 0);
     started_.assign(voices_.size(), 0);
     applied_.assign(voices_.size(), VoiceParams{});
+    generation_.assign(voices_.size(), 0);
     if (render_) scratch_.resize(static_cast<size_t>(RenderChunk) * 2);
   }
 
@@ -134,42 +141,43 @@ class OpenAlDevice final : public Device {
     ALuint buffer = BufferFor(clip);
     if (!buffer) return -1;
     // A free voice that last played this clip keeps its buffer: attaching a buffer makes OpenAL
-    // allocate its queue entry, so a shot sound replayed on the same voice allocates nothing.
-    // Otherwise a voice that holds no clip, else the one started longest ago, so the clips a fight
-    // keeps playing stay attached to voices of their own instead of taking turns on the first one.
-    int voice = -1, fallback = -1;
-    for (std::size_t i = 0; i < used_.size(); ++i) {
-      if (used_[i]) continue;
-      if (bound_[i] == buffer) {
+    // allocate its queue entry, so a shot sound replayed on a voice of its own allocates nothing
+    // (Prepare gives the level's clips their voices). A clip whose many voices are all playing
+    // (a hundred soldiers' shots) cuts its own oldest copy short rather than take another clip's
+    // voice. Otherwise a voice that holds no clip, else one of the clip with the most free voices,
+    // so a clip short of voices takes from one that has plenty instead of from the next in line.
+    int voice = -1, oldest = -1, boundCount = 0;
+    for (std::size_t i = 0; i < used_.size() && voice < 0; ++i) {
+      if (bound_[i] != buffer) continue;
+      ++boundCount;
+      if (!used_[i])
         voice = static_cast<int>(i);
-        break;
-      }
-      if (fallback < 0 || (bound_[i] == 0 && bound_[static_cast<size_t>(fallback)] != 0) ||
-          ((bound_[i] == 0) == (bound_[static_cast<size_t>(fallback)] == 0) &&
-           started_[i] < started_[static_cast<size_t>(fallback)]))
-        fallback = static_cast<int>(i);
+      else if (oldest < 0 || started_[i] < started_[static_cast<size_t>(oldest)])
+        oldest = static_cast<int>(i);
     }
-    if (voice < 0) voice = fallback;
+    if (voice < 0 && boundCount >= MostVoicesBeforeCutting) {
+      voice = oldest;
+      alSourceStop(voices_[static_cast<size_t>(voice)]);  // its owner's id is stale from here on
+    }
+    if (voice < 0) voice = PlentifulVoice();
     if (voice < 0) return -1;  // every voice busy: the sound is kept in logic, retried next frame
     const auto v = static_cast<std::size_t>(voice);
     ALuint src = voices_[v];
     used_[v] = true;
     started_[v] = ++starts_;
-    if (bound_[v] != buffer) {
-      alSourcei(src, AL_BUFFER, static_cast<ALint>(buffer));
-      bound_[v] = buffer;
-    }
+    generation_[v] = (generation_[v] + 1) % MaxGeneration;
+    Bind(v, buffer);
     alSourcef(src, AL_MAX_GAIN, 4.0f);
     Apply(src, params);
     applied_[v] = params;
     alSourcef(src, AL_SEC_OFFSET, std::clamp(offset, 0.0f, clip.Length()));
     alSourcePlay(src);
-    return voice;
+    return voice + static_cast<int>(voices_.size()) * generation_[v];
   }
 
   void Update(int voice, const VoiceParams& params) override {
     if (!Valid(voice)) return;
-    const auto v = static_cast<std::size_t>(voice);
+    const auto v = Index(voice);
     if (streams_[v]) {
       // A stream loops by reading its start again: its source never loops.
       VoiceParams once = params;
@@ -186,20 +194,20 @@ class OpenAlDevice final : public Device {
 
   void SetPaused(int voice, bool paused) override {
     if (!Valid(voice)) return;
-    ALuint src = voices_[static_cast<size_t>(voice)];
+    ALuint src = voices_[Index(voice)];
     ALint state = 0;
     alGetSourcei(src, AL_SOURCE_STATE, &state);
     if (paused && state == AL_PLAYING) alSourcePause(src);
     if (!paused && state == AL_PAUSED) alSourcePlay(src);
-    if (streams_[static_cast<size_t>(voice)]) streams_[static_cast<size_t>(voice)]->paused = paused;
+    if (streams_[Index(voice)]) streams_[Index(voice)]->paused = paused;
   }
 
   void Stop(int voice) override {
     if (!Valid(voice)) return;
-    ALuint src = voices_[static_cast<size_t>(voice)];
+    ALuint src = voices_[Index(voice)];
     alSourceStop(src);  // the buffer stays attached for the next start of the same clip
-    if (streams_[static_cast<size_t>(voice)]) EndStream(static_cast<size_t>(voice));
-    used_[static_cast<size_t>(voice)] = false;
+    if (streams_[Index(voice)]) EndStream(Index(voice));
+    used_[Index(voice)] = false;
   }
 
   void SetMasterGain(float gain) override { alListenerf(AL_GAIN, gain); }
@@ -227,6 +235,61 @@ class OpenAlDevice final : public Device {
     return peak;
   }
 
+  void Prepare(const PlayClip* clips, int count) override {
+    buffers_.reserve(buffers_.size() + static_cast<size_t>(count) + 64);
+    std::vector<ALuint> buffers;
+    std::vector<long> holders;
+    for (int c = 0; c < count; ++c) {
+      const ALuint buffer = clips[c].clip ? BufferFor(*clips[c].clip) : 0;
+      if (!buffer || std::find(buffers.begin(), buffers.end(), buffer) != buffers.end()) continue;
+      buffers.push_back(buffer);
+      holders.push_back(std::max(1L, clips[c].holders));
+    }
+    std::vector<size_t> free;
+    for (size_t v = 0; v < voices_.size(); ++v)
+      if (!used_[v]) free.push_back(v);
+    if (buffers.empty() || free.empty()) return;
+    if (count == 1) {
+      // One clip made late: a voice of its own unless it has one, taken where voices are plenty.
+      if (std::none_of(free.begin(), free.end(), [&](size_t v) { return bound_[v] == buffers[0]; }))
+        Bind(static_cast<size_t>(PlentifulVoice()), buffers[0]);
+      return;
+    }
+    // The free voices less the spares are shared out: one for each clip first (in the order given),
+    // then one more at a time to the clip with the most holders per voice, never more voices than
+    // holders.
+    const size_t share = free.size() - std::min<size_t>(SpareVoices, free.size());
+    std::vector<long> target(buffers.size(), 0);
+    size_t given = 0;
+    for (size_t c = 0; c < buffers.size() && given < share; ++c, ++given) target[c] = 1;
+    while (given < share) {
+      size_t best = buffers.size();
+      for (size_t c = 0; c < buffers.size(); ++c)
+        if (target[c] > 0 && target[c] < holders[c] &&
+            (best == buffers.size() || holders[c] * target[best] > holders[best] * target[c]))
+          best = c;
+      if (best == buffers.size()) break;
+      ++target[best];
+      ++given;
+    }
+    // Voices already holding a clip that wants them keep it (attaching allocates); the others
+    // are attached to the clips still short, and what is left keeps what it holds.
+    std::vector<long> have(buffers.size(), 0);
+    std::vector<size_t> loose;
+    for (size_t v : free) {
+      const auto it = std::find(buffers.begin(), buffers.end(), bound_[v]);
+      const size_t c = static_cast<size_t>(it - buffers.begin());
+      if (it != buffers.end() && have[c] < target[c])
+        ++have[c];
+      else
+        loose.push_back(v);
+    }
+    size_t next = 0;
+    for (size_t c = 0; c < buffers.size(); ++c)
+      for (; have[c] < target[c] && next < loose.size(); ++have[c]) Bind(loose[next++], buffers[c]);
+    WarmVoices();
+  }
+
   void ForgetClip(uint32_t clipId) override {
     for (size_t v = 0; v < streams_.size(); ++v)
       if (streams_[v] && streamClip_[v] == clipId) {
@@ -247,7 +310,14 @@ class OpenAlDevice final : public Device {
   }
 
  private:
-  bool Valid(int voice) const { return voice >= 0 && static_cast<size_t>(voice) < voices_.size(); }
+  // A voice id is the voice's index and the count of its starts: the id of a start whose voice was
+  // since cut short and started again no longer reaches it.
+  std::size_t Index(int voice) const { return static_cast<std::size_t>(voice) % voices_.size(); }
+  bool Valid(int voice) const {
+    return voice >= 0 && !voices_.empty() &&
+           static_cast<std::size_t>(voice) / voices_.size() ==
+               static_cast<std::size_t>(generation_[Index(voice)]);
+  }
 
   ALuint BufferFor(const AudioClip& clip) {
     if (auto it = buffers_.find(clip.Id()); it != buffers_.end()) return it->second;
@@ -296,6 +366,7 @@ class OpenAlDevice final : public Device {
     sv->idle = sv->buffers;
     used_[v] = true;
     started_[v] = ++starts_;
+    generation_[v] = (generation_[v] + 1) % MaxGeneration;
     {
       std::lock_guard lock(streamMutex_);
       streams_[v] = sv;
@@ -308,7 +379,7 @@ class OpenAlDevice final : public Device {
     applied_[v] = once;
     if (!render_) EnsureWorker();
     ServeStream(v);  // the loopback reads its first chunks now; a worker wakes for the hardware
-    return voice;
+    return voice + static_cast<int>(voices_.size()) * generation_[v];
   }
 
   // Ends a voice's stream: its buffers off the source and deleted.
@@ -411,6 +482,61 @@ class OpenAlDevice final : public Device {
     });
   }
 
+  void Bind(size_t voice, ALuint buffer) {
+    if (bound_[voice] == buffer) return;
+    alSourcei(voices_[voice], AL_BUFFER, static_cast<ALint>(buffer));
+    bound_[voice] = buffer;
+  }
+
+  // A free voice holding no clip, else one of the clip with the most free voices (the one started
+  // longest ago among them); -1 when every voice is busy.
+  int PlentifulVoice() const {
+    int pick = -1;
+    std::size_t most = 0;
+    for (std::size_t i = 0; i < used_.size(); ++i) {
+      if (used_[i]) continue;
+      if (bound_[i] == 0) return static_cast<int>(i);
+      std::size_t same = 0;
+      for (std::size_t j = 0; j < used_.size(); ++j) same += !used_[j] && bound_[j] == bound_[i];
+      if (same > most || (same == most && started_[i] < started_[static_cast<size_t>(pick)])) {
+        most = same;
+        pick = static_cast<int>(i);
+      }
+    }
+    return pick;
+  }
+
+  // OpenAL Soft makes a voice's property record the first time a playing voice changes, and a
+  // second when it changes again before the mixer takes the first: every free voice holding a
+  // clip plays silently here and is changed twice around a mix, then stops, so the records wait
+  // for play.
+  void WarmVoices() {
+    std::vector<ALuint> warm;
+    for (size_t v = 0; v < voices_.size(); ++v)
+      if (!used_[v] && bound_[v]) warm.push_back(voices_[v]);
+    if (warm.empty()) return;
+    VoiceParams quiet;
+    quiet.gain = 0;
+    quiet.loop = true;
+    for (ALuint src : warm) {
+      Apply(src, quiet);
+      alSourcePlay(src);
+    }
+    for (int round = 0; round < 3; ++round) {
+      for (ALuint src : warm) {
+        Apply(src, quiet);
+        Apply(src, quiet);
+      }
+      if (render_) render_(device_, scratch_.data(), 64);
+    }
+    for (ALuint src : warm) {
+      alSourceStop(src);
+      alSourceRewind(src);
+    }
+    if (render_) render_(device_, scratch_.data(), 64);
+    alGetError();
+  }
+
   static void Apply(ALuint src, const VoiceParams& p) {
     alSourcef(src, AL_GAIN, p.gain);
     alSourcef(src, AL_PITCH, p.pitch);
@@ -452,6 +578,7 @@ class OpenAlDevice final : public Device {
   std::vector<ALuint> bound_;         // the buffer attached to each voice, 0 for none
   std::vector<uint64_t> started_;     // when each voice was last started, in starts
   std::vector<VoiceParams> applied_;  // what each voice was last given
+  std::vector<int> generation_;       // starts of each voice, modulo MaxGeneration
   uint64_t starts_ = 0;
   std::unordered_map<uint32_t, ALuint> buffers_;
   std::vector<float> scratch_;

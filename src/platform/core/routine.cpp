@@ -7,6 +7,7 @@
 #include "platform/core/runtime_impl.h"
 #include "platform/core/runtime_internal.h"
 
+#include <algorithm>
 #include <exception>
 #include <new>
 
@@ -46,6 +47,25 @@ std::size_t FrameClass(std::size_t size) {
 }
 
 }  // namespace
+
+void Internal::ReserveRoutineFrames(std::size_t perClass) {
+  if (!PooledFrame(FrameGranule)) return;
+  for (std::size_t c = 0; c < FrameClasses; ++c) {
+    const std::size_t frameSize = (c + 1) * FrameGranule;
+    // The common routines (delays, cooldowns) are small; larger frames get a quarter as many.
+    const std::size_t wanted = frameSize <= 256 ? perClass : std::max<std::size_t>(8, perClass / 4);
+    std::size_t have = 0;
+    for (FreeFrame* f = t_freeFrames[c]; f && have < wanted; f = f->next) ++have;
+    if (have >= wanted) continue;
+    const std::size_t more = wanted - have;
+    auto* block = static_cast<unsigned char*>(::operator new(frameSize* more));
+    for (std::size_t i = more; i-- > 0;) {
+      auto* f = reinterpret_cast<FreeFrame*>(block + i * frameSize);
+      f->next = t_freeFrames[c];
+      t_freeFrames[c] = f;
+    }
+  }
+}
 
 void* Routine::promise_type::operator new(std::size_t size) {
   if (!PooledFrame(size)) return ::operator new(size);

@@ -102,6 +102,7 @@ void Runtime::ReserveForPlay() {
   };
   grow(r.objects, objects + room);
   Internal::ReserveObjectSlots(objects + room);
+  Internal::ReserveRoutineFrames(std::min<size_t>(room / 4, 256));
   for (auto& list : r.hookLists) grow(list, list.size() + room);
   grow(r.startQueue, room);
   grow(r.deferred, room);

@@ -27,6 +27,9 @@ void QueueDestroy(GameObject& object, float delay);
 void QueueDestroy(Component& component);
 // Room in the object table for this many slots, and for all of them to be free at once.
 void ReserveObjectSlots(std::size_t slots);
+// At least this many waiting routine frames of each small pooled size on this thread (a quarter as
+// many of the larger sizes).
+void ReserveRoutineFrames(std::size_t perClass);
 
 }  // namespace Internal
 }  // namespace Engine

@@ -32,6 +32,10 @@ class Transform {
   Transform* Root();
   int ChildCount() const { return static_cast<int>(children_.size()); }
   Transform* Child(int index) const { return children_[static_cast<size_t>(index)]; }
+  // Room for this many more children, so that attaching them later allocates nothing.
+  void ReserveChildren(int more) {
+    if (more > 0) children_.reserve(children_.size() + static_cast<size_t>(more));
+  }
   int SiblingIndex() const;
   void SetSiblingIndex(int index);  // clamped into the sibling range
   void SetAsFirstSibling() { SetSiblingIndex(0); }

@@ -214,6 +214,11 @@ class ReceiverList {
   ReceiverList(const ReceiverList&) = delete;
   ReceiverList& operator=(const ReceiverList&) = delete;
   std::vector<Component*>& operator*() { return *list_; }
+  // Lists for this many nesting depths, each with room for an object of many components.
+  static void Reserve(size_t depths, size_t components) {
+    while (lists_.size() < depths) lists_.emplace_back();
+    for (auto& list : lists_) list.reserve(components);
+  }
 
  private:
   static inline std::deque<std::vector<Component*>> lists_;  // a deque keeps outer lists in place
@@ -262,6 +267,10 @@ void Deliver(const Delivery& e) {
 }
 
 }  // namespace
+
+void World::ReserveDeliveries() {
+  ReceiverList::Reserve(4, 64);
+}
 
 void World::AfterFixedStep() {
   // Callbacks may add events of their own (a collider they disable): those wait for the next step.

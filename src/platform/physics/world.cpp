@@ -250,6 +250,7 @@ void World::ReserveForPlay() {
   touching_.reserve(colliders + 64);
   touchingPrev_.reserve(colliders + 64);
   scratchComponents_.reserve(64);
+  ReserveDeliveries();
   for (const auto& rec : colliders_) {
     if (!rec || !rec->trigger) continue;
     rec->overlaps.reserve(32);

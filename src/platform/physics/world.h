@@ -113,6 +113,7 @@ class World final : public Subsystem {
   void AfterFixedStep() override;
   void OnComponentDestroyed(Component& component) override;
   void ReserveForPlay() override;
+  void ReserveDeliveries();  // the receiver lists of AfterFixedStep (events.cpp)
 
   // Components joining and leaving.
   void AddCollider(Collider& collider);

@@ -65,6 +65,12 @@ void Decals::Spawn(Vec3 point, Vec3 normal, DecalKind kind, float size, float li
   }
 }
 
+void Decals::Reserve() {
+  auto& s = S();
+  ListenForScenes();
+  if (s.ring.capacity() < static_cast<size_t>(s.capacity)) s.ring.reserve(static_cast<size_t>(s.capacity));
+}
+
 void Decals::Clear() {
   auto& s = S();
   s.ring.clear();

@@ -16,6 +16,8 @@ class Decals {
   static void Spawn(Vec3 point, Vec3 normal, DecalKind kind, float size, float lifetime,
                     Color tint = Color::White());
   static void Clear();
+  // Room for the whole ring now, so that the first marks while playing allocate nothing.
+  static void Reserve();
   static int Count();  // decals still alive
   static int Capacity();
   static void SetCapacity(int capacity);  // 1..4096, default 256

@@ -71,6 +71,10 @@ void RendererContextLost() {
   if (gStandalone) gStandalone->ReleaseGl();
 }
 
+void Renderer::ReserveForPlay() {
+  Decals::Reserve();
+}
+
 void Renderer::Render() {
   const bool continuous = Window::HasContext() && Window::IsOpen() && Window::Mode() != WindowMode::None;
   const uint64_t thisFrame = Time::FrameCount() + 1;  // frames count from 1

@@ -25,6 +25,7 @@ class Renderer final : public Subsystem {
   ~Renderer() override;
 
   void Render() override;
+  void ReserveForPlay() override;  // the decal ring's whole room
 
   // Draws the scene into the scene framebuffer sized width × height real pixels. False when GL
   // resources are missing (the reason is logged).
