@@ -9,7 +9,10 @@
 // each level's busiest frame (draw calls with the interface's, triangles) and frame times, each
 // frame finished before the clock stops.
 //
-//   bench_level [--levels N] [--busiest N] [--frames N] [--warmup N] [--render WxH]
+//   bench_level [--levels N] [--busiest N] [--frames N] [--warmup N] [--render WxH] [--trace-allocations]
+//
+// --trace-allocations writes the call stack of every allocation a measured frame of the busiest
+// level makes to standard error, as bench_fight does.
 #include "common/alloc_hooks.h"
 #include "content/gameplay/gameplay_scene.h"
 #include "content/levels/story_loader.h"
@@ -57,6 +60,7 @@ struct Args {
   int busiest = 20;
   int frames = 600;
   int warmup = 60;
+  bool traceAllocations = false;
   int renderWidth = 0, renderHeight = 0;  // 0: headless
 };
 
@@ -70,6 +74,8 @@ Args Parse(int argc, char** argv) {
       a.busiest = std::clamp(std::atoi(argv[++i]), 1, 20);
     else if (!std::strcmp(argv[i], "--frames") && v)
       a.frames = std::max(2, std::atoi(argv[++i]));
+    else if (!std::strcmp(argv[i], "--trace-allocations"))
+      a.traceAllocations = true;
     else if (!std::strcmp(argv[i], "--warmup") && v)
       a.warmup = std::max(0, std::atoi(argv[++i]));
     else if (!std::strcmp(argv[i], "--render") && v) {
@@ -283,10 +289,17 @@ int main(int argc, char** argv) {
   std::vector<double> ms;
   ms.reserve(static_cast<size_t>(args.frames));
   uint64_t allocs = 0, allocatingFrames = 0;
+  if (args.traceAllocations) {
+    // Switching tracing on the first time loads the unwinder, which allocates: not in a frame.
+    Bench::TraceAllocations(true);
+    Bench::TraceAllocations(false);
+  }
   for (int i = 0; i < args.frames; ++i) {
     const uint64_t before = Bench::Allocations();
     const auto t0 = std::chrono::steady_clock::now();
+    if (args.traceAllocations) Bench::TraceAllocations(true);
     game.runtime->Step(FrameTime);
+    if (args.traceAllocations) Bench::TraceAllocations(false);
     ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
     const uint64_t after = Bench::Allocations();
     allocs += after - before;

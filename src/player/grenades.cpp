@@ -3,6 +3,7 @@
 #include "player/grenades.h"
 
 #include "core/events.h"
+#include "core/object_pools.h"
 #include "enemies/enemy_behaviour.h"
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/audio_source.h"
@@ -12,6 +13,7 @@
 #include "platform/physics/physics.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/render/line_renderer.h"
+#include "platform/render/mesh_renderer.h"
 #include "platform/render/particle_system.h"
 #include "platform/ui/graphic.h"
 #include "player/player_behaviour.h"
@@ -31,6 +33,34 @@ using Norvik::Events;
 
 void AbstractGrenade::Awake() {
   currentDelay = delay;
+  reached_.reserve(64);
+}
+
+void AbstractGrenade::OnEnable() {
+  if (!exploded_) return;
+  exploded_ = false;
+  isInHand = false;
+  currentDelay = delay;
+  if (Engine::ParticleSystem* effect = explosionParticle.Get()) effect->Stop(true);
+  SetShown(true);
+}
+
+void AbstractGrenade::SetShown(bool shown) {
+  static thread_local std::vector<Engine::MeshRenderer*> renderers;
+  renderers.clear();
+  GetGameObject().GetComponentsInChildren(renderers, true);
+  for (Engine::MeshRenderer* r : renderers) r->SetEnabled(shown);
+  if (auto* collider = GetComponent<Engine::Collider>()) collider->SetEnabled(shown);
+  if (Engine::Rigidbody* body = Body()) {
+    if (!shown) body->SetVelocity({0, 0, 0});
+    body->SetIsKinematic(!shown);
+  }
+  if (auto* self = dynamic_cast<PlayerGrenade*>(this))
+    if (Engine::Text* text = self->infoText.Get()) {
+      // The read-out's canvas sits under the grenade.
+      Engine::Transform* canvas = text->GetTransform().Parent();
+      (canvas ? canvas->GetGameObject() : text->GetGameObject()).SetActive(shown);
+    }
 }
 
 Engine::Rigidbody* AbstractGrenade::Body() const {
@@ -80,26 +110,36 @@ void AbstractGrenade::Explode() {
   exploded_ = true;
   isInHand = false;
   const Vec3 centre = GetTransform().Position();
-  // The effect and the sound outlive the grenade: they are let go, played, and removed when done.
+  const bool pooled = GetComponent<Norvik::Pool::PooledObject>() != nullptr;
+  // The effect and the sound outlive the grenade's body: a pooled grenade keeps them, hidden where
+  // it burst, and goes back when they are done; any other lets them go and is removed now.
+  float linger = 0;
   if (Engine::ParticleSystem* effect = explosionParticle.Get()) {
-    effect->GetTransform().SetParent(nullptr, true);
+    if (!pooled) effect->GetTransform().SetParent(nullptr, true);
     effect->Play();
-    Engine::Destroy(&effect->GetGameObject(), effect->TotalDuration());
+    linger = effect->TotalDuration();
+    if (!pooled) Engine::Destroy(&effect->GetGameObject(), linger);
   }
   if (Engine::AudioSource* sound = explosionSound.Get()) {
-    sound->GetTransform().SetParent(nullptr, true);
+    if (!pooled) sound->GetTransform().SetParent(nullptr, true);
     sound->Play();
     const Engine::AudioClipRef& clip = sound->Clip();
-    Engine::Destroy(&sound->GetGameObject(), clip ? clip->Length() : 0.0f);
+    const float length = clip ? clip->Length() : 0.0f;
+    linger = std::max(linger, length);
+    if (!pooled) Engine::Destroy(&sound->GetGameObject(), length);
   }
-  std::vector<Engine::Collider*> colliders;
-  Engine::Physics::OverlapSphere(centre, explosionRadius, colliders, Engine::Physics::AllLayersMask(),
+  if (pooled) SetShown(false);
+  reached_.clear();
+  Engine::Physics::OverlapSphere(centre, explosionRadius, reached_, Engine::Physics::AllLayersMask(),
                                  Engine::QueryTriggerInteraction::Collide);
   // The grenade's own collider is no target.
-  std::erase_if(colliders, [this](Engine::Collider* c) { return &c->GetGameObject() == &GetGameObject(); });
-  CollidersImpact(colliders);
-  AbstractImpact(colliders);
-  Engine::Destroy(&GetGameObject());
+  std::erase_if(reached_, [this](Engine::Collider* c) { return &c->GetGameObject() == &GetGameObject(); });
+  CollidersImpact(reached_);
+  AbstractImpact(reached_);
+  if (pooled)
+    Norvik::Pool::ObjectPools::Release(&GetGameObject(), linger);
+  else
+    Engine::Destroy(&GetGameObject());
 }
 
 void AbstractGrenade::CollidersImpact(const std::vector<Engine::Collider*>& colliders) {

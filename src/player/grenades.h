@@ -29,7 +29,8 @@ class AbstractGrenade : public Norvik::Core::Base {
   float delay = 5;              // fuse length, seconds of game time from being taken in hand
   float explosionRadius = 5;    // metres
   float explosionForce = 1000;  // push at the centre, falling off to 0 at explosionRadius
-  // Children of the grenade, detached and played where it explodes; optional.
+  // Children of the grenade, played where it explodes; optional. A grenade from a pool keeps them
+  // and goes back, hidden, once they are done; any other is removed at once and lets them go.
   Engine::Handle<Engine::ParticleSystem> explosionParticle;
   Engine::Handle<Engine::AudioSource> explosionSound;
 
@@ -48,6 +49,8 @@ class AbstractGrenade : public Norvik::Core::Base {
   virtual void AbstractImpact(const std::vector<Engine::Collider*>& colliders) = 0;
 
   void Awake() override;
+  // Handed out (again) by a pool: a fresh, visible grenade with its whole fuse.
+  void OnEnable() override;
   void FixedUpdate() override;
 
  protected:
@@ -61,8 +64,11 @@ class AbstractGrenade : public Norvik::Core::Base {
   Engine::Routine Fuse();
   Engine::Rigidbody* Body() const;
 
+  void SetShown(bool shown);
+
   Engine::RoutineHandle fuseRoutine_;
   bool exploded_ = false;
+  std::vector<Engine::Collider*> reached_;  // the blast's colliders, kept with their room
 };
 
 class PlayerGrenade : public AbstractGrenade {

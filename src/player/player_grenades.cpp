@@ -8,6 +8,8 @@
 #include "platform/render/camera.h"
 #include "player/grenades.h"
 #include "player/player_behaviour.h"
+
+#include "core/object_pools.h"
 #include "progress/stored_keys.h"
 
 namespace Gunward {
@@ -34,13 +36,14 @@ void PlayerBehaviour::GrenadeStartThrow() {
   Engine::GameObject* hand = grenadeSettings.GrenadePosition.Get();
   Engine::GameObject* arm = grenadeSettings.GrenadeArmParent.Get();
   const Engine::Transform& place = hand ? hand->GetTransform() : GetTransform();
+  // From the level's pool: a grenade goes back to it once its blast has played.
   Engine::GameObject* copy =
-      Engine::Templates::Instantiate(grenadeSettings.GrenadeTemplate, place.Position(), place.Rotation(),
-                                     arm ? &arm->GetTransform() : nullptr);
+      Norvik::Pool::ObjectPools::Spawn(grenadeSettings.GrenadeTemplate, place.Position(), place.Rotation(),
+                                       arm ? &arm->GetTransform() : nullptr);
   AbstractGrenade* grenade = copy ? copy->GetComponent<AbstractGrenade>() : nullptr;
   if (!grenade) {
     Engine::Log::Error("PlayerBehaviour: the grenade template has no grenade.");
-    if (copy) Engine::Destroy(copy);
+    if (copy) Norvik::Pool::ObjectPools::Release(copy);
   }
   _currentGrenade = grenade;
   if (grenade) grenade->OnReady();
@@ -66,7 +69,9 @@ void PlayerBehaviour::GrenadeThrown() {
 }
 
 AbstractGrenade* PlayerBehaviour::CurrentGrenade() const {
-  return _currentGrenade.Get();
+  AbstractGrenade* grenade = _currentGrenade.Get();
+  // A grenade that has gone off is no longer the player's, even while its blast plays out.
+  return grenade && !grenade->HasExploded() ? grenade : nullptr;
 }
 
 Vec3 PlayerBehaviour::GetGreandeVelocity() const {

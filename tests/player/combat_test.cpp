@@ -4,6 +4,7 @@
 #include "content/weapons/grenade_template.h"
 #include "content/zombie/zombie_template.h"
 #include "core/events.h"
+#include "core/object_pools.h"
 #include "enemies/enemy_behaviour.h"
 #include "input/desktop_input.h"
 #include "levels/spawn_controller.h"
@@ -17,6 +18,7 @@
 #include "platform/navigation/navigation.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/render/line_renderer.h"
+#include "platform/render/mesh_renderer.h"
 #include "platform/store/store.h"
 #include "platform/tween/tween.h"
 #include "platform/ui/graphic.h"
@@ -304,7 +306,37 @@ TEST_F(CombatTest, ReleasingThrowsOnTheClipsReleaseMomentAndDrawsTheArcUntilThen
   EXPECT_EQ(line->PositionCount(), 0u);
   ASSERT_TRUE(StepUntil([p] { return !p->IsThrowingGrenade(); }, 120));
   // Thrown forward and up, it lands well away and explodes there, leaving the player alive.
-  ASSERT_TRUE(StepUntil([&] { return !handle.Get(); }, 60 * 5));
+  ASSERT_TRUE(StepUntil([&] { return !handle.Get() || handle.Get()->HasExploded(); }, 60 * 5));
+  EXPECT_TRUE(p->IsAlive());
+  EXPECT_EQ(p->CurrentGrenade(), nullptr);
+}
+
+TEST_F(CombatTest, AGrenadeComesBackToItsPoolAfterItsBlastAndGoesOffAgainWhole) {
+  PlayerBehaviour* p = MakePlayer();
+  Engine::Store::SetInt("grenades", 2);
+  const std::string& name = p->grenadeSettings.GrenadeTemplate;
+  Events::GrenadeStartThrowRequest.Call();
+  Gunward::AbstractGrenade* first = p->CurrentGrenade();
+  ASSERT_NE(first, nullptr);
+  Engine::Handle<Gunward::AbstractGrenade> handle = first;
+  Events::GrenadeFinishThrowRequest.Call();
+  ASSERT_TRUE(StepUntil([&] { return handle.Get()->HasExploded(); }, 60 * 6));
+  // Hidden where it burst while the blast plays, then back in the pool, inactive.
+  EXPECT_FALSE(handle.Get()->GetComponent<Engine::MeshRenderer>()->Enabled());
+  EXPECT_EQ(p->CurrentGrenade(), nullptr);
+  ASSERT_TRUE(StepUntil([&] { return !handle.Get()->GetGameObject().ActiveInHierarchy(); }, 60 * 6));
+  EXPECT_EQ(Norvik::Pool::ObjectPools::WaitingCount(name), Norvik::Pool::ObjectPools::CopyCount(name));
+  ASSERT_TRUE(StepUntil([p] { return !p->IsThrowingGrenade(); }, 120));
+  // The next throw takes the same copy, whole: shown, its full fuse, in hand, and it goes off again.
+  Events::GrenadeStartThrowRequest.Call();
+  Gunward::AbstractGrenade* second = p->CurrentGrenade();
+  ASSERT_EQ(second, handle.Get());
+  EXPECT_FALSE(second->HasExploded());
+  EXPECT_TRUE(second->IsInHand());
+  EXPECT_GT(second->CurrentDelay(), 4.9f);
+  EXPECT_TRUE(second->GetComponent<Engine::MeshRenderer>()->Enabled());
+  Events::GrenadeFinishThrowRequest.Call();
+  ASSERT_TRUE(StepUntil([&] { return second->HasExploded(); }, 60 * 6));
   EXPECT_TRUE(p->IsAlive());
 }
 

@@ -12,6 +12,7 @@
 #include "platform/physics/rigidbody.h"
 #include "platform/store/store.h"
 #include "player/bullets.h"
+#include "player/player_behaviour.h"
 #include "player/player_weapon.h"
 #include "progress/my_audio_manager.h"
 #include "ui/combat_hud.h"
@@ -101,6 +102,7 @@ void ShotPools::ReserveForScene() {
   std::vector<Gunward::EnemyWeapon*> enemy;
   std::vector<Gunward::PlayerWeapon*> player;
   std::vector<Gunward::UI::PlayerHitMarker*> markers, allMarkers;
+  std::vector<Gunward::PlayerBehaviour*> players;
   for (Engine::GameObject* root : scene->Roots()) {
     enemy.clear();
     player.clear();
@@ -108,6 +110,11 @@ void ShotPools::ReserveForScene() {
     root->GetComponentsInChildren(enemy, true);
     root->GetComponentsInChildren(player, true);
     root->GetComponentsInChildren(markers, true);
+    root->GetComponentsInChildren(players, true);
+    // The player's grenades: one in hand or in flight while the last one's blast plays out.
+    for (auto* p : players)
+      if (!p->grenadeSettings.GrenadeTemplate.empty())
+        Norvik::Pool::ObjectPools::Reserve(p->grenadeSettings.GrenadeTemplate, GrenadesPerPlayer);
     for (auto* w : enemy) {
       // Only the level being played: the groups of the other levels wait inactive.
       if (w->BulletTemplate.empty() || !w->GetGameObject().ActiveInHierarchy()) continue;

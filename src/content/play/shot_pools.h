@@ -1,5 +1,6 @@
 // ShotPools: sizes the pools of what a fight makes while playing (bullets, their hit marks and
-// bursts, the hit arrows of the interface) from the weapons and the interface the scene holds.
+// bursts, the player's grenades with their blasts, the hit arrows of the interface) from the
+// weapons, the player and the interface the scene holds.
 #pragma once
 
 #include "platform/core/component.h"
@@ -15,6 +16,7 @@ class ShotPools final : public Engine::Component {
   // Hit marks and bursts per weapon in the scene (marks stay for seconds after the hit).
   static constexpr int MarksPerWeapon = 8;
   static constexpr int MinHitArrows = 6;
+  static constexpr int GrenadesPerPlayer = 2;
   // Room for marks kept under each surface that can be struck: one that moves (a soldier, a car)
   // and one that stands still (the ground, a wall), the latter at most all the marks there are.
   static constexpr int MarksOnMovingSurface = 8;

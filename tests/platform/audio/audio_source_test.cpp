@@ -311,3 +311,26 @@ TEST_F(LoopbackMix, AStreamedClipIsHeardAsTheWholeClipWouldBe) {
   EXPECT_EQ(std::vector<float>(held.begin() + 1, held.end()),
             std::vector<float>(streamed.begin() + 1, streamed.end()));
 }
+
+TEST_F(LoopbackMix, AClipWithAllItsVoicesPlayingCutsItsOldestCopyAndTheCutSourceNoLongerReachesIt) {
+  AudioClipRef clip = Tone(1.0f, "Crowd");
+  std::vector<AudioSource*> sources;
+  for (int i = 0; i < 14; ++i) {
+    sources.push_back(MakeSource());
+    sources.back()->SetLoop(true);
+    // Eleven hold the clip when the level's voices are shared out; three more take it up later.
+    if (i == 11) world.Runtime().ReserveForPlay();
+    sources.back()->SetClip(clip);
+  }
+  for (AudioSource* s : sources) s->Play();
+  world.Step(2);
+  // Twelve voices hold the clip (eleven sources and this test's reference): the last two starts
+  // cut the first two short. Stopping the first source must not stop the copy now on its voice.
+  for (size_t i = 0; i < sources.size(); ++i)
+    if (i != 12) sources[i]->Stop();
+  world.Step(3);
+  EXPECT_GT(Audio::LastFramePeak(), 0.2f);
+  sources[12]->Stop();
+  world.Step(3);
+  EXPECT_EQ(Audio::LastFramePeak(), 0);
+}

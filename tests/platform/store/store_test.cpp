@@ -63,6 +63,32 @@ TEST_F(StoreTest, ValuesOfEveryTypeSurviveReopen) {
   EXPECT_TRUE(fs::exists(dir / "progress.backup.db"));
 }
 
+TEST_F(StoreTest, RoomMadeForNewKeysIsInvisibleAndTheirFirstWritesLandAsAnyOther) {
+  {
+    auto s = Open();
+    EXPECT_TRUE(s->SetInt("cash", 10));
+    s->ReserveNewKeys(3);
+    // The waiting entries are no keys: nothing reads, counts or stores them.
+    EXPECT_EQ(s->KeyCount(), 1u);
+    EXPECT_FALSE(s->HasKey(std::string(1, '\0')));
+    // More first writes than were made room for, of every type and a long key among them.
+    const std::string longKey(100, 'k');
+    EXPECT_TRUE(s->SetInt("totalenemykills", 1));
+    EXPECT_TRUE(s->SetFloat("best_time", 12.5f));
+    EXPECT_TRUE(s->SetString(longKey, "v"));
+    EXPECT_TRUE(s->SetInt("headshots", 2));
+    EXPECT_TRUE(s->SetInt("totalenemykills", 3));
+    EXPECT_EQ(s->KeyCount(), 5u);
+    EXPECT_EQ(s->GetString(longKey), "v");
+  }
+  auto s = Open();
+  EXPECT_EQ(s->KeyCount(), 5u);
+  EXPECT_EQ(s->GetInt("totalenemykills"), 3);
+  EXPECT_EQ(s->GetFloat("best_time"), 12.5f);
+  EXPECT_EQ(s->GetInt("headshots"), 2);
+  EXPECT_EQ(s->GetString(std::string(100, 'k')), "v");
+}
+
 TEST_F(StoreTest, AbsentOrMistypedKeysReadAsTheDefault) {
   auto s = Open();
   s->SetInt("i", 7);
