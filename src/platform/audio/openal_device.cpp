@@ -28,8 +28,11 @@ namespace {
 
 constexpr int MixRate = 44100;
 constexpr int VoiceCount = 224;  // OpenAL Soft gives 256 sources by default
-// Voices of one clip all playing before a new start cuts the oldest short.
-constexpr int MostVoicesBeforeCutting = 8;
+// Voices every clip of a level gets before the rest are shared out by holders.
+constexpr long LeastVoicesPerClip = 2;
+// A clip holding at least this many voices, all playing, cuts its oldest copy short for a new
+// start instead of taking another clip's voice (which would mean attaching, and allocating).
+constexpr long MostVoicesBeforeCutting = LeastVoicesPerClip;
 // Voice ids carry the voice's start count modulo this, and stay positive ints.
 constexpr int MaxGeneration = 1 << 20;
 // Voices Prepare leaves without a clip, for clips made after the level's load.
@@ -142,10 +145,10 @@ class OpenAlDevice final : public Device {
     if (!buffer) return -1;
     // A free voice that last played this clip keeps its buffer: attaching a buffer makes OpenAL
     // allocate its queue entry, so a shot sound replayed on a voice of its own allocates nothing
-    // (Prepare gives the level's clips their voices). A clip whose many voices are all playing
+    // (Prepare gives the level's clips their voices). A prepared clip whose voices are all playing
     // (a hundred soldiers' shots) cuts its own oldest copy short rather than take another clip's
-    // voice. Otherwise a voice that holds no clip, else one of the clip with the most free voices,
-    // so a clip short of voices takes from one that has plenty instead of from the next in line.
+    // voice. A clip the level did not prepare takes a voice that holds no clip, else one of the
+    // clip with the most free voices, instead of the next in line.
     int voice = -1, oldest = -1, boundCount = 0;
     for (std::size_t i = 0; i < used_.size() && voice < 0; ++i) {
       if (bound_[i] != buffer) continue;
@@ -155,7 +158,8 @@ class OpenAlDevice final : public Device {
       else if (oldest < 0 || started_[i] < started_[static_cast<size_t>(oldest)])
         oldest = static_cast<int>(i);
     }
-    if (voice < 0 && boundCount >= MostVoicesBeforeCutting) {
+    if (voice < 0 && boundCount >= MostVoicesBeforeCutting &&
+        std::find(prepared_.begin(), prepared_.end(), buffer) != prepared_.end()) {
       voice = oldest;
       alSourceStop(voices_[static_cast<size_t>(voice)]);  // its owner's id is stale from here on
     }
@@ -245,23 +249,31 @@ class OpenAlDevice final : public Device {
       buffers.push_back(buffer);
       holders.push_back(std::max(1L, clips[c].holders));
     }
+    for (ALuint b : buffers)
+      if (std::find(prepared_.begin(), prepared_.end(), b) == prepared_.end()) prepared_.push_back(b);
     std::vector<size_t> free;
     for (size_t v = 0; v < voices_.size(); ++v)
       if (!used_[v]) free.push_back(v);
     if (buffers.empty() || free.empty()) return;
     if (count == 1) {
-      // One clip made late: a voice of its own unless it has one, taken where voices are plenty.
-      if (std::none_of(free.begin(), free.end(), [&](size_t v) { return bound_[v] == buffers[0]; }))
-        Bind(static_cast<size_t>(PlentifulVoice()), buffers[0]);
+      // One clip made late: voices of its own unless it has them, taken where voices are plenty.
+      long have = std::count_if(free.begin(), free.end(), [&](size_t v) { return bound_[v] == buffers[0]; });
+      for (; have < LeastVoicesPerClip; ++have) {
+        const int v = PlentifulVoice();
+        if (v < 0 || bound_[static_cast<size_t>(v)] == buffers[0]) break;
+        Bind(static_cast<size_t>(v), buffers[0]);
+      }
       return;
     }
-    // The free voices less the spares are shared out: one for each clip first (in the order given),
-    // then one more at a time to the clip with the most holders per voice, never more voices than
-    // holders.
+    // The free voices less the spares are shared out: LeastVoicesPerClip for each clip first (in
+    // the order given, so two of its sounds may overlap), then one more at a time to the clip with
+    // the most holders per voice, never more voices than holders beyond those.
     const size_t share = free.size() - std::min<size_t>(SpareVoices, free.size());
     std::vector<long> target(buffers.size(), 0);
     size_t given = 0;
-    for (size_t c = 0; c < buffers.size() && given < share; ++c, ++given) target[c] = 1;
+    for (long round = 0; round < LeastVoicesPerClip; ++round)
+      for (size_t c = 0; c < buffers.size() && given < share; ++c, ++given) ++target[c];
+    for (size_t c = 0; c < buffers.size(); ++c) holders[c] = std::max(holders[c], LeastVoicesPerClip);
     while (given < share) {
       size_t best = buffers.size();
       for (size_t c = 0; c < buffers.size(); ++c)
@@ -305,6 +317,7 @@ class OpenAlDevice final : public Device {
       alSourcei(voices_[i], AL_BUFFER, 0);
       bound_[i] = 0;
     }
+    std::erase(prepared_, it->second);
     alDeleteBuffers(1, &it->second);
     buffers_.erase(it);
   }
@@ -579,6 +592,7 @@ class OpenAlDevice final : public Device {
   std::vector<uint64_t> started_;     // when each voice was last started, in starts
   std::vector<VoiceParams> applied_;  // what each voice was last given
   std::vector<int> generation_;       // starts of each voice, modulo MaxGeneration
+  std::vector<ALuint> prepared_;      // buffers of the clips Prepare gave voices to
   uint64_t starts_ = 0;
   std::unordered_map<uint32_t, ALuint> buffers_;
   std::vector<float> scratch_;

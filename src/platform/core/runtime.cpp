@@ -117,6 +117,9 @@ void Runtime::ReserveForPlay() {
   grow(r.componentDestroyQueue, room);
   grow(r.componentDestroySpare, room);
   grow(r.hierarchySpare, room);
+  // What a pool hands out with no parent becomes a root of its scene.
+  for (auto& scene : r.scenes)
+    if (scene) grow(scene->roots_, scene->roots_.size() + room);
   for (Subsystem* s : r.subsystems) s->ReserveForPlay();
 }
 
