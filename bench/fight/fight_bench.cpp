@@ -26,6 +26,7 @@
 #include "platform/input/input.h"
 #include "platform/render/decal_store.h"
 #include "platform/render/render.h"
+#include "platform/render/render2d.h"
 #include "platform/window/window.h"
 #include "progress/stored_keys.h"
 
@@ -137,6 +138,7 @@ int FirstUseTrace(FightWorkload::Fight& fight, const Args& args) {
   std::vector<double> ms;
   int firstShot = -1, firstImpact = -1, firstExplosion = -1;
   StoredKeys::grenades.Set(std::max(StoredKeys::grenades.Get(), 1));
+  const int atlasesAtLoad = Engine::Render2D::FontAtlasCount();
   for (int i = 0; i < args.frames; ++i) {
     if (i >= HoldFire) fight.GiveInput();
     if (i == GrenadeDown) Engine::Input::InjectKey(Engine::KeyCode::G, true);
@@ -168,6 +170,8 @@ int FirstUseTrace(FightWorkload::Fight& fight, const Args& args) {
   show("first shot", firstShot);
   show("first impact mark", firstImpact);
   show("first explosion", firstExplosion);
+  std::printf("  text atlases: %d packed while loading, %d during the frames\n", atlasesAtLoad,
+              Engine::Render2D::FontAtlasCount() - atlasesAtLoad);
   std::vector<int> order(ms.size());
   for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
   std::sort(order.begin(), order.end(),

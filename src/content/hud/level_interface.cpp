@@ -23,6 +23,7 @@
 #include "platform/core/rect_transform.h"
 #include "platform/core/templates.h"
 #include "platform/input/input.h"
+#include "platform/render/render2d.h"
 #include "platform/store/store.h"
 #include "platform/ui/sprite.h"
 #include "progress/stored_keys.h"
@@ -96,6 +97,9 @@ void AddKey(Norvik::UI::BaseButton* button, int key) {
   button->GetGameObject().AddComponent<KeyShortcut>()->keyCode = key;
 }
 
+// The weapons' silhouettes, painted and uploaded as the level's interface is built (with a GL
+// context): the ammunition read-out and the weapon choice swap them in during play, and the frame
+// that first shows one would otherwise pay for its upload.
 std::shared_ptr<const Gunward::UI::WeaponIcons> Icons() {
   static const auto icons = [] {
     auto table = std::make_shared<Gunward::UI::WeaponIcons>();
@@ -103,6 +107,8 @@ std::shared_ptr<const Gunward::UI::WeaponIcons> Icons() {
       table->weaponIconInfos.push_back({Engine::Sprites::Get(WeaponSilhouette(w.tag)), w.tag});
     return table;
   }();
+  for (const Gunward::UI::WeaponIconInfo& info : icons->weaponIconInfos)
+    if (info.weaponIcon) Engine::Render2D::PrepareTexture(info.weaponIcon->Texture());
   return icons;
 }
 

@@ -90,6 +90,7 @@ GameObject* BuildGrenade() {
 void RegisterGrenadeTemplate() {
   if (Engine::Templates::Has(GrenadeTemplateName)) return;
   Engine::Templates::Register(GrenadeTemplateName, BuildGrenade);
+  Engine::Text::DeclareWorldText(true);  // the fuse read-out
 }
 
 GameObject* BuildGrenadeArc() {

@@ -245,6 +245,10 @@ FontId LoadFont(float pixelSize, bool bold) {
   return id;
 }
 
+int FontAtlasCount() {
+  return static_cast<int>(Fonts().size());
+}
+
 const FontMetrics& GetFontMetrics(FontId id) {
   static const FontMetrics none;
   const FontAtlas* f = FindFont(id);

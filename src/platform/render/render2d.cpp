@@ -163,6 +163,16 @@ TextureId CreateTexture(int width, int height, const uint8_t* rgba, bool filter)
   return static_cast<TextureId>(s.textures.size() - 1);
 }
 
+void PrepareTexture(TextureId id) {
+  auto& s = S();
+  if (id != 0 && id < s.textures.size() && s.textures[id] && RenderInternal::Gpu())
+    RenderInternal::Gpu()->Texture(s.textures[id].get());
+}
+
+void PrepareFont(float pixelSize, bool bold) {
+  PrepareTexture(FontTexture(LoadFont(pixelSize, bold)));
+}
+
 void UpdateTexture(TextureId id, int width, int height, const uint8_t* rgba) {
   auto& s = S();
   if (id == 0 || id >= s.textures.size() || !s.textures[id] || !rgba || width <= 0 || height <= 0) return;
@@ -250,6 +260,13 @@ void RemoveDrawCallback(int id) {
 }  // namespace Render2D
 
 namespace RenderInternal {
+
+void Upload2DTextures() {
+  auto& s = S();
+  if (!Gpu()) return;
+  for (const auto& texture : s.textures)
+    if (texture) Gpu()->Texture(texture.get());
+}
 
 void Clear2D() {
   auto& s = S();

@@ -18,6 +18,9 @@ using FontId = uint32_t;     // 0 is no font
 // A texture from width × height RGBA8 pixels, rows from the top. filter: smooth, else nearest.
 TextureId CreateTexture(int width, int height, const uint8_t* rgba, bool filter = true);
 void UpdateTexture(TextureId id, int width, int height, const uint8_t* rgba);
+// Uploads a texture now when a GL context is up (else at the renderer's start or its first draw),
+// so the frame that first shows it does not pay for the upload.
+void PrepareTexture(TextureId id);
 void DestroyTexture(TextureId id);
 // Size of a texture in pixels; (0, 0) for an unknown id.
 Vec2 TextureSize(TextureId id);
@@ -38,6 +41,10 @@ void PopClip();
 // cached; its glyph atlas fills as glyphs are first drawn (measuring rasterises nothing). Sizes are
 // rounded to whole pixels (4..256).
 FontId LoadFont(float pixelSize, bool bold = false);
+// How many (size, weight) atlases have been packed in this process.
+int FontAtlasCount();
+// LoadFont and PrepareTexture of its atlas.
+void PrepareFont(float pixelSize, bool bold = false);
 
 struct FontMetrics {
   float size = 0;        // em height in pixels

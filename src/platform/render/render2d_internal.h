@@ -8,6 +8,9 @@ namespace Engine::RenderInternal {
 int Draw2D(int widthPx, int heightPx);  // the draw calls it made
 // Drops the queued quads (every frame, drawn or not).
 void Clear2D();
+// Uploads every interface texture made so far (as the GL context comes up, so that the text
+// atlases and images a scene prepared while it loaded do not go up at their first draw).
+void Upload2DTextures();
 // Frees the GL side of the 2D layer (context going away).
 void Release2D();
 

@@ -232,6 +232,7 @@ bool Renderer::EnsurePrograms() {
   RenderInternal::Gpu()->Texture(RenderInternal::ParticleAtlas().get());
   RenderInternal::Gpu()->Texture(RenderInternal::DecalAtlas().get());
   RenderInternal::Gpu()->Texture(RenderInternal::BlobTexture().get());
+  RenderInternal::Upload2DTextures();
   glReady_ = true;
   return true;
 }

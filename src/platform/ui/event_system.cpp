@@ -5,6 +5,7 @@
 
 #include "platform/core/game_object.h"
 #include "platform/core/runtime.h"
+#include "platform/core/scene.h"
 #include "platform/core/time.h"
 #include "platform/input/input.h"
 #include "platform/render/render2d.h"
@@ -80,7 +81,11 @@ void DrawCanvases() {
 
 class UISubsystem final : public Subsystem {
  public:
-  UISubsystem() { drawId_ = Render2D::AddDrawCallback(DrawCanvases); }
+  UISubsystem() {
+    drawId_ = Render2D::AddDrawCallback(DrawCanvases);
+    // The listener lives in the runtime, as this subsystem does.
+    SceneManager::AddSceneLoadedListener([](Scene& scene) { Text::PrepareAtlases(scene); });
+  }
   ~UISubsystem() override { Render2D::RemoveDrawCallback(drawId_); }
   void ReadInput() override { events.Process(); }
   EventSystem events;

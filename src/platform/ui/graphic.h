@@ -10,6 +10,8 @@
 
 namespace Engine {
 
+class Scene;
+
 class Canvas;
 class RectTransform;
 class Sprite;
@@ -121,6 +123,15 @@ class Text : public Graphic {
   float LineHeight() const;
 
   void Draw() const override;
+
+  // Packs the text atlases a scene's texts (active or not) draw from, so no frame of play pays
+  // for packing one: each text's layout size, and with a GL context its size on the screen (with
+  // the upload); with a GL context its images' sprites are painted and uploaded too. Run as every
+  // scene is activated.
+  static void PrepareAtlases(const Scene& scene);
+  // Says that texts in the world of this weight appear during play from object templates (which
+  // no scene holds at its load), so every scene prepares the few atlases such texts draw from.
+  static void DeclareWorldText(bool bold);
 
  private:
   std::string text_;

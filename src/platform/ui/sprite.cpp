@@ -133,11 +133,16 @@ Sdf Star(float outer, float inner, int points) {
   return Polygon(std::move(v));
 }
 Sdf Gear() {
-  return [](Vec2 p) {
-    const float a = std::atan2(p.y, p.x);
-    const float teeth = std::cos(a * 8) > 0.3f ? 0.86f : 0.68f;
-    return std::max(Length(p) - teeth, -(Length(p) - 0.28f));
-  };
+  // A wheel with eight teeth round a hole, as true distances (no step between tooth and gap).
+  const float half = std::acos(0.3f) / 8;  // each tooth's half angle
+  std::vector<Sdf> parts{Circle({0, 0}, 0.68f)};
+  for (int i = 0; i < 8; ++i) {
+    const float a = static_cast<float>(i) * Math::Pi / 4;
+    auto at = [&](float angle, float r) { return Vec2{std::cos(angle) * r, std::sin(angle) * r}; };
+    parts.push_back(
+        Polygon({at(a - half, 0.6f), at(a - half, 0.86f), at(a + half, 0.86f), at(a + half, 0.6f)}));
+  }
+  return Subtract(Union(std::move(parts)), Circle({0, 0}, 0.28f));
 }
 
 Sdf Rotated(Sdf f, float degrees) {
@@ -161,13 +166,32 @@ std::vector<uint8_t> Rasterise(const Sdf& f, int width, int height) {
   const float pixel = 2.0f / static_cast<float>(std::max(width, height));
   const float halfW = pixel * static_cast<float>(width) * 0.5f,
               halfH = pixel * static_cast<float>(height) * 0.5f;
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      const Vec2 p{(static_cast<float>(x) + 0.5f) * pixel - halfW,
-                   halfH - (static_cast<float>(y) + 0.5f) * pixel};
-      const float a = std::clamp(0.5f - f(p) / pixel, 0.0f, 1.0f);
-      px[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4 + 3] =
-          static_cast<uint8_t>(std::lround(a * 255));
+  auto at = [&](float x, float y) { return Vec2{x * pixel - halfW, halfH - y * pixel}; };
+  auto put = [&](int x, int y, float a) {
+    px[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4 + 3] =
+        static_cast<uint8_t>(std::lround(a * 255));
+  };
+  // In blocks of 8 × 8 pixels: where the distance at a block's centre says the edge lies farther
+  // than the block's corners (with a margin, as the shapes' distances are bounds, not always
+  // exact), every pixel of it is wholly inside or outside and the shape is asked once, not 64
+  // times. Most of a mask is such blocks, so painting a large one costs a fraction.
+  constexpr int kBlock = 8;
+  const float reach = (static_cast<float>(kBlock) * 0.7072f + 1.0f) * pixel * 2.0f;
+  for (int by = 0; by < height; by += kBlock) {
+    for (int bx = 0; bx < width; bx += kBlock) {
+      const int ex = std::min(bx + kBlock, width), ey = std::min(by + kBlock, height);
+      const float centre = f(at((static_cast<float>(bx + ex)) * 0.5f, (static_cast<float>(by + ey)) * 0.5f));
+      if (std::fabs(centre) > reach) {
+        const float a = centre < 0 ? 1.0f : 0.0f;
+        for (int y = by; y < ey; ++y)
+          for (int x = bx; x < ex; ++x) put(x, y, a);
+        continue;
+      }
+      for (int y = by; y < ey; ++y)
+        for (int x = bx; x < ex; ++x)
+          put(x, y,
+              std::clamp(0.5f - f(at(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f)) / pixel,
+                         0.0f, 1.0f));
     }
   }
   return px;

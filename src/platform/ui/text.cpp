@@ -2,9 +2,11 @@
 // vertical truncation and drawing at the on-screen pixel size for sharp glyphs.
 #include "platform/core/game_object.h"
 #include "platform/core/rect_transform.h"
+#include "platform/core/scene.h"
 #include "platform/render/render2d.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/graphic.h"
+#include "platform/ui/sprite.h"
 #include "platform/ui/ui_internal.h"
 
 #include <algorithm>
@@ -26,6 +28,18 @@ float AtlasSize(float size) {
   return 96.0f;
 }
 
+// A text in the world (a fuse read-out over a grenade) changes its size on the screen every frame
+// as it moves: it draws from two steps alone (steps the level's interface uses as well), the
+// smaller one up to its size, the larger one above (magnified past it, which only a text a metre
+// from the camera reaches), so it packs no atlas for each size it passes through.
+constexpr float kWorldSteps[] = {16, 32};
+
+float WorldAtlasSize(float size) {
+  for (float step : kWorldSteps)
+    if (size <= step + 0.25f) return step;
+  return kWorldSteps[std::size(kWorldSteps) - 1];
+}
+
 Render2D::FontId FontFor(float size, bool bold) {
   return Render2D::LoadFont(AtlasSize(size), bold);
 }
@@ -40,6 +54,11 @@ int HorizontalIndex(TextAnchor a) {
 }
 int VerticalIndex(TextAnchor a) {
   return static_cast<int>(a) / 3;
+}
+
+bool& WorldTextDeclared(bool bold) {
+  static bool declared[2] = {false, false};
+  return declared[bold ? 1 : 0];
 }
 
 }  // namespace
@@ -140,6 +159,44 @@ float Text::PreferredHeight() const {
   return LineHeight() * lines;
 }
 
+void Text::DeclareWorldText(bool bold) {
+  WorldTextDeclared(bold) = true;
+}
+
+void Text::PrepareAtlases(const Scene& scene) {
+  static std::vector<Text*> texts;  // reused: loads never nest
+  static std::vector<Image*> images;
+  const bool drawing = Render2D::Active();
+  if (drawing)
+    for (bool bold : {false, true})
+      if (WorldTextDeclared(bold))
+        for (float step : kWorldSteps) Render2D::PrepareFont(step, bold);
+  for (GameObject* root : scene.Roots()) {
+    if (!root || root->IsDestroyed()) continue;
+    texts.clear();
+    root->GetComponentsInChildren(texts, true);
+    for (const Text* t : texts) {
+      FontFor(t->fontSize, t->bold);  // layout and measuring
+      if (!drawing) continue;
+      const Canvas* canvas = t->GetCanvas();
+      if (!canvas) continue;
+      const Canvas& rootCanvas = canvas->RootCanvas();
+      if (rootCanvas.renderMode == RenderMode::WorldSpace) {
+        for (float step : kWorldSteps) Render2D::PrepareFont(step, t->bold);
+        continue;
+      }
+      Render2D::PrepareFont(AtlasSize(t->fontSize * rootCanvas.ScaleFactor()), t->bold);
+    }
+    if (!drawing) continue;
+    images.clear();
+    root->GetComponentsInChildren(images, true);
+    for (const Image* image : images)
+      if (image->sprite) Render2D::PrepareTexture(image->sprite->Texture());
+  }
+  texts.clear();
+  images.clear();
+}
+
 void Text::Draw() const {
   const RectTransform* rect = GetRectTransform();
   const Canvas* canvas = GetCanvas();
@@ -154,7 +211,9 @@ void Text::Draw() const {
   // scaled by an animation draws from one atlas throughout.
   const RectTransform* canvasRect = root.GetGameObject().GetRectTransform();
   const float canvasScale = canvasRect ? UIInternal::ScreenScale(*canvasRect, root) : scale;
-  const float atlasSize = AtlasSize(canvasScale > 0 ? fontSize * canvasScale : pixelSize);
+  const float atlasSize = root.renderMode == RenderMode::WorldSpace
+                              ? WorldAtlasSize(pixelSize)
+                              : AtlasSize(canvasScale > 0 ? fontSize * canvasScale : pixelSize);
   const Render2D::FontId font = FontFor(atlasSize, bold);
   const float drawScale = pixelSize / atlasSize;
   static std::vector<Line> lines;  // reused: drawing never nests

@@ -2,7 +2,9 @@
 // generated sprites.
 #include "ui_fixture.h"
 
+#include "platform/core/scene.h"
 #include "platform/render/camera.h"
+#include "platform/render/render2d.h"
 #include "platform/ui/sprite.h"
 #include "platform/window/screen.h"
 
@@ -120,6 +122,74 @@ TEST(Sprites, EveryNamedSpriteIsBuiltOnceWithSomethingDrawn) {
   const Sprite* circle = Sprites::Get("circle");
   EXPECT_GT(circle->AlphaAt({0.5f, 0.5f}), 0.9f);
   EXPECT_LT(circle->AlphaAt({0.01f, 0.01f}), 0.1f);
+}
+
+// A scene's texts have their atlases packed as it is activated, hidden ones too, so the frame that
+// first shows one packs nothing.
+TEST_F(CanvasLayout, ASceneLoadPacksTheAtlasesOfItsTextsHiddenOrNot) {
+  GameObject* label = nullptr;
+  SceneManager::SetBuildList({{"Panels", [&label](SceneBuild& build) {
+                                 build.Do([&label] {
+                                   GameObject* c = GameObject::Create("Canvas", true);
+                                   c->AddComponent<Canvas>();
+                                   label = GameObject::Create("Label", true);
+                                   label->GetTransform().SetParent(&c->GetTransform(), false);
+                                   auto* text = label->AddComponent<Text>();
+                                   text->fontSize = 67;  // a size step nothing else here uses
+                                   text->SetText("Later");
+                                   label->SetActive(false);
+                                 });
+                               }}});
+  const int before = Render2D::FontAtlasCount();
+  SceneManager::LoadScene(0);
+  const int afterLoad = Render2D::FontAtlasCount();
+  EXPECT_EQ(afterLoad, before + 1);
+  ASSERT_NE(label, nullptr);
+  label->SetActive(true);
+  std::vector<Text::Line> lines;
+  label->GetComponent<Text>()->Layout(lines);
+  world.Step();
+  EXPECT_EQ(Render2D::FontAtlasCount(), afterLoad);
+}
+
+// Painting skips the blocks wholly inside or outside a shape; every pixel must still come out as
+// asking the shape at each pixel gives, for every kind of shape (the gear's teeth jump, the
+// scaled and rotated ones bend the distance) and for sizes not a multiple of the block.
+TEST(Sprites, RasterisingByBlocksMatchesThePixelByPixelMask) {
+  using namespace Shapes;
+  auto reference = [](const Sdf& f, int w, int h) {
+    std::vector<uint8_t> px(static_cast<size_t>(w) * static_cast<size_t>(h) * 4, 255);
+    const float pixel = 2.0f / static_cast<float>(std::max(w, h));
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const Vec2 p{(static_cast<float>(x) + 0.5f) * pixel - pixel * static_cast<float>(w) * 0.5f,
+                     pixel * static_cast<float>(h) * 0.5f - (static_cast<float>(y) + 0.5f) * pixel};
+        px[(static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4 + 3] =
+            static_cast<uint8_t>(std::lround(std::clamp(0.5f - f(p) / pixel, 0.0f, 1.0f) * 255));
+      }
+    return px;
+  };
+  const std::vector<std::pair<const char*, Sdf>> shapes = {
+      {"circle", Circle({0.1f, -0.2f}, 0.5f)},
+      {"rounded box", Box({0, 0}, {0.7f, 0.3f}, 0.1f)},
+      {"polygon", Polygon({{-0.9f, -0.5f}, {0.8f, -0.2f}, {0.1f, 0.9f}})},
+      {"star", Star(0.9f, 0.4f, 5)},
+      {"gear", Gear()},
+      {"arc", Arc(0.6f, 0.08f, 30, 250)},
+      {"subtract", Subtract(Box({0, 0}, {0.8f, 0.8f}), Circle({0.3f, 0.3f}, 0.4f))},
+      {"outline", Outline(Circle({0, 0}, 0.6f), 0.05f)},
+      {"rotated scaled", Rotated(Scaled(Box({0, 0}, {0.5f, 0.2f}), {1.6f, 0.5f}), 33)},
+      {"thin segments",
+       Union({Segment({-0.9f, 0}, {0.9f, 0.1f}, 0.01f), Segment({0, -0.9f}, {0.1f, 0.9f}, 0.02f)})},
+  };
+  for (const auto& [name, shape] : shapes)
+    for (auto [w, h] : {std::pair{128, 128}, std::pair{83, 37}, std::pair{320, 128}}) {
+      const std::vector<uint8_t> got = Rasterise(shape, w, h), want = reference(shape, w, h);
+      ASSERT_EQ(got.size(), want.size());
+      int wrong = 0;
+      for (size_t i = 3; i < got.size(); i += 4) wrong += got[i] != want[i];
+      EXPECT_EQ(wrong, 0) << name << " at " << w << " x " << h;
+    }
 }
 
 }  // namespace
