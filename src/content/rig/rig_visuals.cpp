@@ -367,6 +367,14 @@ void DressHumanoid(const std::array<Engine::Transform*, size_t(Engine::HumanBody
 
   // The face's features on the head's surface, and what covers the head.
   Face(b(B::Head), p, zombie);
+  if (p.helmet || p.cap) {
+    // Short hair over the back and sides of the skull, showing under the helmet's or the cap's
+    // edge (seen from behind, the head reads as a head, not a bare ball); its front sinks into
+    // the skull, so the face stays clear. The zombie's matted hair's dome, lower and further back.
+    const Engine::Color hair = look == RigLook::PlayerSoldier ? Engine::Color{0.24f, 0.17f, 0.11f}
+                                                              : Engine::Color{0.13f, 0.11f, 0.09f};
+    Part(b(B::Head), "Hair", Rounded(0.9f, 0.05f), {0, 0.045f, -0.028f}, {0.198f, 0.3f, 0.205f}, hair);
+  }
   if (p.helmet) {
     // A dome that sits over the skull down to the brows, with a rim and a chin strap.
     Part(b(B::Head), "Helmet", Rounded(0.85f, 0.0f), {0, 0.152f, -0.012f}, {0.25f, 0.255f, 0.27f}, p.hat, {},

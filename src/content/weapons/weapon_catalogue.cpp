@@ -435,7 +435,11 @@ PlayerWeapon* BuildWeapon(int catalogueIndex, Engine::Transform* parent, bool ca
   flash->settings.playOnAwake = false;
   // The left hand's wrist under the front of the receiver, just ahead of the magazine: the hold poses
   // bring it within the left arm's 52 cm from the shoulder, so the hand closes on it.
+  // Turned as the rig's own grip is (the hand's fingers, its -y, along the barrel, +z): left
+  // unturned, the hand hung straight down from the wrist under the receiver, its fist below the
+  // weapon.
   Engine::GameObject* grip = Node(*weapon, "LeftHandIk", {0, -0.02f, 0.24f});
+  grip->GetTransform().SetLocalRotation(Engine::AnimEuler({-90, 0, 0}));
 
   Engine::GameObject* fireSound = Node(*weapon, "FireSound", {0, 0.04f, BarrelEnd(stats)});
   auto* fire = fireSound->AddComponent<Engine::AudioSource>();

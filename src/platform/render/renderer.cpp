@@ -699,6 +699,7 @@ void Renderer::DrawItems(std::vector<DrawItem>& items, bool transparent) {
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
+    glDepthFunc(GL_LEQUAL);  // faded renderers meet the depth they laid themselves
   }
   UploadInstances(items);
   for (size_t i = 0; i < items.size();) {
@@ -733,7 +734,38 @@ void Renderer::DrawItems(std::vector<DrawItem>& items, bool transparent) {
   if (transparent) {
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LESS);
   }
+}
+
+void Renderer::DrawFadedDepth() {
+  bool any = !skinFaded_.empty();
+  for (const DrawItem& item : transparent_) any = any || item.renderer->fade < 1.0f;
+  if (!any) return;
+  glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+  glDepthMask(GL_TRUE);
+  glDepthFunc(GL_LESS);
+  UploadInstances(transparent_);
+  for (size_t i = 0; i < transparent_.size(); ++i) {
+    const DrawItem& item = transparent_[i];
+    const Material* m = item.renderer->material.get();
+    // Only faded renderers of solid materials: glass and other see-through materials lay no depth.
+    if (item.renderer->fade >= 1.0f || (m && (m->transparent || m->color.a < 1.0f))) continue;
+    BindMaterial(m, item.shadowed);  // the colour pass's own program, so both passes meet the same depth
+    const auto& g = RenderInternal::Gpu()->Mesh(*item.mesh);
+    glBindVertexArray(g.vao.Id());
+    boundVao_ = g.vao.Id();
+    BindInstances(i);
+    glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr, 1);
+    ++stats.drawCalls;
+  }
+  if (!skinFaded_.empty()) UploadSkinRows(skinFaded_);
+  for (size_t i = 0; i < skinFaded_.size(); ++i) {
+    BindMaterial(skinFaded_[i].renderer->material.get(), skinFaded_[i].renderer->receiveShadows, true);
+    DrawSkinnedRun(skinFaded_, i, 1);
+    stats.objectsDrawn -= 1;  // the colour pass counts it
+  }
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 }
 
 bool Renderer::DrawFrame(int width, int height) {
@@ -775,6 +807,7 @@ bool Renderer::DrawFrame(int width, int height) {
     if (camera->clearFlags == CameraClear::Sky) DrawSky(*camera, viewProj);
     SetFrameUniforms(*camera, viewProj);
     DrawDecals(*camera);
+    DrawFadedDepth();
     DrawItems(transparent_, true);
     DrawSkinned(true);
     DrawEffects(*camera, viewProj);
@@ -971,13 +1004,7 @@ void Renderer::DrawSkinned(bool faded) {
     BindMaterial(m, r->receiveShadows, true);
     const LitProgram& p = lit_[boundVariant_];
     if (faded) {
-      // Depth first, so the blended pass shows only the nearest surface (no arm seen through the
-      // chest), then the colour at that depth.
-      glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-      glDepthMask(GL_TRUE);
-      DrawSkinnedRun(items, i, 1);
-      stats.objectsDrawn -= 1;
-      glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+      // The colour at the depth DrawFadedDepth laid, so only the nearest surface blends.
       glEnable(GL_BLEND);
       glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
       glDepthMask(GL_FALSE);

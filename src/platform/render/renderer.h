@@ -131,6 +131,10 @@ class Renderer final : public Subsystem {
   void UploadSkinRows(const std::vector<SkinItem>& items);
   // Draws items[first, first + count), all of one mesh, as one instanced call.
   void DrawSkinnedRun(const std::vector<SkinItem>& items, size_t first, size_t count);
+  // The depth of every faded renderer and faded skinned body, colour masked: the blended passes
+  // after it show only the nearest faded surface (a faded character reads as one pale layer, no
+  // face seen through the back of the head, no arm through the chest).
+  void DrawFadedDepth();
   void DrawDecals(const Camera& camera);
   void DrawEffects(const Camera& camera, const Mat4& viewProj);
 
