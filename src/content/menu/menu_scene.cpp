@@ -184,12 +184,14 @@ Stage BuildStage() {
   Stage s;
   Engine::RenderSettings::Reset();
   Engine::RenderSettings& rs = Engine::RenderSettings::Current();
+  // A studio dark at the top and lighter behind the stand, so the mostly black steel and polymer
+  // of the weapons stands out against it rather than melting into the dark.
   rs.fog = true;
-  rs.fogColor = {0.05f, 0.07f, 0.10f, 1};
+  rs.fogColor = {0.16f, 0.2f, 0.26f, 1};
   rs.fogDensity = 0.05f;
-  rs.skyTop = {0.03f, 0.04f, 0.07f, 1};
-  rs.skyHorizon = {0.12f, 0.16f, 0.22f, 1};
-  rs.skyGround = {0.05f, 0.06f, 0.08f, 1};
+  rs.skyTop = {0.04f, 0.05f, 0.09f, 1};
+  rs.skyHorizon = {0.26f, 0.32f, 0.4f, 1};
+  rs.skyGround = {0.08f, 0.09f, 0.11f, 1};
   rs.sunDiscSize = 0;
   rs.ambientSky = {0.55f, 0.6f, 0.7f, 1};
   rs.ambientIntensity = 1.5f;
@@ -203,7 +205,7 @@ Stage BuildStage() {
   cam->AddComponent<Engine::AudioListener>();
   GameObject* sun = GameObject::Create("Sun");
   sun->GetTransform().SetEulerAngles({35, 25, 0});
-  sun->AddComponent<Engine::Light>();
+  sun->AddComponent<Engine::Light>()->intensity = 1.35f;
 
   s.root = GameObject::Create("WeaponStand");
   auto floor = std::make_shared<Engine::Material>(

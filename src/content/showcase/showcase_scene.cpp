@@ -55,7 +55,7 @@ constexpr std::array<Shot, 8> Shots{{
     {{-1.2f, 1.62f, -1.05f}, {-1.2f, 1.5f, 0.0f}, 40},  // 1 the player's face and gear
     {{1.2f, 1.62f, -1.05f}, {1.2f, 1.5f, 0.0f}, 40},    // 2 the zombie's face
     {{0.0f, 1.6f, -30.0f}, {0.0f, 1.0f, 0.0f}, 12},     // 3 the line-up from 30 m
-    {{6.0f, 1.55f, -1.6f}, {6.0f, 1.05f, 0.6f}, 50},    // 4 the weapon stand
+    {{6.0f, 1.55f, -2.3f}, {6.0f, 1.05f, 0.6f}, 52},    // 4 the weapon stand
     {{-6.5f, 1.6f, -2.2f}, {-6.5f, 1.2f, 3.0f}, 60},    // 5 the house front of the materials
     {{-2.5f, 5.0f, -13.0f}, {1.0f, 0.8f, 4.0f}, 55},    // 6 the yard with the blast
     {{1.2f, 1.62f, -3.0f}, {1.2f, 1.2f, 0.0f}, 40},     // 7 the soldier's back and pack
