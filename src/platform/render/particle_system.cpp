@@ -300,6 +300,7 @@ ParticleSettings ExplosionSmoke() {
   s.shape = ParticleShape::Sphere;
   s.radius = 1.0f;
   s.drag = 1.2f;
+  s.gravity = -0.1f;  // hot smoke climbs as a column once the burst has spent itself
   return s;
 }
 
