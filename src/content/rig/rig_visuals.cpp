@@ -370,10 +370,12 @@ void DressHumanoid(const std::array<Engine::Transform*, size_t(Engine::HumanBody
   if (p.helmet || p.cap) {
     // Short hair over the back and sides of the skull, showing under the helmet's or the cap's
     // edge (seen from behind, the head reads as a head, not a bare ball); its front sinks into
-    // the skull, so the face stays clear. The zombie's matted hair's dome, lower and further back.
+    // the skull, so the face stays clear. The zombie's matted hair's dome, lower and further back,
+    // tipped so its edge runs from above the ears down to the nape, as a haircut's does.
     const Engine::Color hair = look == RigLook::PlayerSoldier ? Engine::Color{0.24f, 0.17f, 0.11f}
                                                               : Engine::Color{0.13f, 0.11f, 0.09f};
-    Part(b(B::Head), "Hair", Rounded(0.9f, 0.05f), {0, 0.045f, -0.028f}, {0.198f, 0.3f, 0.205f}, hair);
+    Part(b(B::Head), "Hair", Rounded(0.9f, 0.05f), {0, 0.05f, -0.03f}, {0.198f, 0.3f, 0.205f}, hair,
+         {-22, 0, 0});
   }
   if (p.helmet) {
     // A dome that sits over the skull down to the brows, with a rim and a chin strap.
