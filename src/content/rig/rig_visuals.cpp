@@ -373,8 +373,8 @@ void DressHumanoid(const std::array<Engine::Transform*, size_t(Engine::HumanBody
     // the skull, so the face stays clear. The zombie's matted hair's dome, lower and further back,
     // tipped so its edge runs from above the ears down to the nape, as a haircut's does.
     const Engine::Color hair = look == RigLook::PlayerSoldier ? Engine::Color{0.24f, 0.17f, 0.11f}
-                                                              : Engine::Color{0.13f, 0.11f, 0.09f};
-    Part(b(B::Head), "Hair", Rounded(0.9f, 0.05f), {0, 0.05f, -0.03f}, {0.198f, 0.3f, 0.205f}, hair,
+                                                              : Engine::Color{0.2f, 0.15f, 0.1f};
+    Part(b(B::Head), "Hair", Rounded(0.9f, 0.05f), {0, 0.05f, -0.026f}, {0.196f, 0.3f, 0.198f}, hair,
          {-22, 0, 0});
   }
   if (p.helmet) {
