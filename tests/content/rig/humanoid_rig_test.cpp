@@ -432,7 +432,7 @@ TEST_F(RigTest, EveryLookHasAFaceGearThatCoversTheHeadAndAContactShadow) {
     ASSERT_NE(skin, nullptr) << int(c.look);
     const Bounds head = BoneBox(*skin, B::Head);
     // The face sits on the front of the head (+z), the eyes above the nose above the mouth.
-    for (const char* feature : {"Eye", "Iris", "Brow", "Nose", "Mouth", "Ear"})
+    for (const char* feature : {"Eye", "Iris", "Brow", "Nose", "Mouth", "Ear", "Hair"})
       EXPECT_TRUE(PartBounds(*o, feature)) << feature << " " << int(c.look);
     const auto eye = PartBounds(*o, "Eye"), nose = PartBounds(*o, "Nose"), mouth = PartBounds(*o, "Mouth");
     ASSERT_TRUE(eye && nose && mouth);
