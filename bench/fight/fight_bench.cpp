@@ -16,6 +16,7 @@
 // --trace-allocations writes the call stack of every allocation a measured frame makes to standard
 // error, as raw addresses (addr2line -f -C -e bench_fight ADDRESS... names them).
 #include "common/alloc_hooks.h"
+#include "common/offscreen.h"
 #include "content/weapons/grenade_template.h"
 #include "core/object_pools.h"
 #include "fight/fight_workload.h"
@@ -198,13 +199,7 @@ int main(int argc, char** argv) {
   }
   const bool render = args.renderWidth > 0;
   if (render) {
-    Engine::WindowConfig config;
-    config.mode = Engine::WindowMode::Offscreen;
-    config.width = args.renderWidth;
-    config.height = args.renderHeight;
-    config.vsync = false;
-    config.targetFrameRate = 0;
-    if (!Engine::Window::Open(config)) {
+    if (!Bench::OpenDrawingContext(args.renderWidth, args.renderHeight)) {
       std::fprintf(stderr, "bench_fight: no offscreen GL context for --render\n");
       return 1;
     }

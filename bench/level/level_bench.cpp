@@ -14,6 +14,7 @@
 // --trace-allocations writes the call stack of every allocation a measured frame of the busiest
 // level makes to standard error, as bench_fight does.
 #include "common/alloc_hooks.h"
+#include "common/offscreen.h"
 #include "content/gameplay/gameplay_scene.h"
 #include "content/levels/story_loader.h"
 #include "content/scenes/scene_list.h"
@@ -174,13 +175,7 @@ int Living() {
 
 // Each level drawn offscreen: the busiest frame's draw calls and triangles and the frame times.
 int RenderBudget(const Args& args) {
-  Engine::WindowConfig config;
-  config.mode = Engine::WindowMode::Offscreen;
-  config.width = args.renderWidth;
-  config.height = args.renderHeight;
-  config.vsync = false;
-  config.targetFrameRate = 0;
-  if (!Engine::Window::Open(config)) {
+  if (!Bench::OpenDrawingContext(args.renderWidth, args.renderHeight)) {
     std::fprintf(stderr, "bench_level: no offscreen GL context for --render\n");
     return 1;
   }

@@ -1,6 +1,7 @@
 // Whole-frame benchmark: the showcase scene rendered offscreen (Mesa) or in a window, with an
 // optional field of extra crates to load the culling and sorting paths; milliseconds and heap
 // allocations per frame.
+#include "../common/offscreen.h"
 #include "content/showcase/showcase_scene.h"
 #include "platform/core/game_object.h"
 #include "platform/core/runtime.h"
@@ -102,13 +103,7 @@ int main(int argc, char** argv) {
   cli.add_option("--screenshot", screenshot, "Write the last frame as a PNG");
   CLI11_PARSE(cli, argc, argv);
 
-  Engine::WindowConfig config;
-  config.mode = window ? Engine::WindowMode::Window : Engine::WindowMode::Offscreen;
-  config.width = width;
-  config.height = height;
-  config.vsync = false;
-  config.targetFrameRate = 0;
-  if (!Engine::Window::Open(config)) {
+  if (!Bench::OpenDrawingContext(width, height, window)) {
     fmt::print(stderr, "bench_render_frame: no GL context\n");
     return 1;
   }

@@ -1,6 +1,7 @@
 // Render benchmark of the peer workload's world: 300 boxes on a 400 m ground and 120 capsules
 // walking their patrols, one sun with two shadow cascades, drawn offscreen at each size with and
 // without shadows. Prints one line per configuration (median of the runs).
+#include "../common/offscreen.h"
 #include "platform/core/game_object.h"
 #include "platform/core/runtime.h"
 #include "platform/render/camera.h"
@@ -174,13 +175,7 @@ struct Figures {
 // Draws the configuration; with a picture path, also writes its last frame there.
 bool RunOnce(const World& world, int width, int height, bool shadows, int shadowMap, int warmup, int frames,
              const std::string& picture, Figures& out) {
-  Engine::WindowConfig config;
-  config.mode = Engine::WindowMode::Offscreen;
-  config.width = width;
-  config.height = height;
-  config.vsync = false;
-  config.targetFrameRate = 0;
-  if (!Engine::Window::Open(config)) return false;
+  if (!Bench::OpenDrawingContext(width, height)) return false;
   {
     Engine::Runtime runtime;
     Engine::Render::Install(runtime);
