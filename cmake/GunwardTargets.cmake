@@ -78,7 +78,9 @@ function(gunward_bench name)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   gunward_flags(${name})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  # Every benchmark reads its command line with CLI11 (and the helpers in bench/common).
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} CLI11::CLI11)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/bench)
   if(ARG_SMOKE)
     # Smoke runs start in the build folder, so a benchmark that reads a file by a relative path fails.
     add_test(NAME smoke_${name} COMMAND ${name} ${ARG_SMOKE} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})

@@ -14,13 +14,15 @@
 #include <cstring>
 #include <vector>
 
+#include <CLI/CLI.hpp>
 
 using namespace Engine;
 
 int main(int argc, char** argv) {
   int frames = 600;
-  for (int i = 1; i + 1 < argc; i += 2)
-    if (!std::strcmp(argv[i], "--frames")) frames = std::atoi(argv[i + 1]);
+  CLI::App cli{"Animating the fight's player, soldiers and zombies"};
+  cli.add_option("--frames", frames, "Frames to measure")->check(CLI::Range(1, 10000000));
+  CLI11_PARSE(cli, argc, argv);
   Runtime runtime;
   Animation::Install(runtime);
   std::vector<Animator*> soldiers, zombies;

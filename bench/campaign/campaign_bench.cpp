@@ -19,28 +19,21 @@
 #include <utility>
 #include <vector>
 
+#include <CLI/CLI.hpp>
+
 namespace {
 
 struct Args {
-  std::string until = "20";
-  std::string seed = "1";
+  int until = 20;
+  uint64_t seed = 1;
   std::string program = GUNWARD_BIN;
 };
 
-Args Parse(int argc, char** argv) {
-  Args a;
-  for (int i = 1; i < argc; ++i) {
-    const bool v = i + 1 < argc;
-    if (!std::strcmp(argv[i], "--until-level") && v)
-      a.until = std::to_string(std::atoi(argv[++i]));
-    else if (!std::strcmp(argv[i], "--seed") && v)
-      a.seed = std::to_string(std::strtoull(argv[++i], nullptr, 10));
-    else if (!std::strcmp(argv[i], "--program") && v)
-      a.program = argv[++i];
-    else
-      std::fprintf(stderr, "bench_campaign: ignoring argument %s\n", argv[i]);
-  }
-  return a;
+void AddOptions(CLI::App& cli, Args& a) {
+  cli.add_option("--until-level", a.until, "Play until this level is won (0: the menu only)")
+      ->check(CLI::Range(0, 20));
+  cli.add_option("--seed", a.seed, "The pilot's random seed");
+  cli.add_option("--program", a.program, "The game program to run")->check(CLI::ExistingFile);
 }
 
 // The value of "key=" in a summary line, or empty.
@@ -73,7 +66,10 @@ bool Plain(const std::string& s) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const Args a = Parse(argc, argv);
+  Args a;
+  CLI::App cli{"The whole campaign played by the autopilot from a fresh store"};
+  AddOptions(cli, a);
+  CLI11_PARSE(cli, argc, argv);
   std::string pattern = (std::filesystem::temp_directory_path() / "gunward-bench-campaign-XXXXXX").string();
   if (!mkdtemp(pattern.data()) || !Plain(pattern) || !Plain(a.program)) {
     std::fprintf(stderr, "bench_campaign: no usable temporary directory or program path\n");
@@ -81,9 +77,9 @@ int main(int argc, char** argv) {
   }
   std::string command = a.program;
   command.append(" --headless --autopilot --offline --clock 2026-06-01T12:00:00+00:00 --until-level ")
-      .append(a.until)
+      .append(std::to_string(a.until))
       .append(" --seed ")
-      .append(a.seed)
+      .append(std::to_string(a.seed))
       .append(" --data-dir ")
       .append(pattern)
       .append(" 2>/dev/null");

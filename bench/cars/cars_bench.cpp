@@ -27,6 +27,8 @@
 #include <system_error>
 #include <vector>
 
+#include <CLI/CLI.hpp>
+
 namespace {
 
 struct Args {
@@ -37,24 +39,12 @@ struct Args {
   bool parked = false;  // the cars stand with nobody in them, the same keys pressed (the baseline)
 };
 
-Args Parse(int argc, char** argv) {
-  Args a;
-  for (int i = 1; i < argc; ++i) {
-    const bool hasValue = i + 1 < argc;
-    if (!std::strcmp(argv[i], "--frames") && hasValue)
-      a.frames = std::max(2, std::atoi(argv[++i]));
-    else if (!std::strcmp(argv[i], "--warmup") && hasValue)
-      a.warmup = std::max(0, std::atoi(argv[++i]));
-    else if (!std::strcmp(argv[i], "--soldiers") && hasValue)
-      a.soldiers = std::max(0, std::atoi(argv[++i]));
-    else if (!std::strcmp(argv[i], "--zombies") && hasValue)
-      a.zombies = std::max(0, std::atoi(argv[++i]));
-    else if (!std::strcmp(argv[i], "--parked"))
-      a.parked = true;
-    else
-      std::fprintf(stderr, "bench_cars: ignoring argument %s\n", argv[i]);
-  }
-  return a;
+void AddOptions(CLI::App& cli, Args& a) {
+  cli.add_option("--frames", a.frames, "Frames to measure")->check(CLI::Range(2, 10000000));
+  cli.add_option("--warmup", a.warmup, "Frames run before measuring")->check(CLI::NonNegativeNumber);
+  cli.add_option("--soldiers", a.soldiers, "Soldiers in the fight")->check(CLI::Range(0, 1000));
+  cli.add_option("--zombies", a.zombies, "Zombies in the fight")->check(CLI::Range(0, 1000));
+  cli.add_flag("--parked", a.parked, "The cars stand with nobody in them (the baseline)");
 }
 
 struct StoreDir {
@@ -94,7 +84,10 @@ void Keys(int frame) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const Args args = Parse(argc, argv);
+  Args args;
+  CLI::App cli{"Cars driven through a fight headless"};
+  AddOptions(cli, args);
+  CLI11_PARSE(cli, argc, argv);
   Engine::Log::SetEchoLevel(Engine::LogLevel::Warning);
   StoreDir store;
   if (store.path.empty()) {

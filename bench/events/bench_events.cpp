@@ -1,29 +1,14 @@
 // Measures one call of an event with ten subscribers: nanoseconds per call and heap allocations per
 // call (which must be 0). Usage: bench_events [--calls N]
+#include "common/alloc_hooks.h"
 #include "core/events.h"
 
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 
-namespace {
-std::atomic<long long> g_allocations{0};
-}  // namespace
-
-void* operator new(std::size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
+#include <CLI/CLI.hpp>
 
 namespace {
 
@@ -36,20 +21,20 @@ struct Listener {
 
 int main(int argc, char** argv) {
   long long calls = 10'000'000;
-  for (int i = 1; i + 1 < argc; ++i)
-    if (std::strcmp(argv[i], "--calls") == 0) calls = std::atoll(argv[i + 1]);
-  if (calls <= 0) calls = 1;
+  CLI::App cli{"Raising an event with ten subscribers"};
+  cli.add_option("--calls", calls, "Events raised")->check(CLI::Range(1LL, 1'000'000'000'000LL));
+  CLI11_PARSE(cli, argc, argv);
 
   constexpr int Subscribers = 10;
   Listener listeners[Subscribers];
   for (Listener& l : listeners) Norvik::Events::PlayerFire.Subscribe(&l, &Listener::OnCall);
 
   Norvik::Events::PlayerFire.Call();  // warm-up
-  long long before = g_allocations.load();
+  long long before = Bench::NewAllocations();
   auto start = std::chrono::steady_clock::now();
   for (long long i = 0; i < calls; ++i) Norvik::Events::PlayerFire.Call();
   auto end = std::chrono::steady_clock::now();
-  long long allocations = g_allocations.load() - before;
+  long long allocations = Bench::NewAllocations() - before;
 
   double ns = std::chrono::duration<double, std::nano>(end - start).count() / static_cast<double>(calls);
   long long expected = (calls + 1) * Subscribers;

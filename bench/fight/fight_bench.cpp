@@ -16,6 +16,7 @@
 // --trace-allocations writes the call stack of every allocation a measured frame makes to standard
 // error, as raw addresses (addr2line -f -C -e bench_fight ADDRESS... names them).
 #include "common/alloc_hooks.h"
+#include "common/command_line.h"
 #include "common/offscreen.h"
 #include "content/weapons/grenade_template.h"
 #include "core/object_pools.h"
@@ -58,39 +59,20 @@ struct Args {
   std::string screenshot;  // with --render: the last measured frame written as a PNG
 };
 
-Args Parse(int argc, char** argv) {
-  Args a;
-  for (int i = 1; i < argc; ++i) {
-    const bool hasValue = i + 1 < argc;
-    if (!std::strcmp(argv[i], "--frames") && hasValue)
-      a.frames = std::max(2, std::atoi(argv[++i]));
-    else if (!std::strcmp(argv[i], "--warmup") && hasValue)
-      a.warmup = std::max(0, std::atoi(argv[++i]));
-    else if (!std::strcmp(argv[i], "--soldiers") && hasValue)
-      a.soldiers = std::max(0, std::atoi(argv[++i]));
-    else if (!std::strcmp(argv[i], "--zombies") && hasValue)
-      a.zombies = std::max(0, std::atoi(argv[++i]));
-    else if (!std::strcmp(argv[i], "--seed") && hasValue)
-      a.seed = std::strtoull(argv[++i], nullptr, 10);
-    else if (!std::strcmp(argv[i], "--no-shooting"))
-      a.shooting = false;
-    else if (!std::strcmp(argv[i], "--trace-allocations"))
-      a.traceAllocations = true;
-    else if (!std::strcmp(argv[i], "--screenshot") && hasValue)
-      a.screenshot = argv[++i];
-    else if (!std::strcmp(argv[i], "--first-use"))
-      a.firstUse = true;
-    else if (!std::strcmp(argv[i], "--render") && hasValue) {
-      const char* size = argv[++i];
-      if (std::sscanf(size, "%dx%d", &a.renderWidth, &a.renderHeight) != 2 || a.renderWidth < 16 ||
-          a.renderHeight < 16 || a.renderWidth > 8192 || a.renderHeight > 8192) {
-        std::fprintf(stderr, "bench_fight: '%s' is not a size WxH; drawing nothing\n", size);
-        a.renderWidth = a.renderHeight = 0;
-      }
-    } else
-      std::fprintf(stderr, "bench_fight: ignoring argument %s\n", argv[i]);
-  }
-  return a;
+void AddOptions(CLI::App& cli, Args& a, bool& noShooting) {
+  cli.add_option("--frames", a.frames, "Frames to measure")->check(CLI::Range(2, 10000000));
+  cli.add_option("--warmup", a.warmup, "Frames run before measuring")->check(CLI::NonNegativeNumber);
+  cli.add_option("--soldiers", a.soldiers, "Soldiers in the fight")->check(CLI::Range(0, 1000));
+  cli.add_option("--zombies", a.zombies, "Zombies in the fight")->check(CLI::Range(0, 1000));
+  cli.add_option("--seed", a.seed, "The fight's random seed");
+  cli.add_flag("--no-shooting", noShooting, "The player holds fire");
+  cli.add_flag("--trace-allocations", a.traceAllocations,
+               "Print the call stack of every allocation a measured frame makes");
+  CLI::Option* render = Bench::AddScreenSize(cli, "--render", a.renderWidth, a.renderHeight,
+                                             "Draw the frames offscreen at WxH");
+  cli.add_option("--screenshot", a.screenshot, "Write the last measured frame as a PNG")->needs(render);
+  cli.add_flag("--first-use", a.firstUse, "Time the frames from the load on (first shot, impact, blast)")
+      ->needs(render);
 }
 
 // CPU time of the calling thread (milliseconds): with --render, the part of a frame that a software
@@ -190,7 +172,12 @@ int FirstUseTrace(FightWorkload::Fight& fight, const Args& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const Args args = Parse(argc, argv);
+  Args args;
+  bool noShooting = false;
+  CLI::App cli{"The fight scene headless or drawn offscreen: frame times, allocations, how it went"};
+  AddOptions(cli, args, noShooting);
+  CLI11_PARSE(cli, argc, argv);
+  args.shooting = !noShooting;
   Engine::Log::SetEchoLevel(Engine::LogLevel::Warning);
   StoreDir store;
   if (store.path.empty()) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include <CLI/CLI.hpp>
 
 namespace {
 
@@ -44,8 +45,9 @@ struct Waiter : Engine::Component {
 
 int main(int argc, char** argv) {
   int frames = 600;
-  for (int i = 1; i + 1 < argc; ++i)
-    if (!std::strcmp(argv[i], "--frames")) frames = std::max(2, std::atoi(argv[i + 1]));
+  CLI::App cli{"The runtime's frame over 2,500 objects"};
+  cli.add_option("--frames", frames, "Frames to measure")->check(CLI::Range(2, 10000000));
+  CLI11_PARSE(cli, argc, argv);
   Engine::Runtime runtime;
   const int objects = 2500;
   for (int i = 0; i < objects; ++i) {

@@ -23,6 +23,8 @@
 #include <system_error>
 #include <vector>
 
+#include <CLI/CLI.hpp>
+
 namespace {
 
 struct Args {
@@ -31,20 +33,11 @@ struct Args {
   int repeat = 20;  // interface passes timed per fight frame
 };
 
-Args Parse(int argc, char** argv) {
-  Args a;
-  for (int i = 1; i < argc; ++i) {
-    const bool hasValue = i + 1 < argc;
-    if (!std::strcmp(argv[i], "--frames") && hasValue)
-      a.frames = std::max(1, std::atoi(argv[++i]));
-    else if (!std::strcmp(argv[i], "--warmup") && hasValue)
-      a.warmup = std::max(0, std::atoi(argv[++i]));
-    else if (!std::strcmp(argv[i], "--repeat") && hasValue)
-      a.repeat = std::max(1, std::atoi(argv[++i]));
-    else
-      std::fprintf(stderr, "bench_hud: ignoring argument %s\n", argv[i]);
-  }
-  return a;
+void AddOptions(CLI::App& cli, Args& a) {
+  cli.add_option("--frames", a.frames, "Fight frames to measure")->check(CLI::Range(1, 10000000));
+  cli.add_option("--warmup", a.warmup, "Frames run before measuring")->check(CLI::NonNegativeNumber);
+  cli.add_option("--repeat", a.repeat, "Interface passes timed per fight frame")
+      ->check(CLI::Range(1, 100000));
 }
 
 struct StoreDir {
@@ -73,7 +66,10 @@ void Collect(Engine::Transform& t, std::vector<Engine::Component*>& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const Args args = Parse(argc, argv);
+  Args args;
+  CLI::App cli{"The level interface drawn over the fight"};
+  AddOptions(cli, args);
+  CLI11_PARSE(cli, argc, argv);
   Engine::Log::SetEchoLevel(Engine::LogLevel::Warning);
   StoreDir store;
   if (store.path.empty()) return 1;

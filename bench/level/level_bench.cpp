@@ -14,6 +14,7 @@
 // --trace-allocations writes the call stack of every allocation a measured frame of the busiest
 // level makes to standard error, as bench_fight does.
 #include "common/alloc_hooks.h"
+#include "common/command_line.h"
 #include "common/offscreen.h"
 #include "content/gameplay/gameplay_scene.h"
 #include "content/levels/story_loader.h"
@@ -65,30 +66,14 @@ struct Args {
   int renderWidth = 0, renderHeight = 0;  // 0: headless
 };
 
-Args Parse(int argc, char** argv) {
-  Args a;
-  for (int i = 1; i < argc; ++i) {
-    const bool v = i + 1 < argc;
-    if (!std::strcmp(argv[i], "--levels") && v)
-      a.levels = std::clamp(std::atoi(argv[++i]), 1, 20);
-    else if (!std::strcmp(argv[i], "--busiest") && v)
-      a.busiest = std::clamp(std::atoi(argv[++i]), 1, 20);
-    else if (!std::strcmp(argv[i], "--frames") && v)
-      a.frames = std::max(2, std::atoi(argv[++i]));
-    else if (!std::strcmp(argv[i], "--trace-allocations"))
-      a.traceAllocations = true;
-    else if (!std::strcmp(argv[i], "--warmup") && v)
-      a.warmup = std::max(0, std::atoi(argv[++i]));
-    else if (!std::strcmp(argv[i], "--render") && v) {
-      if (std::sscanf(argv[++i], "%dx%d", &a.renderWidth, &a.renderHeight) != 2 || a.renderWidth < 16 ||
-          a.renderHeight < 16 || a.renderWidth > 8192 || a.renderHeight > 8192) {
-        std::fprintf(stderr, "bench_level: --render wants WxH, 16 to 8192 pixels each\n");
-        a.renderWidth = a.renderHeight = 0;
-      }
-    } else
-      std::fprintf(stderr, "bench_level: ignoring argument %s\n", argv[i]);
-  }
-  return a;
+void AddOptions(CLI::App& cli, Args& a) {
+  cli.add_option("--levels", a.levels, "Levels to load, from the first")->check(CLI::Range(1, 20));
+  cli.add_option("--busiest", a.busiest, "The level whose frames are measured")->check(CLI::Range(1, 20));
+  cli.add_option("--frames", a.frames, "Frames to measure")->check(CLI::Range(2, 10000000));
+  cli.add_option("--warmup", a.warmup, "Frames run before measuring")->check(CLI::NonNegativeNumber);
+  cli.add_flag("--trace-allocations", a.traceAllocations,
+               "Print the call stack of every allocation a measured frame makes");
+  Bench::AddScreenSize(cli, "--render", a.renderWidth, a.renderHeight, "Draw the frames offscreen at WxH");
 }
 
 struct TempDir {
@@ -242,7 +227,10 @@ int RenderBudget(const Args& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const Args args = Parse(argc, argv);
+  Args args;
+  CLI::App cli{"Each story level loaded and played headless or drawn offscreen"};
+  AddOptions(cli, args);
+  CLI11_PARSE(cli, argc, argv);
   Engine::Log::SetEchoLevel(Engine::LogLevel::Warning);
   if (args.renderWidth > 0) return RenderBudget(args);
   std::printf("level load_first_ms load_cached_ms\n");

@@ -1,6 +1,7 @@
 // Prints navigation figures: seconds to bake a 400 m x 400 m map with a few hundred buildings as one
 // mesh on one thread and tiled on every core, and milliseconds (and heap allocations) per crowd
 // update of 60 agents walking between the buildings. --smoke runs a small map for a few frames.
+#include "common/alloc_hooks.h"
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
 #include "platform/core/runtime.h"
@@ -11,17 +12,15 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 #include <thread>
 #include <vector>
 
-namespace {
+#include <CLI/CLI.hpp>
 
-std::atomic<uint64_t> g_allocations{0};
+namespace {
 
 struct Lcg {
   uint32_t state;
@@ -77,23 +76,11 @@ double Seconds(std::chrono::steady_clock::time_point from) {
 
 }  // namespace
 
-// The replacements pair malloc with free on purpose; GCC's check cannot see that.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
-
 int main(int argc, char** argv) {
-  const bool smoke = argc > 1 && std::strcmp(argv[1], "--smoke") == 0;
+  bool smoke = false;
+  CLI::App cli{"Baking a navigation surface and walking a crowd over it"};
+  cli.add_flag("--smoke", smoke, "A small field and a short run");
+  CLI11_PARSE(cli, argc, argv);
   const float size = smoke ? 100.0f : 400.0f;
   const int buildings = smoke ? 20 : 300;
   const int frames = smoke ? 30 : 600;
@@ -132,7 +119,7 @@ int main(int argc, char** argv) {
     Engine::NavMeshQuery& q = mesh->Query();
     const int queries = smoke ? 200 : 5000;
     int found = 0;
-    const uint64_t before = g_allocations.load();
+    const uint64_t before = Bench::NewAllocations();
     const auto t0 = std::chrono::steady_clock::now();
     for (int i = 0; i < queries; ++i) {
       const Engine::Vec3 a(rng.Range(-size / 2, size / 2), 0, rng.Range(-size / 2, size / 2));
@@ -140,7 +127,7 @@ int main(int argc, char** argv) {
       found += q.CalculatePath(a, b, path) ? 1 : 0;
     }
     fmt::print("path query: {:.1f} us each ({} of {} found), {} allocations\n", Seconds(t0) * 1e6 / queries,
-               found, queries, g_allocations.load() - before);
+               found, queries, Bench::NewAllocations() - before);
   }
 
   Engine::Log::SetEchoLevel(Engine::LogLevel::Error);
@@ -174,11 +161,11 @@ int main(int argc, char** argv) {
     // Re-target an agent that got there, as patrols do.
     for (auto* a : agents)
       if (!a->PathPending() && a->RemainingDistance() < 1.0f) a->SetDestination(randomPoint());
-    const uint64_t before = g_allocations.load();
+    const uint64_t before = Bench::NewAllocations();
     const auto t0 = std::chrono::steady_clock::now();
     nav.Tween(1.0f / 60, 1.0f / 60);
     ms.push_back(Seconds(t0) * 1e3);
-    if (f >= 60) allocations += g_allocations.load() - before;
+    if (f >= 60) allocations += Bench::NewAllocations() - before;
   }
   std::vector<double> sorted = ms;
   std::sort(sorted.begin(), sorted.end());

@@ -14,6 +14,8 @@
 #include <cstring>
 #include <vector>
 
+#include <CLI/CLI.hpp>
+
 using namespace Engine;
 
 namespace {
@@ -35,12 +37,10 @@ double Seconds(std::chrono::steady_clock::time_point since) {
 
 int main(int argc, char** argv) {
   int rays = 200000, moves = 20000;
-  for (int i = 1; i + 1 < argc; i += 2) {
-    if (!std::strcmp(argv[i], "--rays"))
-      rays = std::atoi(argv[i + 1]);
-    else if (!std::strcmp(argv[i], "--moves"))
-      moves = std::atoi(argv[i + 1]);
-  }
+  CLI::App cli{"Rays and mover sweeps through a static scene"};
+  cli.add_option("--rays", rays, "Rays cast")->check(CLI::Range(1, 1000000000));
+  cli.add_option("--moves", moves, "Mover sweeps")->check(CLI::Range(1, 1000000000));
+  CLI11_PARSE(cli, argc, argv);
   RuntimeConfig config;
   config.fixedDeltaTime = 1.0f / 60.0f;
   Runtime runtime(config);

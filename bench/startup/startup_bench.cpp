@@ -25,6 +25,8 @@
 #include <system_error>
 #include <vector>
 
+#include <CLI/CLI.hpp>
+
 extern char** environ;
 
 namespace {
@@ -37,26 +39,14 @@ struct Args {
   int width = 1920, height = 1080;
 };
 
-Args Parse(int argc, char** argv) {
-  Args a;
-  for (int i = 1; i < argc; ++i) {
-    const bool hasValue = i + 1 < argc;
-    if (!std::strcmp(argv[i], "--runs") && hasValue)
-      a.runs = std::clamp(std::atoi(argv[++i]), 1, 1000);
-    else if (!std::strcmp(argv[i], "--program") && hasValue)
-      a.program = argv[++i];
-    else if (!std::strcmp(argv[i], "--memory"))
-      a.memory = true;
-    else if (!std::strcmp(argv[i], "--memory-frames") && hasValue)
-      a.memoryFrames = std::clamp(std::atoi(argv[++i]), 1, 100000);
-    else if (!std::strcmp(argv[i], "--width") && hasValue)
-      a.width = std::clamp(std::atoi(argv[++i]), 16, 8192);
-    else if (!std::strcmp(argv[i], "--height") && hasValue)
-      a.height = std::clamp(std::atoi(argv[++i]), 16, 8192);
-    else
-      std::fprintf(stderr, "bench_startup: ignoring argument %s\n", argv[i]);
-  }
-  return a;
+void AddOptions(CLI::App& cli, Args& a) {
+  cli.add_option("--runs", a.runs, "Timed runs of each scene")->check(CLI::Range(1, 1000));
+  cli.add_option("--program", a.program, "The game program to start")->check(CLI::ExistingFile);
+  cli.add_flag("--memory", a.memory, "Also measure the windowed game's resident memory");
+  cli.add_option("--memory-frames", a.memoryFrames, "Frames of the windowed run")
+      ->check(CLI::Range(1, 100000));
+  cli.add_option("--width", a.width, "Window width")->check(CLI::Range(16, 8192));
+  cli.add_option("--height", a.height, "Window height")->check(CLI::Range(16, 8192));
 }
 
 // A data directory of its own, removed at the end.
@@ -116,7 +106,10 @@ struct Case {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const Args args = Parse(argc, argv);
+  Args args;
+  CLI::App cli{"Start-up of the game as whole processes, and its memory in a window"};
+  AddOptions(cli, args);
+  CLI11_PARSE(cli, argc, argv);
   // Timings on a shared machine swing with its load: print it beside them.
   double load[3] = {0, 0, 0};
   if (getloadavg(load, 3) == 3) std::printf("load average %.2f %.2f %.2f\n", load[0], load[1], load[2]);
