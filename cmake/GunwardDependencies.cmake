@@ -32,6 +32,16 @@ pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)
 pkg_check_modules(OPENAL REQUIRED IMPORTED_TARGET openal)
 
+# SDL2 and OpenAL are loaded when a window or a sound device is first opened (platform/sdl,
+# platform/audio), never linked: a headless run starts without them and the tens of libraries they
+# bring. Only their headers are used at build time.
+foreach(lib SDL2 OPENAL)
+  string(TOLOWER ${lib} name)
+  add_library(gunward_${name}_headers INTERFACE)
+  target_include_directories(gunward_${name}_headers SYSTEM INTERFACE ${${lib}_INCLUDE_DIRS})
+  target_compile_options(gunward_${name}_headers INTERFACE ${${lib}_CFLAGS_OTHER})
+endforeach()
+
 # stb ships its implementations in libstb.so: link it, never define the implementation macros.
 find_path(STB_INCLUDE_DIR stb_truetype.h PATH_SUFFIXES stb REQUIRED)
 find_library(STB_LIBRARY stb REQUIRED)

@@ -6,9 +6,9 @@ set -euo pipefail
 GUNWARD_PACKAGES=(
   g++ cmake ninja-build pkg-config git
   libbullet-dev librecast-dev
-  libsdl2-dev libepoxy-dev libgl1 libegl1 libgles2 libegl-mesa0 libgl1-mesa-dri
+  libsdl2-dev libsdl2-2.0-0 libepoxy-dev libgl1 libegl1 libgles2 libegl-mesa0 libgl1-mesa-dri
   libglm-dev libstb-dev libmeshoptimizer-dev fonts-dejavu-core
-  libopenal-dev
+  libopenal-dev libopenal1
   libsqlite3-dev nlohmann-json3-dev libfmt-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
 )

@@ -23,6 +23,30 @@ TEST(Program, HeadlessRunOfSixHundredFramesExitsZero) {
   EXPECT_TRUE(r.out.empty());
 }
 
+// SDL and OpenAL are loaded when a window, an offscreen context or a sound device is first opened:
+// a headless run starts without them (and the tens of libraries they bring), a screenshot loads
+// SDL for its offscreen context and still no sound. The loader's own trace says what was loaded.
+TEST(Program, SdlAndOpenAlAreLoadedOnlyWhenAContextOrASoundDeviceIsOpened) {
+  struct Case {
+    std::vector<std::string> args;
+    bool sdl;
+  };
+  E2E::TempDir dir;
+  const std::string data = dir.Path().string();
+  const std::string shot = (dir.Path() / "menu.png").string();
+  for (const Case& c : {Case{{"--headless", "--frames", "3", "--data-dir", data}, false},
+                        Case{{"--screenshot", shot, "--at-frame", "2", "--data-dir", data}, true}}) {
+    setenv("LD_DEBUG", "libs", 1);
+    auto r = E2E::Run(c.args);
+    unsetenv("LD_DEBUG");
+    EXPECT_EQ(r.exitCode, 0) << c.args[0];
+    EXPECT_NE(r.err.find("libfmt.so"), std::string::npos) << "no loader trace: " << r.err.substr(0, 200);
+    EXPECT_EQ(r.err.find("libSDL2-2.0.so.0") != std::string::npos, c.sdl) << c.args[0];
+    EXPECT_EQ(r.err.find("libopenal.so.1"), std::string::npos) << c.args[0];
+  }
+  EXPECT_TRUE(std::filesystem::is_regular_file(shot));
+}
+
 TEST(Program, MalformedOrUnknownOptionsSayWhatIsWrongAndFail) {
   for (auto args : std::vector<std::vector<std::string>>{
            {"--bogus"}, {"--frames", "x"}, {"--size", "10x"}, {"--frame-time", "-1"}, {"--seed"}}) {

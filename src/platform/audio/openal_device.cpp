@@ -6,6 +6,7 @@
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/audio_system.h"
 #include "platform/core/log.h"
+#include "platform/core/shared_library.h"
 
 #include <AL/al.h>
 #include <AL/alc.h>
@@ -18,6 +19,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -25,6 +27,74 @@
 namespace Engine::Audio::detail {
 
 namespace {
+
+// OpenAL's functions, resolved from the library when a device is first opened: the program does not
+// link it, so a run without sound never loads it or its backends. These pointers carry the
+// functions' own names and hide the header's declarations for the code of this file.
+LPALBUFFERDATA alBufferData = nullptr;
+LPALDELETEBUFFERS alDeleteBuffers = nullptr;
+LPALDELETESOURCES alDeleteSources = nullptr;
+LPALDISTANCEMODEL alDistanceModel = nullptr;
+LPALDOPPLERFACTOR alDopplerFactor = nullptr;
+LPALGENBUFFERS alGenBuffers = nullptr;
+LPALGENSOURCES alGenSources = nullptr;
+LPALGETERROR alGetError = nullptr;
+LPALGETSOURCEI alGetSourcei = nullptr;
+LPALLISTENERF alListenerf = nullptr;
+LPALSOURCE3F alSource3f = nullptr;
+LPALSOURCEPAUSE alSourcePause = nullptr;
+LPALSOURCEPLAY alSourcePlay = nullptr;
+LPALSOURCEQUEUEBUFFERS alSourceQueueBuffers = nullptr;
+LPALSOURCEREWIND alSourceRewind = nullptr;
+LPALSOURCESTOP alSourceStop = nullptr;
+LPALSOURCEUNQUEUEBUFFERS alSourceUnqueueBuffers = nullptr;
+LPALSOURCEF alSourcef = nullptr;
+LPALSOURCEI alSourcei = nullptr;
+LPALCCLOSEDEVICE alcCloseDevice = nullptr;
+LPALCCREATECONTEXT alcCreateContext = nullptr;
+LPALCDESTROYCONTEXT alcDestroyContext = nullptr;
+LPALCGETPROCADDRESS alcGetProcAddress = nullptr;
+LPALCISEXTENSIONPRESENT alcIsExtensionPresent = nullptr;
+LPALCMAKECONTEXTCURRENT alcMakeContextCurrent = nullptr;
+LPALCOPENDEVICE alcOpenDevice = nullptr;
+
+constexpr const char* OpenAlLibraryName = "libopenal.so.1";
+
+// Loads the library on the first call; empty when every function was found, else why not.
+const std::string& LoadOpenAl() {
+  static const std::string error = [] {
+    SharedLibrary lib;
+    if (!lib.Open(OpenAlLibraryName)) return lib.Error();
+    lib.Bind(alBufferData, "alBufferData");
+    lib.Bind(alDeleteBuffers, "alDeleteBuffers");
+    lib.Bind(alDeleteSources, "alDeleteSources");
+    lib.Bind(alDistanceModel, "alDistanceModel");
+    lib.Bind(alDopplerFactor, "alDopplerFactor");
+    lib.Bind(alGenBuffers, "alGenBuffers");
+    lib.Bind(alGenSources, "alGenSources");
+    lib.Bind(alGetError, "alGetError");
+    lib.Bind(alGetSourcei, "alGetSourcei");
+    lib.Bind(alListenerf, "alListenerf");
+    lib.Bind(alSource3f, "alSource3f");
+    lib.Bind(alSourcePause, "alSourcePause");
+    lib.Bind(alSourcePlay, "alSourcePlay");
+    lib.Bind(alSourceQueueBuffers, "alSourceQueueBuffers");
+    lib.Bind(alSourceRewind, "alSourceRewind");
+    lib.Bind(alSourceStop, "alSourceStop");
+    lib.Bind(alSourceUnqueueBuffers, "alSourceUnqueueBuffers");
+    lib.Bind(alSourcef, "alSourcef");
+    lib.Bind(alSourcei, "alSourcei");
+    lib.Bind(alcCloseDevice, "alcCloseDevice");
+    lib.Bind(alcCreateContext, "alcCreateContext");
+    lib.Bind(alcDestroyContext, "alcDestroyContext");
+    lib.Bind(alcGetProcAddress, "alcGetProcAddress");
+    lib.Bind(alcIsExtensionPresent, "alcIsExtensionPresent");
+    lib.Bind(alcMakeContextCurrent, "alcMakeContextCurrent");
+    lib.Bind(alcOpenDevice, "alcOpenDevice");
+    return lib.Error();
+  }();
+  return error;
+}
 
 constexpr int MixRate = 44100;
 constexpr int VoiceCount = 224;  // OpenAL Soft gives 256 sources by default
@@ -653,6 +723,11 @@ std::unique_ptr<Device> OpenOpenAl(bool headless, DeviceKind& kind) {
   // A headless run never wants the system's sound output; OpenAL only honours this before its
   // first call, so it is set here, ahead of any other.
   if (headless) setenv("ALSOFT_DRIVERS", "null", 0);
+  if (const std::string& error = LoadOpenAl(); !error.empty()) {
+    Log::Warningf("Audio: {}; sounds keep their state but are not mixed.", error);
+    kind = DeviceKind::None;
+    return nullptr;
+  }
   if (!headless) {
     if (auto d = OpenHardware()) {
       kind = DeviceKind::Hardware;

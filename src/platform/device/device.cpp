@@ -2,8 +2,8 @@
 #include "platform/device/device.h"
 
 #include "platform/core/log.h"
+#include "platform/sdl/sdl_api.h"
 
-#include <SDL.h>
 #include <fcntl.h>
 #include <netdb.h>
 #include <poll.h>
@@ -232,9 +232,11 @@ void SetReachabilityTarget(std::string host, int port) {
 
 bool CopyToClipboard(std::string_view text) {
   Copied() = std::string(text);
-  if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return true;  // no window system: kept here only
-  if (SDL_SetClipboardText(Copied().c_str()) != 0) {
-    Log::Warningf("The clipboard refused the text: {}", SDL_GetError());
+  // No window system (SDL never loaded, or its video not started): kept here only.
+  const SdlApi* sdl = LoadedSdl();
+  if (!sdl || sdl->WasInit(SDL_INIT_VIDEO) == 0) return true;
+  if (sdl->SetClipboardText(Copied().c_str()) != 0) {
+    Log::Warningf("The clipboard refused the text: {}", sdl->GetError());
     return false;
   }
   return true;

@@ -3,13 +3,14 @@
 #include "platform/window/window.h"
 
 #include "platform/core/log.h"
+#include "platform/sdl/sdl_api.h"
 #include "platform/window/screen.h"
 #include "platform/window/window_internal.h"
 
-#include <SDL.h>
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <thread>
 
@@ -28,17 +29,18 @@ namespace {
 bool StartVideo(const char* driver, std::string* error) {
   auto& s = Get();
   if (s.videoStarted) return true;
+  if (!LoadSdl(error)) return false;
   // Left alone SDL tries Wayland first and prints an error on machines without it.
-  if (driver) SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
-  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
-  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
-  SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "0");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-    if (error) *error = fmt::format("SDL video could not start: {}", SDL_GetError());
+  if (driver) Sdl().SetHint(SDL_HINT_VIDEODRIVER, driver);
+  Sdl().SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+  Sdl().SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  Sdl().SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "0");
+  if (Sdl().InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    if (error) *error = fmt::format("SDL video could not start: {}", Sdl().GetError());
     return false;
   }
-  if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
-    Log::Warningf("Window: game controllers unavailable: {}", SDL_GetError());
+  if (Sdl().InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+    Log::Warningf("Window: game controllers unavailable: {}", Sdl().GetError());
   s.videoStarted = true;
   return true;
 }
@@ -47,8 +49,8 @@ void StopVideo() {
   auto& s = Get();
   if (!s.videoStarted) return;
   WindowInternal::CloseGameControllers();
-  SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
-  SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  Sdl().QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+  Sdl().QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
   s.videoStarted = false;
 }
 
@@ -56,8 +58,8 @@ void UpdateScreenFromWindow() {
   auto& s = Get();
   if (!s.window || s.contextMode != WindowMode::Window) return;
   int w = 0, h = 0, dw = 0, dh = 0;
-  SDL_GetWindowSize(s.window, &w, &h);
-  SDL_GL_GetDrawableSize(s.window, &dw, &dh);
+  Sdl().GetWindowSize(s.window, &w, &h);
+  Sdl().GL_GetDrawableSize(s.window, &dw, &dh);
   if (w <= 0 || h <= 0) return;  // minimised
   Screen::SetSize(w, h);
   Screen::SetPixelScale(static_cast<float>(dw) / static_cast<float>(w));
@@ -66,12 +68,12 @@ void UpdateScreenFromWindow() {
 // Creates the SDL window and a GL 3.3 core context on it.
 bool CreateContext(WindowMode mode, int width, int height, std::string* error) {
   auto& s = Get();
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-  SDL_GL_SetAttribute(SDL_GL_FRAMEBUFFER_SRGB_CAPABLE, 0);
+  Sdl().GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  Sdl().GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  Sdl().GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  Sdl().GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  Sdl().GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  Sdl().GL_SetAttribute(SDL_GL_FRAMEBUFFER_SRGB_CAPABLE, 0);
 
   Uint32 flags = SDL_WINDOW_OPENGL;
   int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
@@ -79,7 +81,7 @@ bool CreateContext(WindowMode mode, int width, int height, std::string* error) {
     flags |= SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     // A window larger than the usable display area is scaled down, keeping the aspect.
     SDL_Rect usable;
-    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+    if (Sdl().GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
       float fit = std::min({1.0f, usable.w * 0.92f / width, usable.h * 0.92f / height});
       width = std::max(320, static_cast<int>(width * fit));
       height = std::max(180, static_cast<int>(height * fit));
@@ -87,22 +89,22 @@ bool CreateContext(WindowMode mode, int width, int height, std::string* error) {
   } else {
     flags |= SDL_WINDOW_HIDDEN;
   }
-  s.window = SDL_CreateWindow(s.config.title.c_str(), x, y, width, height, flags);
+  s.window = Sdl().CreateWindow(s.config.title.c_str(), x, y, width, height, flags);
   if (!s.window) {
-    if (error) *error = fmt::format("SDL could not create a window: {}", SDL_GetError());
+    if (error) *error = fmt::format("SDL could not create a window: {}", Sdl().GetError());
     return false;
   }
-  s.context = SDL_GL_CreateContext(s.window);
+  s.context = Sdl().GL_CreateContext(s.window);
   if (!s.context) {
-    if (error) *error = fmt::format("OpenGL 3.3 context unavailable: {}", SDL_GetError());
-    SDL_DestroyWindow(s.window);
+    if (error) *error = fmt::format("OpenGL 3.3 context unavailable: {}", Sdl().GetError());
+    Sdl().DestroyWindow(s.window);
     s.window = nullptr;
     return false;
   }
-  SDL_GL_MakeCurrent(s.window, s.context);
+  Sdl().GL_MakeCurrent(s.window, s.context);
   if (mode == WindowMode::Window) {
-    if (s.config.vsync && SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
-    if (!s.config.vsync) SDL_GL_SetSwapInterval(0);
+    if (s.config.vsync && Sdl().GL_SetSwapInterval(-1) != 0) Sdl().GL_SetSwapInterval(1);
+    if (!s.config.vsync) Sdl().GL_SetSwapInterval(0);
   }
   s.contextMode = mode;
   Log::Infof("Window: OpenGL {} on {}", reinterpret_cast<const char*>(glGetString(GL_VERSION)),
@@ -115,11 +117,11 @@ void DestroyContext() {
   auto& s = Get();
   if (s.context) {
     if (s.listener) s.listener(true);
-    SDL_GL_DeleteContext(s.context);
+    Sdl().GL_DeleteContext(s.context);
     s.context = nullptr;
   }
   if (s.window) {
-    SDL_DestroyWindow(s.window);
+    Sdl().DestroyWindow(s.window);
     s.window = nullptr;
   }
   s.contextMode = WindowMode::None;
@@ -154,11 +156,11 @@ bool Window::Open(const WindowConfig& config) {
     return false;
   }
   if (config.mode == WindowMode::Window) {
-    SDL_StartTextInput();
+    Sdl().StartTextInput();
     UpdateScreenFromWindow();
     s.fullScreenApplied = false;
     if (config.fullScreen) {
-      SDL_SetWindowFullscreen(s.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+      Sdl().SetWindowFullscreen(s.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
       s.fullScreenApplied = true;
     }
   }
@@ -185,7 +187,7 @@ bool Window::HasContext() {
 bool Window::EnsureContext(std::string* error) {
   auto& s = Get();
   if (s.context) {
-    SDL_GL_MakeCurrent(s.window, s.context);
+    Sdl().GL_MakeCurrent(s.window, s.context);
     return true;
   }
   std::string why;
@@ -202,16 +204,16 @@ bool Window::PumpEvents() {
   auto& s = Get();
   if (s.contextMode == WindowMode::Window && s.videoStarted) {
     SDL_Event event;
-    while (SDL_PollEvent(&event)) WindowInternal::HandleEvent(event);
+    while (Sdl().PollEvent(&event)) WindowInternal::HandleEvent(event);
     WindowInternal::ApplyCursorState();
     if (Screen::FullScreen() != s.fullScreenApplied) {
-      SDL_SetWindowFullscreen(s.window, Screen::FullScreen() ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+      Sdl().SetWindowFullscreen(s.window, Screen::FullScreen() ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
       s.fullScreenApplied = Screen::FullScreen();
       UpdateScreenFromWindow();
     }
   } else if (s.videoStarted) {
-    SDL_PumpEvents();  // keeps SDL's queue from growing in offscreen runs
-    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    Sdl().PumpEvents();  // keeps SDL's queue from growing in offscreen runs
+    Sdl().FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
   }
   return !s.quit;
 }
@@ -225,21 +227,22 @@ void Window::RequestQuit() {
 
 void Window::Present() {
   auto& s = Get();
-  if (s.window && s.contextMode == WindowMode::Window) SDL_GL_SwapWindow(s.window);
+  if (s.window && s.contextMode == WindowMode::Window) Sdl().GL_SwapWindow(s.window);
 }
 
 float Window::WaitForNextFrame() {
   auto& s = Get();
-  const Uint64 freq = SDL_GetPerformanceFrequency();
+  using Clock = std::chrono::steady_clock;
+  const auto freq = static_cast<int64_t>(Clock::period::den / Clock::period::num);
   const int fps = Screen::TargetFrameRate();
-  Uint64 now = SDL_GetPerformanceCounter();
+  int64_t now = Clock::now().time_since_epoch().count();
   if (s.lastFrameCounter == 0) {
     s.lastFrameCounter = now;
     s.frameTime = fps > 0 ? 1.0f / static_cast<float>(fps) : 1.0f / 60.0f;
     return s.frameTime;
   }
   if (fps > 0) {
-    const Uint64 target = s.lastFrameCounter + freq / static_cast<Uint64>(fps);
+    const int64_t target = s.lastFrameCounter + freq / fps;
     // Sleep most of the wait, then yield for the last millisecond: sleep granularity is coarse.
     while (now < target) {
       const double left = static_cast<double>(target - now) / static_cast<double>(freq);
@@ -248,7 +251,7 @@ float Window::WaitForNextFrame() {
       } else {
         std::this_thread::yield();
       }
-      now = SDL_GetPerformanceCounter();
+      now = Clock::now().time_since_epoch().count();
     }
   }
   const float elapsed =
@@ -267,7 +270,7 @@ int Window::DrawableWidth() {
   if (!s.context) return 0;
   if (s.contextMode != WindowMode::Window) return Screen::Width();
   int w = 0, h = 0;
-  SDL_GL_GetDrawableSize(s.window, &w, &h);
+  Sdl().GL_GetDrawableSize(s.window, &w, &h);
   return w;
 }
 
@@ -276,7 +279,7 @@ int Window::DrawableHeight() {
   if (!s.context) return 0;
   if (s.contextMode != WindowMode::Window) return Screen::Height();
   int w = 0, h = 0;
-  SDL_GL_GetDrawableSize(s.window, &w, &h);
+  Sdl().GL_GetDrawableSize(s.window, &w, &h);
   return h;
 }
 
@@ -293,8 +296,10 @@ std::optional<std::string> DetectNoDisplay() {
   if (!offscreenDriver && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
     return std::string(kMessage);
   if (Get().videoStarted) return std::nullopt;
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return std::string(kMessage);
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  std::string error;
+  if (!LoadSdl(&error)) return std::string(kMessage) + " (" + error + ")";
+  if (Sdl().InitSubSystem(SDL_INIT_VIDEO) != 0) return std::string(kMessage);
+  Sdl().QuitSubSystem(SDL_INIT_VIDEO);
   return std::nullopt;
 }
 

@@ -1,6 +1,7 @@
 // Window events: SDL keys, mouse, touches, text, scroll and game controllers become the game's
 // input injections; focus, minimise and close become application notices and quit.
 #include "platform/core/runtime.h"
+#include "platform/sdl/sdl_api.h"
 #include "platform/window/screen.h"
 #include "platform/window/window_internal.h"
 
@@ -80,7 +81,7 @@ void WindowToLogicalScale(float& sx, float& sy) {
   auto& s = Get();
   if (!s.window) return;
   int w = 0, h = 0;
-  SDL_GetWindowSize(s.window, &w, &h);
+  Sdl().GetWindowSize(s.window, &w, &h);
   if (w > 0 && h > 0) {
     sx = static_cast<float>(Screen::Width()) / static_cast<float>(w);
     sy = static_cast<float>(Screen::Height()) / static_cast<float>(h);
@@ -117,8 +118,8 @@ void HandleWindowEvent(const SDL_WindowEvent& e) {
       break;
     case SDL_WINDOWEVENT_SIZE_CHANGED: {
       int w = 0, h = 0, dw = 0, dh = 0;
-      SDL_GetWindowSize(s.window, &w, &h);
-      SDL_GL_GetDrawableSize(s.window, &dw, &dh);
+      Sdl().GetWindowSize(s.window, &w, &h);
+      Sdl().GL_GetDrawableSize(s.window, &dw, &dh);
       if (w > 0 && h > 0) {
         Screen::SetSize(w, h);
         Screen::SetPixelScale(static_cast<float>(dw) / static_cast<float>(w));
@@ -225,12 +226,12 @@ void HandleEvent(const SDL_Event& event) {
   }
   switch (event.type) {
     case SDL_CONTROLLERDEVICEADDED:
-      if (SDL_GameController* c = SDL_GameControllerOpen(event.cdevice.which)) Controllers().push_back(c);
+      if (SDL_GameController* c = Sdl().GameControllerOpen(event.cdevice.which)) Controllers().push_back(c);
       return;
     case SDL_CONTROLLERDEVICEREMOVED:
       for (auto it = Controllers().begin(); it != Controllers().end(); ++it) {
-        if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(*it)) == event.cdevice.which) {
-          SDL_GameControllerClose(*it);
+        if (Sdl().JoystickInstanceID(Sdl().GameControllerGetJoystick(*it)) == event.cdevice.which) {
+          Sdl().GameControllerClose(*it);
           Controllers().erase(it);
           break;
         }
@@ -246,17 +247,17 @@ void ApplyCursorState() {
   const bool locked = Input::CursorLocked();
   const bool visible = Input::CursorVisible();
   if (locked != s.cursorLocked) {
-    SDL_SetRelativeMouseMode(locked ? SDL_TRUE : SDL_FALSE);
+    Sdl().SetRelativeMouseMode(locked ? SDL_TRUE : SDL_FALSE);
     s.cursorLocked = locked;
   }
   if (visible != s.cursorVisible) {
-    SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+    Sdl().ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
     s.cursorVisible = visible;
   }
 }
 
 void CloseGameControllers() {
-  for (SDL_GameController* c : Controllers()) SDL_GameControllerClose(c);
+  for (SDL_GameController* c : Controllers()) Sdl().GameControllerClose(c);
   Controllers().clear();
 }
 

@@ -5,6 +5,8 @@
 
 #include <SDL.h>
 
+#include <cstdint>
+
 namespace Engine::WindowInternal {
 
 struct State {
@@ -19,7 +21,7 @@ struct State {
   WindowMode contextMode = WindowMode::None;  // what kind of context exists (None: no context)
   SDL_Window* window = nullptr;
   SDL_GLContext context = nullptr;
-  Uint64 lastFrameCounter = 0;
+  int64_t lastFrameCounter = 0;  // steady clock ticks at the last frame (0: none yet)
   float frameTime = 1.0f / 60.0f;
   Window::ContextListener listener = nullptr;
 };
