@@ -9,7 +9,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <system_error>
 
@@ -151,6 +153,17 @@ int Load(sqlite3* db, std::vector<std::pair<std::string, StoreValue>>& rows,
   return SQLITE_OK;
 }
 
+std::string ImmutableUri(const fs::path& path) {
+  std::string uri = "file:";
+  for (unsigned char c : path.string()) {
+    if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~')
+      uri += static_cast<char>(c);
+    else
+      uri += fmt::format("%{:02X}", c);
+  }
+  return uri + "?immutable=1";
+}
+
 bool SyncDirectory(const fs::path& directory) {
   const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return false;
@@ -254,6 +267,68 @@ bool KeyValueStore::WriteFailed(std::string_view what) {
   return false;
 }
 
+namespace {
+
+// Everything a restore from a copy brings back, in a form two databases compare by: the schema
+// and every row of kv, each value with its storage class and bytes. False when it cannot be read.
+bool Contents(sqlite3* db, std::string& out) {
+  out.clear();
+  for (const char* sql : {"SELECT type, name, tbl_name, sql FROM sqlite_master ORDER BY type, name",
+                          "SELECT key, kind, value FROM kv ORDER BY key"}) {
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK) {
+      sqlite3_finalize(stmt);
+      return false;
+    }
+    int rc = SQLITE_OK;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+      for (int i = 0, n = sqlite3_column_count(stmt); i < n; ++i) {
+        const int type = sqlite3_column_type(stmt, i);
+        out += static_cast<char>(type);
+        if (type == SQLITE_INTEGER) {
+          const sqlite3_int64 v = sqlite3_column_int64(stmt, i);
+          out.append(reinterpret_cast<const char*>(&v), sizeof v);
+        } else if (type == SQLITE_FLOAT) {
+          const double v = sqlite3_column_double(stmt, i);
+          out.append(reinterpret_cast<const char*>(&v), sizeof v);
+        } else if (type != SQLITE_NULL) {
+          const auto* bytes = static_cast<const char*>(sqlite3_column_blob(stmt, i));
+          const int length = sqlite3_column_bytes(stmt, i);
+          out.append(reinterpret_cast<const char*>(&length), sizeof length);
+          if (bytes) out.append(bytes, static_cast<size_t>(length));
+        }
+      }
+    }
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_DONE) return false;
+  }
+  return true;
+}
+
+// True when the last good copy already holds exactly what the store holds: no journal beside it
+// (the file alone is the copy), sound by SQLite's check, the same schema and the same rows. Any
+// doubt, a read that fails included, answers false and the copy is written again.
+bool BackupIsCurrent(sqlite3* db, const fs::path& backup) {
+  std::error_code ec;
+  for (const char* side : {"-wal", "-journal"})
+    if (fs::exists(fs::symlink_status(backup.string() + side, ec))) return false;
+  std::string current;
+  if (!Contents(db, current)) return false;
+  sqlite3* copy = nullptr;
+  bool same = false;
+  // Read as immutable: no lock, no index file made beside it, nothing written.
+  if (sqlite3_open_v2(ImmutableUri(backup).c_str(), &copy,
+                      SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_URI, nullptr) == SQLITE_OK) {
+    std::string reason, held;
+    int code = 0;
+    same = QuickCheck(copy, reason, code) == 1 && Contents(copy, held) && held == current;
+  }
+  sqlite3_close_v2(copy);
+  return same;
+}
+
+}  // namespace
+
 bool KeyValueStore::RefreshBackup() {
   if (!impl_->db) return false;
   const fs::path target = BackupPath();
@@ -265,6 +340,9 @@ bool KeyValueStore::RefreshBackup() {
     Log::Errorf("Store: {} is not a plain file; the last good copy is not refreshed", target.string());
     return false;
   }
+  // A copy that already holds exactly this store is left as it is: writing it again would make the
+  // same file at the cost of its syncs (a start and an exit with no change in between).
+  if (fs::exists(st) && BackupIsCurrent(impl_->db, target)) return true;
   fs::remove(temp, ec);
   sqlite3* dest = nullptr;
   bool ok = false;
@@ -273,7 +351,9 @@ bool KeyValueStore::RefreshBackup() {
   // intact until the new one is complete.
   if (sqlite3_open_v2(temp.c_str(), &dest, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW,
                       nullptr) == SQLITE_OK) {
-    sqlite3_exec(dest, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+    // No journal for the temporary copy: an unfinished one is removed and never renamed into place,
+    // so only its final sync matters (a journal added five syncs and a directory sync of its own).
+    sqlite3_exec(dest, "PRAGMA journal_mode=OFF; PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
     if (sqlite3_backup* b = sqlite3_backup_init(dest, "main", impl_->db, "main")) {
       const int rc = sqlite3_backup_step(b, -1);
       const int finish = sqlite3_backup_finish(b);
@@ -342,6 +422,22 @@ void KeyValueStore::CacheApply(const Change& c) {
   }
 }
 
+// While saving, the cache holds only what is on disk (a write reaches it after it landed, a row
+// that did not load is absent), so a value equal to the cached one is already stored.
+bool KeyValueStore::Holds(std::string_view key, const StoreValue& value) const {
+  const StoreValue* held = Find(key);
+  if (!held || held->type != value.type) return false;
+  switch (value.type) {
+    case StoreType::Int:
+      return held->i == value.i;
+    case StoreType::Float:
+      return std::memcmp(&held->f, &value.f, sizeof value.f) == 0;  // 0 and -0 are stored apart
+    case StoreType::Text:
+      return held->s == value.s;
+  }
+  return false;
+}
+
 bool KeyValueStore::Write(std::string_view key, StoreValue v) {
   if (!impl_->db) {
     Change c;
@@ -349,6 +445,9 @@ bool KeyValueStore::Write(std::string_view key, StoreValue v) {
     c.value = std::move(v);
     return MemoryOnly({c});
   }
+  // Writing a value the key already holds would change nothing on disk but cost a commit (and, the
+  // first time in a run, the journal's syncs). After a failed write, the next one is tried for real.
+  if (lastWriteFault_.empty() && Holds(key, v)) return true;
   if (!impl_->WriteValue(key, v)) return WriteFailed(fmt::format("writing \"{}\"", key));
   lastWriteFault_.clear();
   auto it = cache_.find(key);
@@ -429,6 +528,10 @@ bool KeyValueStore::DeleteAll() {
 bool KeyValueStore::Apply(const std::vector<Change>& changes) {
   if (changes.empty()) return true;
   if (!impl_->db) return MemoryOnly(changes);
+  if (lastWriteFault_.empty() && std::all_of(changes.begin(), changes.end(), [&](const Change& c) {
+        return !c.erase && !c.eraseAll && Holds(c.key, c.value);
+      }))
+    return true;  // every key already holds its value: nothing on disk would change
   Impl& impl = *impl_;
   if (!RunDone(impl.begin)) return WriteFailed("beginning a transaction");
   bool ok = true;

@@ -112,6 +112,8 @@ class KeyValueStore {
  private:
   KeyValueStore();
   const StoreValue* Find(std::string_view key) const;
+  // True when writing the value would leave the file as it is (the key holds exactly this value).
+  bool Holds(std::string_view key, const StoreValue& value) const;
   void CacheApply(const Change& change);
   bool OpenIn(const std::filesystem::path& directory, const std::string& fileName, bool allowOwnFile);
   void RunWithoutSaving(std::string reason);

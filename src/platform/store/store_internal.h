@@ -69,6 +69,10 @@ int Load(sqlite3* db, std::vector<std::pair<std::string, StoreValue>>& rows,
 // (code holds the error).
 int QuickCheck(sqlite3* db, std::string& reason, int& code);
 
+// The path as an SQLite URI with immutable=1: read without a lock or a shared-memory index, the
+// file alone (for a directory that cannot hold the index, or a copy that has no journal).
+std::string ImmutableUri(const std::filesystem::path& path);
+
 // fsync of a directory, so a rename in it survives a power cut; false on failure.
 bool SyncDirectory(const std::filesystem::path& directory);
 

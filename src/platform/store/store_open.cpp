@@ -49,19 +49,6 @@ bool Exists(const fs::path& path) {
   return fs::exists(fs::symlink_status(path, ec));
 }
 
-// The path as an SQLite URI with immutable=1, for reading a database whose directory cannot hold
-// the shared-memory index.
-std::string ImmutableUri(const fs::path& path) {
-  std::string uri = "file:";
-  for (unsigned char c : path.string()) {
-    if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~')
-      uri += static_cast<char>(c);
-    else
-      uri += fmt::format("%{:02X}", c);
-  }
-  return uri + "?immutable=1";
-}
-
 struct Probe {
   enum Kind { Ours, NoTables, Foreign, Damaged, Unreadable } kind = Unreadable;
   int code = SQLITE_OK;

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <stdexcept>
 
 namespace fs = std::filesystem;
@@ -324,6 +327,77 @@ TEST_F(StoreTest, DamagedBackupIsKeptAsideTooAndTheStoreStartsEmpty) {
   EXPECT_EQ(DamagedFiles("progress.db").size(), 1u);
   EXPECT_EQ(DamagedFiles("progress.backup.db").size(), 1u);
   EXPECT_TRUE(fs::exists(dir / "progress.backup.db")) << "a fresh backup is written for the new store";
+}
+
+// The last good copy is written again at open and at close unless it already holds exactly what
+// the store holds; a copy that differs in any way, or that is damaged, is replaced.
+TEST_F(StoreTest, ACurrentLastGoodCopyIsLeftAloneAndAnyOtherIsWrittenAgain) {
+  const fs::path backup = dir / "progress.backup.db";
+  // A second name for the copy as it is now: while it names the same file, the copy was not replaced.
+  const fs::path held = dir / "held";
+  auto hold = [&] {
+    std::error_code ec;
+    fs::remove(held, ec);
+    fs::create_hard_link(backup, held);
+  };
+  auto replaced = [&] { return !fs::equivalent(backup, held); };
+  auto sql = [&](const char* statement) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(backup.c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, statement, nullptr, nullptr, nullptr), SQLITE_OK) << statement;
+    sqlite3_close(db);
+  };
+  {
+    auto s = Open();
+    ASSERT_TRUE(s->SetInt("cash", 5));
+    ASSERT_TRUE(s->SetString("name", "Ada"));
+    ASSERT_TRUE(s->SetFloat("speed", 0.5f));
+  }
+  hold();
+  {
+    auto s = Open();
+    EXPECT_EQ(s->GetInt("cash"), 5);
+    EXPECT_TRUE(s->SetInt("cash", 5)) << "a value the key holds is a write that changes nothing";
+    EXPECT_TRUE(s->Apply({{"name", false, false, {Engine::StoreType::Text, 0, 0, "Ada"}}}));
+  }
+  EXPECT_FALSE(replaced()) << "nothing changed, so the copy is not written again";
+
+  struct Case {
+    const char* what;
+    std::function<void()> spoil;
+  };
+  const Case cases[] = {
+      {"a value differs", [&] { sql("UPDATE kv SET value = 6 WHERE key = 'cash'"); }},
+      {"the same number held as text", [&] { sql("UPDATE kv SET value = '5' WHERE key = 'cash'"); }},
+      {"a key more", [&] { sql("INSERT INTO kv VALUES ('extra', 0, 1)"); }},
+      {"a key fewer", [&] { sql("DELETE FROM kv WHERE key = 'speed'"); }},
+      {"a table more", [&] { sql("CREATE TABLE other (x)"); }},
+      {"damaged",
+       [&] {
+         std::fstream f(backup, std::ios::in | std::ios::out | std::ios::binary);
+         f.seekp(4096 + 8);
+         f << std::string(64, '\xAB');
+       }},
+      {"a journal beside it", [&] { Overwrite(backup.string() + "-wal", ""); }},
+  };
+  for (const Case& c : cases) {
+    c.spoil();
+    hold();
+    { auto s = Open(); }
+    EXPECT_TRUE(replaced()) << c.what << ": the copy is written again";
+    std::error_code ec;
+    fs::remove(backup.string() + "-wal", ec);
+    const fs::path copy = dir / "copy";
+    fs::create_directories(copy);
+    fs::copy_file(backup, copy / "progress.db", fs::copy_options::overwrite_existing);
+    auto restored = KeyValueStore::Open(copy);
+    EXPECT_EQ(restored->GetInt("cash"), 5) << c.what;
+    EXPECT_EQ(restored->GetString("name"), "Ada") << c.what;
+    EXPECT_EQ(restored->GetFloat("speed"), 0.5f) << c.what;
+    EXPECT_EQ(restored->KeyCount(), 3u) << c.what;
+    restored.reset();
+    fs::remove_all(copy);
+  }
 }
 
 TEST_F(StoreTest, MissingFileIsRestoredFromTheLastGoodCopy) {
