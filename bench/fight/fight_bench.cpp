@@ -21,12 +21,14 @@
 #include "content/weapons/grenade_template.h"
 #include "core/object_pools.h"
 #include "fight/fight_workload.h"
+#include "platform/audio/audio_clip.h"
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
 #include "platform/core/runtime.h"
 #include "platform/core/scene.h"
 #include "platform/input/input.h"
 #include "platform/render/decal_store.h"
+#include "platform/render/particle_system.h"
 #include "platform/render/render.h"
 #include "platform/render/render2d.h"
 #include "platform/window/window.h"
@@ -104,34 +106,62 @@ struct StoreDir {
   if (render) Engine::Render::Finish();
 }
 
-// Whether a grenade's fireball has been let go into the scene.
+// Whether a grenade's fireball is playing (a pooled grenade keeps it, hidden where it burst; one
+// from no pool lets it go into the scene).
 bool ExplosionShowing() {
   Engine::Scene* scene = Engine::SceneManager::GetActiveScene();
   if (!scene) return false;
-  for (Engine::GameObject* root : scene->Roots())
-    if (root && !root->IsDestroyed() && root->ActiveInHierarchy() &&
-        root->Name() == Content::GrenadeNodes::Explosion)
-      return true;
+  static std::vector<Engine::ParticleSystem*> effects;
+  for (Engine::GameObject* root : scene->Roots()) {
+    if (!root || root->IsDestroyed() || !root->ActiveInHierarchy()) continue;
+    effects.clear();
+    root->GetComponentsInChildren(effects, false);
+    for (const Engine::ParticleSystem* effect : effects)
+      if (effect->GetGameObject().Name() == Content::GrenadeNodes::Explosion && effect->IsPlaying())
+        return true;
+  }
   return false;
 }
 
+// What the renderer and the sound library have made so far: meshes, textures, programs, bodies and
+// clips, the work a frame must not find left for its first use.
+struct Made {
+  Engine::Render::MadeCounts render;
+  uint64_t clips = 0;
+  static Made Now() { return {Engine::Render::Made(), Engine::AudioClip::MadeCount()}; }
+  uint64_t Total() const {
+    return render.meshUploads + render.textureUploads + render.programs + render.bodies + clips;
+  }
+};
+
 // Frame times from the load on, with the frames where each effect is first used.
-int FirstUseTrace(FightWorkload::Fight& fight, const Args& args) {
+int FirstUseTrace(FightWorkload::Fight& fight, const Args& args, double loadMs) {
   constexpr int HoldFire = 90, GrenadeDown = 150, GrenadeUp = 165;
   std::vector<double> ms;
   int firstShot = -1, firstImpact = -1, firstExplosion = -1;
   StoredKeys::grenades.Set(std::max(StoredKeys::grenades.Get(), 1));
   const int atlasesAtLoad = Engine::Render2D::FontAtlasCount();
+  const Made atLoad = Made::Now();
+  std::vector<std::pair<int, Made>> making;  // frames that made something, with what they made
   for (int i = 0; i < args.frames; ++i) {
     if (i >= HoldFire) fight.GiveInput();
     if (i == GrenadeDown) Engine::Input::InjectKey(Engine::KeyCode::G, true);
     if (i == GrenadeUp) Engine::Input::InjectKey(Engine::KeyCode::G, false);
     const int shots = fight.PlayerShots();
     const size_t marks = Engine::RenderInternal::DecalList().size();
+    const Made before = Made::Now();
     const auto t0 = std::chrono::steady_clock::now();
     fight.Runtime().Step(FightWorkload::FrameTime);
     Engine::Render::Finish();
     ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    const Made after = Made::Now();
+    if (after.Total() != before.Total())
+      making.push_back(
+          {i,
+           {{after.render.meshUploads - before.render.meshUploads,
+             after.render.textureUploads - before.render.textureUploads,
+             after.render.programs - before.render.programs, after.render.bodies - before.render.bodies},
+            after.clips - before.clips}});
     if (firstShot < 0 && fight.PlayerShots() > shots) firstShot = i;
     if (firstImpact < 0 && Engine::RenderInternal::DecalList().size() > marks) firstImpact = i;
     if (firstExplosion < 0 && ExplosionShowing()) firstExplosion = i;
@@ -144,17 +174,50 @@ int FirstUseTrace(FightWorkload::Fight& fight, const Args& args) {
   auto show = [&](const char* what, int frame) {
     if (frame < 0)
       std::printf("  %s: not seen in %d frames\n", what, args.frames);
-    else
-      std::printf("  %s: frame %d, %.2f ms\n", what, frame, ms[static_cast<size_t>(frame)]);
+    else {
+      // With the frames around it: a cost of the first use stands out from its neighbours, which
+      // show the same effect.
+      std::printf("  %s: frame %d, %.2f ms (frames %d to %d:", what, frame, ms[static_cast<size_t>(frame)],
+                  std::max(frame - 2, 0), std::min(frame + 3, args.frames - 1));
+      for (int f = std::max(frame - 2, 0); f <= std::min(frame + 3, args.frames - 1); ++f)
+        std::printf(" %.1f", ms[static_cast<size_t>(f)]);
+      std::printf(")\n");
+    }
   };
-  std::printf("first_use W=%d H=%d frames=%d median_ms=%.2f p95_ms=%.2f max_other_ms=%.2f\n",
+  std::printf("first_use W=%d H=%d frames=%d median_ms=%.2f p95_ms=%.2f max_other_ms=%.2f load_ms=%.0f\n",
               args.renderWidth, args.renderHeight, args.frames, others[others.size() / 2],
-              others[others.size() * 95 / 100], others.back());
+              others[others.size() * 95 / 100], others.back(), loadMs);
   show("first shot", firstShot);
   show("first impact mark", firstImpact);
   show("first explosion", firstExplosion);
   std::printf("  text atlases: %d packed while loading, %d during the frames\n", atlasesAtLoad,
               Engine::Render2D::FontAtlasCount() - atlasesAtLoad);
+  const Made atEnd = Made::Now();
+  std::printf(
+      "  made while loading: %llu mesh uploads, %llu texture uploads, %llu programs, %llu bodies, %llu "
+      "clips\n",
+      static_cast<unsigned long long>(atLoad.render.meshUploads),
+      static_cast<unsigned long long>(atLoad.render.textureUploads),
+      static_cast<unsigned long long>(atLoad.render.programs),
+      static_cast<unsigned long long>(atLoad.render.bodies), static_cast<unsigned long long>(atLoad.clips));
+  std::printf(
+      "  made during the frames: %llu mesh uploads, %llu texture uploads, %llu programs, %llu bodies, %llu "
+      "clips "
+      "(in %zu frames)\n",
+      static_cast<unsigned long long>(atEnd.render.meshUploads - atLoad.render.meshUploads),
+      static_cast<unsigned long long>(atEnd.render.textureUploads - atLoad.render.textureUploads),
+      static_cast<unsigned long long>(atEnd.render.programs - atLoad.render.programs),
+      static_cast<unsigned long long>(atEnd.render.bodies - atLoad.render.bodies),
+      static_cast<unsigned long long>(atEnd.clips - atLoad.clips), making.size());
+  for (size_t k = 0; k < std::min<size_t>(12, making.size()); ++k) {
+    const auto& [frame, m] = making[k];
+    std::printf(
+        "    frame %d (%.1f ms): meshes %llu, textures %llu, programs %llu, bodies %llu, clips %llu\n", frame,
+        ms[static_cast<size_t>(frame)], static_cast<unsigned long long>(m.render.meshUploads),
+        static_cast<unsigned long long>(m.render.textureUploads),
+        static_cast<unsigned long long>(m.render.programs), static_cast<unsigned long long>(m.render.bodies),
+        static_cast<unsigned long long>(m.clips));
+  }
   std::vector<int> order(ms.size());
   for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
   std::sort(order.begin(), order.end(),
@@ -204,7 +267,7 @@ int main(int argc, char** argv) {
   }
   const double loadMs =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - loadStart).count();
-  if (render && args.firstUse) return FirstUseTrace(fight, args);
+  if (render && args.firstUse) return FirstUseTrace(fight, args, loadMs);
   for (int i = 0; i < args.warmup; ++i) fight.Step();
 
   const int soldiers = fight.Soldiers(), zombies = fight.Zombies();

@@ -53,6 +53,10 @@ void ReserveMarkRoom(Engine::Scene& scene, int markCopies) {
 
 }  // namespace
 
+void ShotPools::Awake() {
+  StartPlaySounds();
+}
+
 void ShotPools::LateUpdate() {
   if (!reserved_) {
     reserved_ = true;

@@ -30,6 +30,8 @@ class ShotPools final : public Engine::Component {
   // level may play and, as each is made (within MostFramesForSounds), gives it its device
   // voice; then switches itself off.
   void LateUpdate() override;
+  // As the level is activated (while it loads): the sounds the level may play start being made.
+  void Awake() override;
 
   // Sizes the pools from the active scene: the soldiers' weapons of the level being played, the
   // player's weapons (carried or not) and the interface's hit arrows.

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <future>
 #include <map>
 #include <mutex>
 
@@ -377,24 +378,48 @@ Engine::MeshPtr MakeBodyMesh(RigLook look, float cell) {
   return mesh;
 }
 
+namespace {
+
+// One look's body, made once by whichever thread asks first (the others wait for it).
+struct MadeBody {
+  std::once_flag once;
+  Engine::MeshPtr mesh;
+};
+constexpr size_t LookCount = size_t(RigLook::Zombie) + 1;
+
+MadeBody& BodyOf(RigLook look) {
+  static std::array<MadeBody, LookCount> made;
+  return made[std::min(size_t(look), LookCount - 1)];
+}
+
+Engine::MeshPtr MakeBodyWithVersions(RigLook look) {
+  Engine::MeshPtr near = MakeBodyMesh(look, BodyCellNear);
+  Engine::MeshPtr mid = MakeBodyMesh(look, BodyCellMid);
+  Engine::MeshPtr far = MakeBodyMesh(look, BodyCellFar);
+  // Simplified from the mid version, whose finer surface keeps the limbs round when cut down.
+  far->simpler = Engine::Meshes::Simplified(*mid, BodyDistantTriangles, 0.03f);
+  far->simplerBeyond = BodyDistantBeyond;
+  mid->simpler = std::move(far);
+  mid->simplerBeyond = BodyFarBeyond;
+  near->simpler = std::move(mid);
+  near->simplerBeyond = BodyMidBeyond;
+  return near;
+}
+
+}  // namespace
+
 Engine::MeshPtr BodyMesh(RigLook look) {
+  MadeBody& body = BodyOf(look);
+  std::call_once(body.once, [&] { body.mesh = MakeBodyWithVersions(look); });
+  return body.mesh;
+}
+
+void MakeBodyMeshAhead(RigLook look) {
   static std::mutex guard;
-  static std::map<RigLook, Engine::MeshPtr> made;
+  static std::array<std::future<void>, LookCount> workers;
   std::lock_guard<std::mutex> lock(guard);
-  Engine::MeshPtr& slot = made[look];
-  if (!slot) {
-    slot = MakeBodyMesh(look, BodyCellNear);
-    Engine::MeshPtr mid = MakeBodyMesh(look, BodyCellMid);
-    Engine::MeshPtr far = MakeBodyMesh(look, BodyCellFar);
-    // Simplified from the mid version, whose finer surface keeps the limbs round when cut down.
-    far->simpler = Engine::Meshes::Simplified(*mid, BodyDistantTriangles, 0.03f);
-    far->simplerBeyond = BodyDistantBeyond;
-    mid->simpler = std::move(far);
-    mid->simplerBeyond = BodyFarBeyond;
-    slot->simpler = std::move(mid);
-    slot->simplerBeyond = BodyMidBeyond;
-  }
-  return slot;
+  std::future<void>& worker = workers[std::min(size_t(look), LookCount - 1)];
+  if (!worker.valid()) worker = std::async(std::launch::async, [look] { BodyMesh(look); });
 }
 
 }  // namespace Content

@@ -12,6 +12,7 @@
 #include "platform/render/mesh.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/skinned_mesh_renderer.h"
+#include "platform/window/window.h"
 
 #include <algorithm>
 #include <array>
@@ -332,7 +333,10 @@ void DressHumanoid(const std::array<Engine::Transform*, size_t(Engine::HumanBody
     body->SetLayer(hips->GetGameObject().Layer());
     body->GetTransform().SetParent(hips->Parent(), false);
     auto* skin = body->AddComponent<Engine::SkinnedMeshRenderer>();
-    skin->makeMesh = [look] { return BodyMesh(look); };  // made when first drawn
+    // Made when first needed: a drawn game starts it now on a worker and has it before the scene's
+    // first frame; a headless run never makes it unless something asks.
+    skin->makeMesh = [look] { return BodyMesh(look); };
+    if (Engine::Window::HasContext()) MakeBodyMeshAhead(look);
     skin->material = FinishFor(0.06f);
     for (Engine::Transform* t : bone) skin->bones.emplace_back(t ? &t->GetGameObject() : nullptr);
   }

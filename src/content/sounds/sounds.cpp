@@ -5,6 +5,7 @@
 #include "platform/core/log.h"
 
 #include "platform/audio/audio.h"
+#include "platform/window/window.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -120,10 +121,10 @@ Library& TheLibrary() {
   return library;
 }
 
-// With a sound card, the clips a scene asks for are synthesised on a worker thread in the order
-// they were asked for, so neither the scene's first frame nor a clip's first play waits for them
-// (a play that comes first makes its clip itself, and the worker skips it). Without one nothing is
-// made before a device asks.
+// With a sound card (or in a drawn game), the clips a scene asks for are synthesised on a worker
+// thread in the order they were asked for, so neither the scene's first frame nor a clip's first
+// play waits for them (a play that comes first makes its clip itself, and the worker skips it).
+// Otherwise nothing is made before a device asks.
 class Preparer {
  public:
   ~Preparer() {
@@ -169,6 +170,15 @@ Preparer& ThePreparer() {
   return preparer;
 }
 
+// Whether clips are made on the worker as soon as they are asked for: with a sound card, and in a
+// drawn game mixing in memory (a machine without one), whose first shot must not wait for its
+// sound either. A headless run makes a clip only when something plays it.
+bool MakeAhead() {
+  const Audio::DeviceKind device = Audio::CurrentDevice();
+  return device == Audio::DeviceKind::Hardware ||
+         (device == Audio::DeviceKind::Loopback && Window::HasContext());
+}
+
 AudioClipRef Make(const Entry& e) {
   if (!e.make) {
     const int piece = e.arg;
@@ -195,7 +205,7 @@ AudioClipRef Get(std::string_view name) {
   }
   AudioClipRef clip = Make(*e);
   lib.clips[e->name] = clip;
-  if (e->make && Audio::CurrentDevice() == Audio::DeviceKind::Hardware) ThePreparer().Add(clip);
+  if (e->make && MakeAhead()) ThePreparer().Add(clip);
   return clip;
 }
 

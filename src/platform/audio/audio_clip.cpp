@@ -15,6 +15,7 @@ namespace Engine {
 namespace {
 
 std::atomic<uint64_t> heldBytes{0};
+std::atomic<uint64_t> madeCount{0};
 
 uint32_t NextId() {
   static std::atomic<uint32_t> next{1};
@@ -42,6 +43,10 @@ void Register(const std::shared_ptr<AudioClip>& clip) {
 
 uint64_t AudioClip::HeldBytes() {
   return heldBytes.load();
+}
+
+uint64_t AudioClip::MadeCount() {
+  return madeCount.load();
 }
 
 int16_t AudioClip::ToPcm(float v) {
@@ -114,6 +119,7 @@ const std::vector<int16_t>& AudioClip::Data() const {
   std::lock_guard lock(mutex_);
   if (made_) return data_;
   made_ = everMade_ = true;
+  ++madeCount;
   const size_t want = static_cast<size_t>(frames_) * static_cast<size_t>(channels_);
   std::vector<float> samples;
   if (make_) {

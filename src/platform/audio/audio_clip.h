@@ -70,6 +70,8 @@ class AudioClip {
 
   // Bytes of PCM every clip of the process holds right now (devices keep copies of their own).
   static uint64_t HeldBytes();
+  // How many times any clip's samples have been made (synthesised or read whole) since start-up.
+  static uint64_t MadeCount();
 
   // Converts one float sample to 16-bit PCM (clamped, non-finite values silent).
   static int16_t ToPcm(float v);

@@ -11,12 +11,14 @@
 #include "platform/render/render_internal.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace Engine {
 namespace RenderInternal {
 
 uint64_t NextSerial() {
-  static uint64_t next = 0;
+  // Meshes are also made on worker threads (bodies meshed while a scene loads).
+  static std::atomic<uint64_t> next{0};
   return ++next;
 }
 

@@ -2,6 +2,7 @@
 #include "platform/render/gl_objects.h"
 
 #include "platform/core/log.h"
+#include "platform/render/render_internal.h"
 
 #include <vector>
 
@@ -106,6 +107,7 @@ Program CompileProgram(const char* name, const char* vertexSource, const char* f
   glBindAttribLocation(program, 9, "aWeights");      // and their weights
   glBindAttribLocation(program, 10, "aPaletteRow");  // per skinned instance: its row of bone rows
   glLinkProgram(program);
+  ++RenderInternal::Tally().programs;
   glDeleteShader(vs);
   glDeleteShader(fs);
   GLint ok = 0;

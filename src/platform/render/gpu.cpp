@@ -35,6 +35,11 @@ void DestroyGpu() {
   GpuSlot() = nullptr;
 }
 
+MadeTally& Tally() {
+  static MadeTally tally;
+  return tally;
+}
+
 void ReleaseMeshGpu(uint64_t serial) {
   if (GpuCache* g = Gpu()) g->ReleaseMesh(serial);
 }
@@ -66,6 +71,7 @@ void SetVertexLayout() {
 const GpuMesh& GpuCache::Mesh(const Engine::Mesh& mesh) {
   GpuMesh& g = meshes_[mesh.Serial()];
   if (g.version == mesh.Version() && g.vao) return g;
+  ++Tally().meshes;
   if (!g.vao) {
     g.vao = Gl::MakeVertexArray();
     g.vbo = Gl::MakeBuffer();
@@ -160,6 +166,7 @@ GLuint GpuCache::Texture(const Engine::Texture* texture) {
   if (!texture) return White();
   GpuTexture& g = textures_[texture->Serial()];
   if (g.texture && g.version == texture->Version()) return g.texture.Id();
+  ++Tally().textures;
   if (!g.texture) g.texture = Gl::MakeTexture();
   const int w = texture->Width(), h = texture->Height();
   const size_t row = static_cast<size_t>(w) * 4;

@@ -2,13 +2,19 @@
 // on-demand drawing headless) and screenshots written as PNG.
 #include "platform/render/render.h"
 
+#include "platform/core/game_object.h"
 #include "platform/core/log.h"
+#include "platform/core/scene.h"
 #include "platform/core/time.h"
 #include "platform/render/decals.h"
 #include "platform/render/gpu.h"
+#include "platform/render/material.h"
+#include "platform/render/mesh_renderer.h"
 #include "platform/render/png_file.h"
 #include "platform/render/render2d_internal.h"
+#include "platform/render/render_internal.h"
 #include "platform/render/renderer.h"
+#include "platform/render/skinned_mesh_renderer.h"
 #include "platform/window/screen.h"
 #include "platform/window/window.h"
 
@@ -22,6 +28,7 @@ namespace Engine {
 namespace {
 Renderer* gInstalled = nullptr;
 Runtime* gRuntime = nullptr;
+int gListener = -1;  // the installed renderer's scene-loaded listener in its runtime
 // Serves captures before Install (tools, tests); a plain pointer so nothing GL runs at exit.
 Renderer* gStandalone = nullptr;
 
@@ -73,6 +80,38 @@ void RendererContextLost() {
 
 void Renderer::ReserveForPlay() {
   Decals::Reserve();
+  if (const Scene* scene = SceneManager::GetActiveScene()) Prepare(*scene);
+}
+
+void Renderer::Prepare(const Scene& scene) {
+  if (!Window::HasContext() || !EnsurePrograms()) return;
+  RenderInternal::GpuCache& gpu = *RenderInternal::Gpu();
+  static std::vector<MeshRenderer*> meshes;  // reused: preparing never nests
+  static std::vector<SkinnedMeshRenderer*> skins;
+  auto upload = [&gpu](const Mesh* mesh) {
+    for (; mesh; mesh = mesh->simpler.get())
+      if (!mesh->indices.empty()) gpu.Mesh(*mesh);
+  };
+  auto texture = [&gpu](const Material* m) {
+    if (m && m->texture) gpu.Texture(m->texture.get());
+  };
+  for (GameObject* root : scene.Roots()) {
+    if (!root || root->IsDestroyed()) continue;
+    meshes.clear();
+    skins.clear();
+    root->GetComponentsInChildren(meshes, true);
+    root->GetComponentsInChildren(skins, true);
+    for (const MeshRenderer* r : meshes) {
+      upload(r->mesh.get());
+      texture(r->material.get());
+    }
+    for (const SkinnedMeshRenderer* r : skins) {
+      upload(r->GetMesh().get());
+      texture(r->material.get());
+    }
+  }
+  meshes.clear();
+  skins.clear();
 }
 
 void Renderer::Render() {
@@ -106,6 +145,11 @@ namespace Render {
 
 void Install(Runtime& runtime) {
   if (gInstalled) return;
+  // A drawn game makes what a scene shows as the scene is activated. The listener lives in the
+  // runtime, as the renderer does.
+  gListener = SceneManager::AddSceneLoadedListener([](Scene& scene) {
+    if (gInstalled) gInstalled->Prepare(scene);
+  });
   Decals::Clear();  // marks of an earlier run do not carry into this one
   auto renderer = std::make_unique<Renderer>();
   gInstalled = renderer.get();
@@ -126,6 +170,7 @@ void Uninstall(Runtime& runtime) {
   Renderer* r = gInstalled;
   gInstalled = nullptr;
   gRuntime = nullptr;
+  SceneManager::RemoveSceneLoadedListener(gListener);
   runtime.RemoveSubsystem(r);
 }
 
@@ -173,6 +218,11 @@ GpuMemory GpuMemoryInUse() {
     gpu->Measure(m.textures, m.textureBytes, m.largestTextureWidth, m.largestTextureHeight, m.meshes,
                  m.meshBytes);
   return m;
+}
+
+MadeCounts Made() {
+  const RenderInternal::MadeTally& t = RenderInternal::Tally();
+  return {t.meshes, t.textures, t.programs, t.bodies};
 }
 
 const FrameStats& Stats() {

@@ -69,4 +69,16 @@ struct GpuMemory {
 };
 GpuMemory GpuMemoryInUse();
 
+// What has been made for drawing since start-up: meshes and textures put on the GPU (again when
+// they changed), programs compiled, and skinned bodies meshed when first needed. A frame of play
+// adds none of the first three or the fourth unless something new appears: a scene's meshes,
+// textures and programs are made while it loads.
+struct MadeCounts {
+  uint64_t meshUploads = 0;
+  uint64_t textureUploads = 0;
+  uint64_t programs = 0;
+  uint64_t bodies = 0;
+};
+MadeCounts Made();
+
 }  // namespace Engine::Render

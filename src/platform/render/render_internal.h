@@ -10,4 +10,10 @@ uint64_t NextSerial();
 void ReleaseMeshGpu(uint64_t serial);
 void ReleaseTextureGpu(uint64_t serial);
 
+// What has been made for drawing since start-up (Render::Made reads it).
+struct MadeTally {
+  uint64_t meshes = 0, textures = 0, programs = 0, bodies = 0;
+};
+MadeTally& Tally();
+
 }  // namespace Engine::RenderInternal

@@ -17,6 +17,7 @@ class Light;
 class Material;
 class MeshRenderer;
 class Mesh;
+class Scene;
 class SkinnedMeshRenderer;
 
 class Renderer final : public Subsystem {
@@ -25,7 +26,14 @@ class Renderer final : public Subsystem {
   ~Renderer() override;
 
   void Render() override;
-  void ReserveForPlay() override;  // the decal ring's whole room
+  // The decal ring's whole room; with a GL context, the scene prepared again (Prepare) with the
+  // copies the level's pools have made by now.
+  void ReserveForPlay() override;
+  // With a GL context: every mesh of the scene, shown or not (inactive objects, pooled copies),
+  // goes to the GPU with all its simpler versions, bodies made on first need are made now, and
+  // materials' textures go up, so no frame of play pays for a first upload. Without a context it
+  // does nothing (a headless run makes nothing it does not draw).
+  void Prepare(const Scene& scene);
 
   // Draws the scene into the scene framebuffer sized width × height real pixels. False when GL
   // resources are missing (the reason is logged).

@@ -2,6 +2,7 @@
 #include "platform/render/skinned_mesh_renderer.h"
 
 #include "platform/render/registry.h"
+#include "platform/render/render_internal.h"
 #include "platform/window/window.h"
 
 #include <glm/gtc/matrix_access.hpp>
@@ -18,7 +19,10 @@ Registry<SkinnedMeshRenderer>& SkinnedMeshRenderers() {
 }  // namespace RenderInternal
 
 const MeshPtr& SkinnedMeshRenderer::GetMesh() const {
-  if (!mesh && makeMesh) mesh = makeMesh();
+  if (!mesh && makeMesh) {
+    mesh = makeMesh();
+    ++RenderInternal::Tally().bodies;
+  }
   return mesh;
 }
 

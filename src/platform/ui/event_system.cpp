@@ -88,6 +88,11 @@ class UISubsystem final : public Subsystem {
   }
   ~UISubsystem() override { Render2D::RemoveDrawCallback(drawId_); }
   void ReadInput() override { events.Process(); }
+  // A drawn game's images and atlases of what the level's pools made after the load (hit arrows).
+  void ReserveForPlay() override {
+    if (!Render2D::Active()) return;
+    if (const Scene* scene = SceneManager::GetActiveScene()) Text::PrepareAtlases(*scene);
+  }
   EventSystem events;
 
  private:

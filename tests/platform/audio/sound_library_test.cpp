@@ -2,15 +2,20 @@
 // of the length its kind calls for, made when first read and shared while held; music streamed.
 #include "content/sounds/recipes.h"
 #include "content/sounds/sounds.h"
+#include "platform/audio/audio.h"
 #include "platform/audio/synth.h"
 #include "platform/core/log.h"
+#include "platform/window/window.h"
+#include "testkit/headless_world.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace Engine;
@@ -171,6 +176,29 @@ TEST(SoundLibrary, APrefetchedClipIsHeldAndIsTheOneGetGives) {
   LogCapture log;
   Sounds::Prefetch("No_Such_Sound");
   EXPECT_TRUE(log.Contains(LogLevel::Error, "No_Such_Sound"));
+}
+
+TEST(SoundLibrary, ADrawnGameHasTheClipsItAsksForMadeOnAWorkerAndAHeadlessRunWaitsForAPlay) {
+  Testkit::HeadlessWorld world;
+  if (Audio::Install(world.Runtime(), true) != Audio::DeviceKind::Loopback)
+    GTEST_SKIP() << "no loopback mixer on this machine";
+  AudioClipRef unheard = Sounds::Get("UI_StoreOpen");
+  ASSERT_NE(unheard, nullptr);
+  world.Step(3);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_FALSE(unheard->Made()) << "headless, nothing is made before it is played";
+
+  WindowConfig config;
+  config.mode = WindowMode::Offscreen;
+  config.width = config.height = 16;
+  if (!Window::Open(config)) GTEST_SKIP() << "no GL context can be created on this machine";
+  AudioClipRef ahead = Sounds::Get("Unlock");
+  ASSERT_NE(ahead, nullptr);
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!ahead->Made() && std::chrono::steady_clock::now() < giveUp)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  EXPECT_TRUE(ahead->Made()) << "made without being played or read";
+  Window::Close();
 }
 
 // Music is streamed: read in pieces of any sizes, from the start or from a frame on, it is the

@@ -611,3 +611,106 @@ TEST(HeadlessCaptureTest, HeadlessRunHasNoContextUntilAScreenshotAsksForOne) {
 }
 
 }  // namespace
+
+namespace {
+
+// A scene whose objects wait hidden (a pool's copies, an effect shown later): a mesh with a simpler
+// version and a textured material, and a skinned post whose mesh is made on first need.
+struct HiddenScene {
+  int bodiesMade = 0;
+  GameObject* hidden = nullptr;
+
+  void Build() {
+    GameObject* sun = GameObject::Create("Sun");
+    sun->GetTransform().SetRotation(Math::Euler(50, 30, 0));
+    sun->AddComponent<Light>();
+    GameObject* cam = GameObject::Create("Camera");
+    cam->SetTag("MainCamera");
+    cam->GetTransform().SetPosition({0, 2, -8});
+    cam->GetTransform().LookAt({0, 1, 0});
+    cam->AddComponent<Camera>();
+    hidden = GameObject::Create("Hidden");
+    hidden->SetActive(false);
+    auto crate = std::make_shared<Mesh>(*Meshes::Primitive(PrimitiveType::Cube));
+    crate->simpler = Meshes::Box({1, 1, 1});
+    crate->simplerBeyond = 20;
+    std::vector<uint8_t> px(4 * 4 * 4, 200);
+    auto wood = std::make_shared<Material>(Color::White(), std::make_shared<Texture>(4, 4, px));
+    GameObject* box = GameObject::Create("Crate");
+    box->GetTransform().SetParent(&hidden->GetTransform(), false);
+    box->AddComponent<MeshRenderer>(crate, wood);
+    GameObject* post = GameObject::Create("Post");
+    post->GetTransform().SetParent(&hidden->GetTransform(), false);
+    post->GetTransform().SetLocalPosition({2, 0, 0});
+    auto* skin = post->AddComponent<SkinnedMeshRenderer>();
+    skin->makeMesh = [this] {
+      ++bodiesMade;
+      auto m = std::make_shared<Mesh>(*Meshes::Box({0.5f, 2, 0.5f}));
+      m->boneIndices.assign(m->positions.size(), {0, 0, 0, 0});
+      m->boneWeights.assign(m->positions.size(), Vec4(1, 0, 0, 0));
+      m->bindPoses = {Mat4(1.0f)};
+      m->Changed();
+      return m;
+    };
+    skin->bones = {post};
+  }
+};
+
+TEST(ScenePrepareTest, ADrawnSceneHasWhatItMayShowOnTheGpuWhenLoadedAndItsFramesMakeNothing) {
+  Testkit::HeadlessWorld world;
+  WindowConfig config;
+  config.mode = WindowMode::Offscreen;
+  config.width = 64;
+  config.height = 64;
+  if (!Window::Open(config)) GTEST_SKIP() << "no GL context can be created on this machine";
+  Render::Install(world.Runtime());
+  HiddenScene scene;
+  SceneManager::SetBuildList({{"Hidden", [&](SceneBuild& b) { b.Do([&] { scene.Build(); }); }}});
+  const Render::MadeCounts before = Render::Made();
+  SceneManager::LoadScene(0);
+  const Render::MadeCounts loaded = Render::Made();
+  EXPECT_EQ(scene.bodiesMade, 1) << "the hidden body is made while the scene loads";
+  EXPECT_EQ(loaded.bodies - before.bodies, 1u);
+  EXPECT_EQ(loaded.meshUploads - before.meshUploads, 3u) << "the crate, its simpler version and the body";
+  EXPECT_GE(loaded.textureUploads - before.textureUploads, 1u) << "the crate's texture";
+  EXPECT_GT(loaded.programs, 0u) << "the programs are compiled with the scene's load";
+
+  // Shown near and far, then drawn: nothing is left for a frame to make.
+  scene.hidden->SetActive(true);
+  world.Step(2);
+  scene.hidden->GetTransform().SetPosition({0, 0, 60});
+  world.Step(2);
+  ASSERT_GE(Render::Stats().framesDrawn, 4u);
+  const Render::MadeCounts drawn = Render::Made();
+  EXPECT_EQ(drawn.meshUploads, loaded.meshUploads);
+  EXPECT_EQ(drawn.textureUploads, loaded.textureUploads);
+  EXPECT_EQ(drawn.programs, loaded.programs);
+  EXPECT_EQ(drawn.bodies, loaded.bodies);
+  EXPECT_EQ(scene.bodiesMade, 1);
+  Window::Close();
+}
+
+TEST(ScenePrepareTest, AHeadlessLoadMakesNothingForDrawing) {
+  Testkit::HeadlessWorld world;
+  WindowConfig config;
+  config.mode = WindowMode::None;
+  config.width = 64;
+  config.height = 64;
+  ASSERT_TRUE(Window::Open(config));
+  Render::Install(world.Runtime());
+  HiddenScene scene;
+  SceneManager::SetBuildList({{"Hidden", [&](SceneBuild& b) { b.Do([&] { scene.Build(); }); }}});
+  const Render::MadeCounts before = Render::Made();
+  SceneManager::LoadScene(0);
+  scene.hidden->SetActive(true);
+  world.Step(3);
+  const Render::MadeCounts after = Render::Made();
+  EXPECT_EQ(scene.bodiesMade, 0) << "a body nothing draws is never made";
+  EXPECT_EQ(after.meshUploads, before.meshUploads);
+  EXPECT_EQ(after.textureUploads, before.textureUploads);
+  EXPECT_EQ(after.programs, before.programs);
+  EXPECT_FALSE(Window::HasContext());
+  Window::Close();
+}
+
+}  // namespace
