@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <future>
 #include <map>
 #include <mutex>
 
@@ -412,14 +411,6 @@ Engine::MeshPtr BodyMesh(RigLook look) {
   MadeBody& body = BodyOf(look);
   std::call_once(body.once, [&] { body.mesh = MakeBodyWithVersions(look); });
   return body.mesh;
-}
-
-void MakeBodyMeshAhead(RigLook look) {
-  static std::mutex guard;
-  static std::array<std::future<void>, LookCount> workers;
-  std::lock_guard<std::mutex> lock(guard);
-  std::future<void>& worker = workers[std::min(size_t(look), LookCount - 1)];
-  if (!worker.valid()) worker = std::async(std::launch::async, [look] { BodyMesh(look); });
 }
 
 }  // namespace Content

@@ -22,8 +22,5 @@ Engine::MeshPtr MakeBodyMesh(RigLook look, float cell);
 // The look's body with its simpler versions, built once per look and shared (a caller waits for
 // one being made on another thread).
 Engine::MeshPtr BodyMesh(RigLook look);
-// Starts making the look's body on a worker thread, once per look, for a game that will draw it:
-// the looks of a scene are meshed side by side while it loads.
-void MakeBodyMeshAhead(RigLook look);
 
 }  // namespace Content

@@ -1069,6 +1069,11 @@ void Renderer::DrawSkinnedCasters(int cascade) {
   glUseProgram(skinDepth_.Id());
   glUniformMatrix4fv(skinDepthViewProj_, 1, GL_FALSE, glm::value_ptr(lightViewProj_[cascade]));
   UploadSkinRows(skinCasters_);
+  // Characters are closed surfaces: the faces turned toward the sun are the nearest to it wherever
+  // a body casts, so the faces turned away (half the triangles) are left out of the map.
+  glFrontFace(GL_CCW);
+  glCullFace(GL_BACK);
+  glEnable(GL_CULL_FACE);
   const int drawnBefore = stats.objectsDrawn;
   for (size_t i = 0; i < skinCasters_.size();) {
     size_t j = i + 1;
@@ -1077,6 +1082,7 @@ void Renderer::DrawSkinnedCasters(int cascade) {
     i = j;
   }
   stats.objectsDrawn = drawnBefore;  // casters are counted apart
+  glDisable(GL_CULL_FACE);
   glUseProgram(depth_.Id());
 }
 

@@ -120,9 +120,15 @@ void main() {
   vNormal = n;
   vSun = albedo * uSunColor * ndl;
 #else
-  // A faint highlight is smooth enough to sit on the vertices.
+  // A faint highlight is smooth enough to sit on the vertices. A skinned mesh may carry each
+  // vertex's finish (strength, smoothness) in its uv, so a character and its gear draw as one.
+#if SKINNED
+  vec2 finish = aUv.y > 0.0 ? aUv : uSpecular;
+#else
+  vec2 finish = uSpecular;
+#endif
   vec3 h = normalize(uSunDir + normalize(vToEye));
-  float highlight = pow(max(dot(n, h), 0.0), mix(8.0, 96.0, uSpecular.y)) * uSpecular.x;
+  float highlight = pow(max(dot(n, h), 0.0), mix(8.0, 96.0, finish.y)) * finish.x;
   vSun = uSunColor * ((albedo + vec3(highlight)) * ndl);
 #endif
 #if SHADOWS

@@ -4,6 +4,7 @@
 #include "content/rig/humanoid_rig.h"
 #include "content/rig/body_mesh.h"
 #include "content/rig/humanoid_clips.h"
+#include "content/rig/rig_visuals.h"
 #include "platform/animation/animation_system.h"
 #include "platform/render/camera.h"
 #include "platform/render/contact_shadow.h"
@@ -304,22 +305,41 @@ TEST_F(RigTest, SoldierRunsForwardAtForwardOneAndFallsOnDie) {
 
 namespace {
 
-// The world bounds of the first part of that name below the character, or none.
-std::optional<Engine::Bounds> PartBounds(GameObject& character, const char* name) {
-  Transform* t = character.GetTransform().FindDeep(name);
-  if (!t) return std::nullopt;
-  auto* r = t->GetGameObject().GetComponent<MeshRenderer>();
-  if (!r) return std::nullopt;
-  return r->WorldBounds();
+SkinnedMeshRenderer* BodyOf(GameObject& character);
+
+// The box around the skinned vertices [first, first + count) where the GPU puts them.
+Engine::Bounds VertexBox(const std::vector<Vec3>& at, size_t first, size_t count) {
+  Vec3 lo(1e9f), hi(-1e9f);
+  for (size_t v = first; v < first + count && v < at.size(); ++v) {
+    lo = glm::min(lo, at[v]);
+    hi = glm::max(hi, at[v]);
+  }
+  return {(lo + hi) * 0.5f, (hi - lo) * 0.5f};
 }
 
-// The box around the skinned vertices that follow one bone most.
+// The world box of the first gear part of that name on the character's mesh, or none.
+std::optional<Engine::Bounds> PartBounds(GameObject& character, Content::RigLook look, const char* name) {
+  SkinnedMeshRenderer* skin = BodyOf(character);
+  if (!skin || skin->GetMesh() != Content::CharacterMesh(look)) return std::nullopt;
+  for (const Content::CharacterPart& part : Content::CharacterParts(look))
+    if (std::string(part.name) == name)
+      return VertexBox(skin->WorldPositions(), part.firstVertex, part.vertexCount);
+  return std::nullopt;
+}
+
+// The box around the body's own skinned vertices (not its gear's) that follow one bone most.
 Engine::Bounds BoneBox(const SkinnedMeshRenderer& skin, B bone) {
   const Mesh& mesh = *skin.GetMesh();
   const std::vector<Vec3> at = skin.WorldPositions();
   EXPECT_EQ(at.size(), mesh.positions.size());
+  size_t bodyVertices = at.size();
+  for (Content::RigLook look :
+       {Content::RigLook::PlayerSoldier, Content::RigLook::EnemySoldier, Content::RigLook::EnemyMarksman,
+        Content::RigLook::EnemyAssault, Content::RigLook::Zombie})
+    if (skin.GetMesh() == Content::CharacterMesh(look) && !Content::CharacterParts(look).empty())
+      bodyVertices = Content::CharacterParts(look).front().firstVertex;
   Vec3 lo(1e9f), hi(-1e9f);
-  for (size_t v = 0; v < at.size(); ++v)
+  for (size_t v = 0; v < bodyVertices; ++v)
     if (mesh.boneIndices[v][0] == uint8_t(bone) && mesh.boneWeights[v][0] > 0.5f) {
       lo = glm::min(lo, at[v]);
       hi = glm::max(hi, at[v]);
@@ -380,6 +400,47 @@ TEST_F(RigTest, EveryLooksBodyIsOneClosedSurfaceWithEveryVertexBoundToUpToFourBo
   }
 }
 
+// The character's mesh is the body with its gear melted in at every level: each level skinned to
+// the same bones, cheaper than the one before, the gear's vertices each following one bone, every
+// vertex's finish in its uv; the near level within a phone's budget, the distant one a few hundred
+// triangles.
+TEST_F(RigTest, EveryLooksCharacterMeshCarriesItsGearAtEveryLevel) {
+  for (Content::RigLook look : AllLooks) {
+    const Engine::MeshPtr character = Content::CharacterMesh(look);
+    ASSERT_NE(character, nullptr);
+    EXPECT_EQ(character, Content::CharacterMesh(look)) << "built once per look";
+    const std::vector<Content::CharacterPart>& parts = Content::CharacterParts(look);
+    ASSERT_FALSE(parts.empty());
+    EXPECT_GT(parts.front().firstVertex, 0u) << "the body's vertices come first";
+    for (const Content::CharacterPart& part : parts) {
+      ASSERT_LE(part.firstVertex + part.vertexCount, character->positions.size()) << part.name;
+      EXPECT_GT(part.vertexCount, 3u) << part.name;
+      for (size_t v = part.firstVertex; v < part.firstVertex + part.vertexCount; ++v) {
+        ASSERT_EQ(character->boneWeights[v], Vec4(1, 0, 0, 0)) << part.name;
+        ASSERT_EQ(character->boneIndices[v][0], character->boneIndices[part.firstVertex][0]) << part.name;
+      }
+    }
+    size_t previous = SIZE_MAX, levels = 0;
+    float beyond = 0;
+    const Mesh* last = nullptr;
+    for (const Mesh* m = character.get(); m; m = m->simpler.get(), ++levels) {
+      ASSERT_TRUE(m->IsSkinned()) << int(look);
+      ASSERT_EQ(m->bindPoses.size(), size_t(B::Count));
+      ASSERT_EQ(m->uvs.size(), m->positions.size()) << "every vertex carries its finish";
+      for (const Vec2& finish : m->uvs) ASSERT_GT(finish.y, 0.0f);
+      EXPECT_LT(m->TriangleCount(), previous) << int(look) << " level " << levels;
+      EXPECT_GT(m->simpler ? m->simplerBeyond : 1e9f, beyond) << "levels switch farther and farther";
+      beyond = m->simplerBeyond;
+      previous = m->TriangleCount();
+      last = m;
+    }
+    EXPECT_EQ(levels, 5u);
+    EXPECT_LT(character->TriangleCount(), 8000u) << int(look);
+    EXPECT_LT(last->TriangleCount(), 400u) << int(look);
+    EXPECT_GT(last->TriangleCount(), 100u) << int(look);
+  }
+}
+
 TEST_F(RigTest, TheBodyFollowsTheBonesAndBendsAtTheJointsWithoutTearing) {
   GameObject* o = GameObject::Create("Character");
   Content::BuildHumanoidSkeleton(*o, Content::RigLook::PlayerSoldier);
@@ -388,7 +449,7 @@ TEST_F(RigTest, TheBodyFollowsTheBonesAndBendsAtTheJointsWithoutTearing) {
   ASSERT_EQ(skin->bones.size(), size_t(B::Count));
   EXPECT_EQ(skin->mesh, nullptr) << "without a GL context the body is made only when asked for";
   ASSERT_NE(skin->GetMesh(), nullptr);
-  EXPECT_EQ(skin->GetMesh(), Content::BodyMesh(Content::RigLook::PlayerSoldier));
+  EXPECT_EQ(skin->GetMesh(), Content::CharacterMesh(Content::RigLook::PlayerSoldier));
   const Mesh& mesh = *skin->GetMesh();
   std::vector<Vec3> before = skin->WorldPositions();
   auto bone = [&](B b) -> Transform& { return skin->bones[size_t(b)]->GetTransform(); };
@@ -433,28 +494,29 @@ TEST_F(RigTest, EveryLookHasAFaceGearThatCoversTheHeadAndAContactShadow) {
     const Bounds head = BoneBox(*skin, B::Head);
     // The face sits on the front of the head (+z), the eyes above the nose above the mouth.
     for (const char* feature : {"Eye", "Iris", "Brow", "Nose", "Mouth", "Ear", "Hair"})
-      EXPECT_TRUE(PartBounds(*o, feature)) << feature << " " << int(c.look);
-    const auto eye = PartBounds(*o, "Eye"), nose = PartBounds(*o, "Nose"), mouth = PartBounds(*o, "Mouth");
+      EXPECT_TRUE(PartBounds(*o, c.look, feature)) << feature << " " << int(c.look);
+    const auto eye = PartBounds(*o, c.look, "Eye"), nose = PartBounds(*o, c.look, "Nose"),
+               mouth = PartBounds(*o, c.look, "Mouth");
     ASSERT_TRUE(eye && nose && mouth);
     EXPECT_GT(eye->center.y, nose->center.y);
     EXPECT_GT(nose->center.y, mouth->center.y);
     EXPECT_GT(eye->Max().z, head.Max().z - 0.03f) << "eyes on the face, not inside the head";
     EXPECT_LT(eye->Min().z, head.Max().z) << "eyes on the face, not floating before it";
     if (c.headGear) {
-      const auto gear = PartBounds(*o, c.headGear);
+      const auto gear = PartBounds(*o, c.look, c.headGear);
       ASSERT_TRUE(gear) << c.headGear;
       // Wider than the skull and over its top, and clear of the eyes.
       EXPECT_GT(gear->Max().y, head.Max().y) << c.headGear;
       EXPECT_GT(gear->Size().x, head.Size().x) << c.headGear;
       EXPECT_GT(gear->Min().y, eye->Min().y) << c.headGear << " covers the eyes";
     }
-    EXPECT_EQ(PartBounds(*o, "Pouch").has_value(), c.vest) << int(c.look);
+    EXPECT_EQ(PartBounds(*o, c.look, "Pouch").has_value(), c.vest) << int(c.look);
     EXPECT_NE(o->GetComponent<Engine::ContactShadow>(), nullptr) << int(c.look);
   }
 }
 
-// Drawn, a character's body is one draw and its gear shares the draws of every other character's
-// gear of the same shape: a second character in view adds one draw, in the view and per shadow.
+// Drawn, a character with its gear is one mesh: a second character of the look joins the first
+// one's instanced draw, in the view and per shadow.
 TEST_F(RigTest, ASecondCharacterOfALookDrawsInTheSameCallsAsTheFirst) {
   WindowConfig config;
   config.mode = WindowMode::Offscreen;
@@ -484,10 +546,10 @@ TEST_F(RigTest, ASecondCharacterOfALookDrawsInTheSameCallsAsTheFirst) {
     Content::BuildHumanoidSkeleton(*second, look);
     second->GetTransform().SetPosition({0.5f, 0, 0});
     const Render::FrameStats two = drawn();
-    // Its body joins the first one's instanced draw, its gear the runs of the same shapes.
+    // It joins the first one's instanced draw, gear and all.
     EXPECT_EQ(two.drawCalls, one.drawCalls) << int(look);
     EXPECT_GT(two.triangles, one.triangles * 3 / 2) << int(look);
-    EXPECT_LT(one.drawCalls, 20) << int(look) << ": " << one.triangles << " triangles";
+    EXPECT_LT(one.drawCalls, 5) << int(look) << ": " << one.triangles << " triangles";
     Destroy(first);
     Destroy(second);
     world.Step();
