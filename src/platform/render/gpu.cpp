@@ -1,6 +1,7 @@
 // Uploads of meshes and textures, their release, and the per-frame vertex streams.
 #include "platform/render/gpu.h"
 
+#include "platform/core/log.h"
 #include "platform/render/mesh.h"
 #include "platform/render/render_internal.h"
 #include "platform/render/texture.h"
@@ -171,9 +172,17 @@ GLuint GpuCache::Texture(const Engine::Texture* texture) {
   const int w = texture->Width(), h = texture->Height();
   const size_t row = static_cast<size_t>(w) * 4;
   flipScratch_.resize(row * static_cast<size_t>(h));
-  const uint8_t* src = texture->Pixels().data();
-  for (int y = 0; y < h; ++y)
-    std::memcpy(&flipScratch_[static_cast<size_t>(h - 1 - y) * row], src + static_cast<size_t>(y) * row, row);
+  const std::vector<uint8_t>& pixels = texture->Pixels();
+  if (pixels.size() >= row * static_cast<size_t>(h)) {
+    for (int y = 0; y < h; ++y)
+      std::memcpy(&flipScratch_[static_cast<size_t>(h - 1 - y) * row], &pixels[static_cast<size_t>(y) * row],
+                  row);
+  } else {
+    // A texture only the GPU reads let its pixels go after its first upload; a new context (the
+    // old one lost) cannot have them back, so it is drawn clear until it is given new ones.
+    Log::Warningf("Render: a {} x {} texture lost its pixels with the old GL context; drawn clear", w, h);
+    std::fill(flipScratch_.begin(), flipScratch_.end(), uint8_t{0});
+  }
   glBindTexture(GL_TEXTURE_2D, g.texture.Id());
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, flipScratch_.data());

@@ -364,6 +364,29 @@ TEST_F(OffscreenTest, InterfaceQuadsDrawOverTheScene) {
   EXPECT_GT(bright, 8) << "the text left white pixels";
 }
 
+// The interface's atlases and images let their pixels go once uploaded; when the context is lost
+// and a new one made, the frame is still drawn (the lost texture clear, with a warning), not a
+// crash on the missing pixels.
+TEST_F(OffscreenTest, ANewContextAfterTheOldOneIsLostStillDrawsTheInterface) {
+  const Render2D::FontId font = Render2D::LoadFont(12, true);
+  const int id = Render2D::AddDrawCallback([font] {
+    Render2D::DrawRect({0, 0, 32, 32}, Color{1, 0, 0, 1});
+    Render2D::DrawText(font, "OK", {34, 2}, Color::White());
+  });
+  std::vector<uint8_t> px;
+  int w = 0, h = 0;
+  ASSERT_TRUE(Render::ReadFrame(px, w, h));
+  Window::Close();
+  WindowConfig config;
+  config.mode = WindowMode::Offscreen;
+  config.width = 64;
+  config.height = 64;
+  ASSERT_TRUE(Window::Open(config));
+  ASSERT_TRUE(Render::ReadFrame(px, w, h));
+  Render2D::RemoveDrawCallback(id);
+  EXPECT_EQ(px[(10 * 64 + 10) * 4], 255) << "the interface drawn in the new context";
+}
+
 TEST_F(OffscreenTest, EveryFogModeFadesFarSurfacesTowardTheFogColour) {
   // A second box far behind the first, seen over it; the fog is a saturated green so it shows.
   GameObject* far = GameObject::Create("FarBox");
