@@ -38,7 +38,7 @@ Renderer& Current() {
   return *gStandalone;
 }
 
-// Draws into the scene framebuffer at the size the output needs.
+// Draws the frame (into the window, or the scene framebuffer offscreen) at the size the output needs.
 bool DrawNow(Renderer& r, std::string* error) {
   if (!Window::EnsureContext(error)) return false;
   int w = Screen::Width(), h = Screen::Height();
@@ -131,10 +131,12 @@ void Renderer::Render() {
       }
     }
     if (drawn && Window::Mode() == WindowMode::Window) {
-      glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo_.Id());
-      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-      glBlitFramebuffer(0, 0, sceneW_, sceneH_, 0, 0, sceneW_, sceneH_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-      glBindFramebuffer(GL_FRAMEBUFFER, 0);
+      if (!sceneInWindow_) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo_.Id());
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, sceneW_, sceneH_, 0, 0, sceneW_, sceneH_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+      }
       Window::Present();
     }
   }

@@ -144,6 +144,7 @@ void Renderer::ReleaseGl() {
   effectStream_ = RenderInternal::DynamicStream{};
   decalStream_ = RenderInternal::DynamicStream{};
   sceneW_ = sceneH_ = captureW_ = captureH_ = shadowSize_ = cascadeSize_ = 0;
+  sceneDrawn_ = sceneInWindow_ = false;
   RenderInternal::Release2D();
   RenderInternal::DestroyGpu();
   glReady_ = false;
@@ -238,7 +239,24 @@ bool Renderer::EnsurePrograms() {
 }
 
 bool Renderer::EnsureTargets(int width, int height) {
-  if (sceneFbo_ && sceneW_ == width && sceneH_ == height) return true;
+  if (Window::ContextMode() == WindowMode::Window) {
+    // The window's framebuffer has the colour and depth the frame needs.
+    if (sceneFbo_) {
+      sceneFbo_.Reset();
+      sceneColor_.Reset();
+      sceneDepth_.Reset();
+    }
+    sceneInWindow_ = true;
+    sceneW_ = width;
+    sceneH_ = height;
+    return true;
+  }
+  if (sceneFbo_ && sceneW_ == width && sceneH_ == height) {
+    sceneInWindow_ = false;
+    return true;
+  }
+  sceneInWindow_ = false;
+  sceneDrawn_ = false;
   sceneFbo_ = Gl::MakeFramebuffer();
   sceneColor_ = Gl::MakeTexture();
   sceneDepth_ = Gl::MakeRenderbuffer();
@@ -816,16 +834,17 @@ bool Renderer::DrawFrame(int width, int height) {
   glBindVertexArray(0);
   stats.drawCalls += RenderInternal::Draw2D(width, height);
   ++stats.framesDrawn;
+  sceneDrawn_ = true;
   return true;
 }
 
 bool Renderer::ReadBack(std::vector<uint8_t>& rgba, int& width, int& height, std::string* error) {
   const int lw = Screen::Width(), lh = Screen::Height();
-  if (!sceneFbo_) {
+  if (!sceneDrawn_) {
     if (error) *error = "nothing has been drawn";
     return false;
   }
-  GLuint source = sceneFbo_.Id();
+  GLuint source = sceneFbo_.Id();  // 0: the window's back buffer, before it is shown
   if (sceneW_ != lw || sceneH_ != lh) {
     // A high-DPI window draws more pixels than the logical screen: scale down for the picture.
     if (!captureFbo_ || captureW_ != lw || captureH_ != lh) {
@@ -839,12 +858,13 @@ bool Renderer::ReadBack(std::vector<uint8_t>& rgba, int& width, int& height, std
       captureH_ = lh;
     }
     glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo_.Id());
+    glReadBuffer(sceneFbo_ ? GL_COLOR_ATTACHMENT0 : GL_BACK);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, captureFbo_.Id());
     glBlitFramebuffer(0, 0, sceneW_, sceneH_, 0, 0, lw, lh, GL_COLOR_BUFFER_BIT, GL_LINEAR);
     source = captureFbo_.Id();
   }
   glBindFramebuffer(GL_READ_FRAMEBUFFER, source);
-  glReadBuffer(GL_COLOR_ATTACHMENT0);
+  glReadBuffer(source ? GL_COLOR_ATTACHMENT0 : GL_BACK);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   const size_t row = static_cast<size_t>(lw) * 4;
   readScratch_.resize(row * static_cast<size_t>(lh));

@@ -170,10 +170,15 @@ class Renderer final : public Subsystem {
   GLint effectViewProj_ = -1, effectTexture_ = -1;
   Gl::VertexArray emptyVao_;
 
+  // The frame is drawn into the window's own buffers when there is a window (nothing to copy, no
+  // second colour and depth buffer at the window's size); offscreen into a framebuffer of its own,
+  // whose id sceneFbo_ then holds (0: the window's).
   Gl::Framebuffer sceneFbo_;
   Gl::TextureObj sceneColor_;
   Gl::Renderbuffer sceneDepth_;
   int sceneW_ = 0, sceneH_ = 0;
+  bool sceneDrawn_ = false;  // a frame is in sceneFbo_ (or the window's back buffer)
+  bool sceneInWindow_ = false;
   Gl::Framebuffer captureFbo_;
   Gl::TextureObj captureColor_;
   int captureW_ = 0, captureH_ = 0;

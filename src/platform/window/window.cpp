@@ -180,6 +180,9 @@ bool Window::IsOpen() {
 WindowMode Window::Mode() {
   return Get().config.mode;
 }
+WindowMode Window::ContextMode() {
+  return Get().contextMode;
+}
 bool Window::HasContext() {
   return Get().context != nullptr;
 }

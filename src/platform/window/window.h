@@ -34,6 +34,9 @@ class Window {
 
   static bool IsOpen();
   static WindowMode Mode();
+  // The kind of GL context that exists: a window's, an offscreen one (also one a headless run made
+  // on demand), or None.
+  static WindowMode ContextMode();
   // Whether a GL context exists and is current.
   static bool HasContext();
   // Makes sure a GL context exists: in headless mode creates an offscreen one on first use.
