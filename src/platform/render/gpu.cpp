@@ -170,7 +170,8 @@ GLuint GpuCache::Texture(const Engine::Texture* texture) {
   ++Tally().textures;
   if (!g.texture) g.texture = Gl::MakeTexture();
   const int w = texture->Width(), h = texture->Height();
-  const size_t row = static_cast<size_t>(w) * 4;
+  const bool alphaOnly = texture->Channels() == 1;
+  const size_t row = static_cast<size_t>(w) * (alphaOnly ? 1 : 4);
   flipScratch_.resize(row * static_cast<size_t>(h));
   const std::vector<uint8_t>& pixels = texture->Pixels();
   if (pixels.size() >= row * static_cast<size_t>(h)) {
@@ -185,7 +186,16 @@ GLuint GpuCache::Texture(const Engine::Texture* texture) {
   }
   glBindTexture(GL_TEXTURE_2D, g.texture.Id());
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, flipScratch_.data());
+  if (alphaOnly) {
+    // One byte a texel, sampled as white with that alpha: the shaders see what RGBA would give.
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, w, h, 0, GL_RED, GL_UNSIGNED_BYTE, flipScratch_.data());
+    const GLint swizzle[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
+    glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+  } else {
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, flipScratch_.data());
+    const GLint swizzle[4] = {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA};
+    glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+  }
   const GLint wrap = texture->Repeat() ? GL_REPEAT : GL_CLAMP_TO_EDGE;
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
@@ -200,7 +210,8 @@ GLuint GpuCache::Texture(const Engine::Texture* texture) {
   g.version = texture->Version();
   g.width = w;
   g.height = h;
-  g.bytes = static_cast<uint64_t>(w) * static_cast<uint64_t>(h) * 4 * (texture->Filter() ? 4 : 3) / 3;
+  g.bytes = static_cast<uint64_t>(w) * static_cast<uint64_t>(h) * (alphaOnly ? 1 : 4) *
+            (texture->Filter() ? 4 : 3) / 3;
   // Neither the flipped rows nor (for a texture only the GPU reads) the pixels are needed again.
   std::vector<uint8_t>().swap(flipScratch_);
   texture->ReleasePixels();

@@ -55,6 +55,20 @@ Rect CurrentClip() {
 
 // The uv rectangle (top-left origin) around a texture's pixels with any opacity, with a margin for
 // filtering and smaller mip levels; an empty rectangle when nothing shows.
+// Whether every pixel is white (text, icons tinted when drawn): such a texture keeps only its alpha.
+bool AllWhite(int width, int height, const uint8_t* rgba) {
+  const size_t n = static_cast<size_t>(width) * static_cast<size_t>(height);
+  for (size_t i = 0; i < n; ++i)
+    if ((rgba[i * 4] & rgba[i * 4 + 1] & rgba[i * 4 + 2]) != 255) return false;
+  return true;
+}
+
+std::vector<uint8_t> AlphaOf(int width, int height, const uint8_t* rgba) {
+  std::vector<uint8_t> alpha(static_cast<size_t>(width) * static_cast<size_t>(height));
+  for (size_t i = 0; i < alpha.size(); ++i) alpha[i] = rgba[i * 4 + 3];
+  return alpha;
+}
+
 Rect ContentRect(int width, int height, const uint8_t* rgba) {
   int x0 = width, y0 = height, x1 = -1, y1 = -1;
   for (int y = 0; y < height; ++y) {
@@ -147,9 +161,14 @@ TextureId CreateTexture(int width, int height, const uint8_t* rgba, bool filter)
     Log::Errorf("Render2D: texture of {} x {} pixels without data; using white", width, height);
     return 0;
   }
-  std::vector<uint8_t> px(rgba, rgba + static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
   const Rect content = ContentRect(width, height, rgba);
-  auto tex = std::make_shared<Texture>(width, height, std::move(px), filter, false);
+  std::shared_ptr<Texture> tex;
+  if (AllWhite(width, height, rgba)) {
+    tex = Texture::WhiteWithAlpha(width, height, AlphaOf(width, height, rgba), filter, false);
+  } else {
+    std::vector<uint8_t> px(rgba, rgba + static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+    tex = std::make_shared<Texture>(width, height, std::move(px), filter, false);
+  }
   tex->SetGpuOnly(true);  // the interface never reads its textures back
   if (!s.freeIds.empty()) {
     const TextureId id = s.freeIds.back();
@@ -177,9 +196,12 @@ void UpdateTexture(TextureId id, int width, int height, const uint8_t* rgba) {
   auto& s = S();
   if (id == 0 || id >= s.textures.size() || !s.textures[id] || !rgba || width <= 0 || height <= 0) return;
   s.content[id] = ContentRect(width, height, rgba);
-  s.textures[id]->SetPixels(
-      width, height,
-      std::vector<uint8_t>(rgba, rgba + static_cast<size_t>(width) * static_cast<size_t>(height) * 4));
+  if (AllWhite(width, height, rgba))
+    s.textures[id]->SetAlpha(width, height, AlphaOf(width, height, rgba));
+  else
+    s.textures[id]->SetPixels(
+        width, height,
+        std::vector<uint8_t>(rgba, rgba + static_cast<size_t>(width) * static_cast<size_t>(height) * 4));
 }
 
 void DestroyTexture(TextureId id) {

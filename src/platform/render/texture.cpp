@@ -31,6 +31,14 @@ Texture::Texture(int width, int height, Painter paint, bool filter, bool repeat)
   if (!paint_) pixels_.resize(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4, 255);
 }
 
+std::shared_ptr<Texture> Texture::WhiteWithAlpha(int width, int height, std::vector<uint8_t> alpha,
+                                                 bool filter, bool repeat) {
+  auto t = std::make_shared<Texture>(1, 1, std::vector<uint8_t>{}, filter, repeat);
+  t->SetAlpha(width, height, std::move(alpha));
+  t->version_ = 1;
+  return t;
+}
+
 const std::vector<uint8_t>& Texture::Pixels() const {
   if (paint_) {
     pixels_ = paint_();
@@ -53,17 +61,29 @@ Texture::~Texture() {
 void Texture::SetPixels(int width, int height, std::vector<uint8_t> rgba) {
   width_ = std::max(1, width);
   height_ = std::max(1, height);
+  channels_ = 4;
   pixels_ = std::move(rgba);
   paint_ = nullptr;
   pixels_.resize(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4, 255);
   ++version_;
 }
 
+void Texture::SetAlpha(int width, int height, std::vector<uint8_t> alpha) {
+  width_ = std::max(1, width);
+  height_ = std::max(1, height);
+  channels_ = 1;
+  pixels_ = std::move(alpha);
+  paint_ = nullptr;
+  pixels_.resize(static_cast<size_t>(width_) * static_cast<size_t>(height_), 255);
+  ++version_;
+}
+
 Color Texture::GetPixel(int x, int y) const {
   x = std::clamp(x, 0, width_ - 1);
   y = std::clamp(y, 0, height_ - 1);
-  const uint8_t* p =
-      &Pixels()[(static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)) * 4];
+  const size_t at = static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x);
+  if (channels_ == 1) return {1.0f, 1.0f, 1.0f, Pixels()[at] / 255.0f};
+  const uint8_t* p = &Pixels()[at * 4];
   return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f};
 }
 

@@ -24,14 +24,22 @@ class Texture {
   Texture(const Texture&) = delete;
   Texture& operator=(const Texture&) = delete;
 
+  // A texture of white pixels with one byte each, their alpha (text, icons drawn in a colour): a
+  // quarter of the memory of the same pixels in RGBA, sampled as (1, 1, 1, alpha).
+  static std::shared_ptr<Texture> WhiteWithAlpha(int width, int height, std::vector<uint8_t> alpha,
+                                                 bool filter = true, bool repeat = true);
+
   int Width() const { return width_; }
   int Height() const { return height_; }
+  int Channels() const { return channels_; }  // bytes a pixel in Pixels(): 4 (RGBA) or 1 (alpha)
   bool Filter() const { return filter_; }
   bool Repeat() const { return repeat_; }
-  const std::vector<uint8_t>& Pixels() const;  // painted now if not yet
+  const std::vector<uint8_t>& Pixels() const;  // painted now if not yet; Channels() bytes a pixel
   bool Painted() const { return !paint_; }
-  // Replaces the pixels (the size may change); the GPU copy follows at the next frame.
+  // Replaces the pixels (the size may change) with RGBA ones, or white ones of the alpha given;
+  // the GPU copy follows at the next frame.
   void SetPixels(int width, int height, std::vector<uint8_t> rgba);
+  void SetAlpha(int width, int height, std::vector<uint8_t> alpha);
   Color GetPixel(int x, int y) const;  // clamped coordinates, colour components 0..1
 
   uint64_t Serial() const { return serial_; }
@@ -47,6 +55,7 @@ class Texture {
  private:
   int width_;
   int height_;
+  int channels_ = 4;
   mutable std::vector<uint8_t> pixels_;
   mutable Painter paint_;  // set until the pixels are painted
   bool filter_;

@@ -540,6 +540,43 @@ TEST_F(OffscreenTest, InterfaceImagesShowOnlyTheirVisiblePixelsWhereverTheQuadIs
   Render2D::DestroyTexture(texture);
 }
 
+TEST_F(OffscreenTest, WhiteInterfaceImagesKeepOneByteATexelAndDrawInTheirTint) {
+  // A white block in the top right of a transparent 32 x 32 image, drawn tinted over the screen;
+  // the same image with one texel off-white keeps its colours (four bytes a texel).
+  std::vector<uint8_t> image(32 * 32 * 4, 255);
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x)
+      image[(static_cast<size_t>(y) * 32 + static_cast<size_t>(x)) * 4 + 3] = (x >= 24 && y < 8) ? 255 : 0;
+  std::vector<uint8_t> coloured = image;
+  coloured[(4 * 32 + 28) * 4 + 0] = 0;  // one cyan texel inside the block
+  struct Case {
+    const char* name;
+    const std::vector<uint8_t>* pixels;
+    uint64_t bytes;  // the GPU copy: 32 x 32 texels without mipmaps
+  };
+  std::vector<uint8_t> px;
+  int w = 0, h = 0;
+  ASSERT_TRUE(Render::ReadFrame(px, w, h));  // the renderer's own textures are up
+  for (const Case& c : {Case{"white", &image, 32 * 32}, Case{"coloured", &coloured, 32 * 32 * 4}}) {
+    const Render2D::TextureId texture = Render2D::CreateTexture(32, 32, c.pixels->data(), false);
+    const uint64_t before = Render::GpuMemoryInUse().textureBytes;
+    const int id = Render2D::AddDrawCallback([&] {
+      Render2D::DrawRect({0, 0, 64, 64}, Color{0, 1, 0, 1}, texture, {0, 0, 1, 1}, 0);
+    });
+    ASSERT_TRUE(Render::ReadFrame(px, w, h)) << c.name;
+    Render2D::RemoveDrawCallback(id);
+    EXPECT_EQ(Render::GpuMemoryInUse().textureBytes - before, c.bytes) << c.name;
+    auto at = [&](int x, int y) { return &px[(static_cast<size_t>(y) * 64 + static_cast<size_t>(x)) * 4]; };
+    int green = 0;
+    for (int y = 0; y < 64; ++y)
+      for (int x = 0; x < 64; ++x) green += at(x, y)[1] > 240 && at(x, y)[0] < 20 && at(x, y)[2] < 20;
+    EXPECT_NEAR(green, 256, 40) << c.name << ": the block in the tint, nothing else";
+    EXPECT_GT(at(56, 8)[1], 240) << c.name;
+    EXPECT_LT(at(8, 40)[1], 200) << c.name << ": the transparent part shows the scene";
+    Render2D::DestroyTexture(texture);
+  }
+}
+
 TEST_F(OffscreenTest, MergedStillObjectsLookAsBeforeInFewerCallsAndMovingOnesStayApart) {
   // A yard of crates of their own sizes (each its own mesh, as a level's boxes are) in two colours
   // of one concrete kind, a tinted one, a glass pane and a door.
