@@ -122,6 +122,7 @@ Renderer::~Renderer() {
 
 void Renderer::ReleaseGl() {
   for (LitProgram& p : lit_) p = LitProgram{};
+  litReady_[0] = litReady_[1] = false;
   boundVariant_ = -1;
   skinDepth_.Reset();
   palette_.Reset();
@@ -151,56 +152,73 @@ void Renderer::ReleaseGl() {
   programsFailed_ = false;
 }
 
-bool Renderer::EnsurePrograms() {
-  if (glReady_) return true;
-  if (programsFailed_) return false;
-  RenderInternal::CreateGpu();
-  // Every variant a scene can use is compiled here, during loading, never on first use.
-  bool failed = false;
+bool Renderer::CompileLit(int v) {
+  const int shadowMode = (v >> kVariantShadowShift) & 3;
+  const std::string defines = fmt::format(
+      "#define LIT {}\n#define TEXTURED {}\n#define SHADOWS {}\n#define SPECULAR {}\n#define FOG {}\n"
+      "#define SKINNED {}\n",
+      v & kVariantLit ? 1 : 0, v & kVariantTextured ? 1 : 0, shadowMode, v & kVariantSpecular ? 1 : 0,
+      v & kVariantFog ? 1 : 0, v & kVariantSkinned ? 1 : 0);
+  LitProgram& lp = lit_[v];
+  lp = LitProgram{};
+  lp.program = Gl::CompileProgram("lit", Shaders::kLitVertex, Shaders::kLitFragment, defines.c_str());
+  if (!lp.program) return false;
+  const GLuint p = lp.program.Id();
+  auto loc = [p](const char* name) { return glGetUniformLocation(p, name); };
+  lp.uViewProj = loc("uViewProj");
+  lp.uColor = loc("uColor");
+  lp.uCameraPos = loc("uCameraPos");
+  lp.uUvTransform = loc("uUvTransform");
+  lp.uSunDir = loc("uSunDir");
+  lp.uSunColor = loc("uSunColor");
+  lp.uAmbientSky = loc("uAmbientSky");
+  lp.uAmbientGround = loc("uAmbientGround");
+  lp.uSpecular = loc("uSpecular");
+  lp.uDoubleSided = loc("uDoubleSided");
+  lp.uLightViewProj = loc("uLightViewProj[0]");
+  lp.uShadowTexel = loc("uShadowTexel");
+  lp.uEmission = loc("uEmission");
+  lp.uExposure = loc("uExposure");
+  lp.uFog = loc("uFog");
+  lp.uFogColor = loc("uFogColor");
+  lp.uShadowStrength = loc("uShadowStrength");
+  lp.uCascadeSplit = loc("uCascadeSplit");
+  lp.uCameraForward = loc("uCameraForward");
+  lp.uShadowTexelUv = loc("uShadowTexelUv");
+  lp.uShadowFade = loc("uShadowFade");
+  lp.uShadowDistance = loc("uShadowDistance");
+  glUseProgram(p);
+  glUniform1i(loc("uTexture"), 0);
+  glUniform1i(loc("uShadowMap"), 1);
+  glUniform1i(loc("uPalette"), 2);
+  boundVariant_ = -1;
+  return true;
+}
+
+bool Renderer::EnsureLitVariants(bool fog) {
+  if (litReady_[fog]) return true;
   for (int v = 0; v < kLitVariants; ++v) {
     const int shadowMode = (v >> kVariantShadowShift) & 3;
     if (shadowMode > 1 || (!(v & kVariantLit) && (shadowMode || (v & kVariantSpecular)))) continue;
     if ((v & kVariantSkinned) && (!(v & kVariantLit) || (v & kVariantTextured))) continue;
-    const std::string defines = fmt::format(
-        "#define LIT {}\n#define TEXTURED {}\n#define SHADOWS {}\n#define SPECULAR {}\n#define FOG {}\n"
-        "#define SKINNED {}\n",
-        v & kVariantLit ? 1 : 0, v & kVariantTextured ? 1 : 0, shadowMode, v & kVariantSpecular ? 1 : 0,
-        v & kVariantFog ? 1 : 0, v & kVariantSkinned ? 1 : 0);
-    LitProgram& lp = lit_[v];
-    lp.program = Gl::CompileProgram("lit", Shaders::kLitVertex, Shaders::kLitFragment, defines.c_str());
-    if (!lp.program) {
-      failed = true;
-      break;
-    }
-    const GLuint p = lp.program.Id();
-    auto loc = [p](const char* name) { return glGetUniformLocation(p, name); };
-    lp.uViewProj = loc("uViewProj");
-    lp.uColor = loc("uColor");
-    lp.uCameraPos = loc("uCameraPos");
-    lp.uUvTransform = loc("uUvTransform");
-    lp.uSunDir = loc("uSunDir");
-    lp.uSunColor = loc("uSunColor");
-    lp.uAmbientSky = loc("uAmbientSky");
-    lp.uAmbientGround = loc("uAmbientGround");
-    lp.uSpecular = loc("uSpecular");
-    lp.uDoubleSided = loc("uDoubleSided");
-    lp.uLightViewProj = loc("uLightViewProj[0]");
-    lp.uShadowTexel = loc("uShadowTexel");
-    lp.uEmission = loc("uEmission");
-    lp.uExposure = loc("uExposure");
-    lp.uFog = loc("uFog");
-    lp.uFogColor = loc("uFogColor");
-    lp.uShadowStrength = loc("uShadowStrength");
-    lp.uCascadeSplit = loc("uCascadeSplit");
-    lp.uCameraForward = loc("uCameraForward");
-    lp.uShadowTexelUv = loc("uShadowTexelUv");
-    lp.uShadowFade = loc("uShadowFade");
-    lp.uShadowDistance = loc("uShadowDistance");
-    glUseProgram(p);
-    glUniform1i(loc("uTexture"), 0);
-    glUniform1i(loc("uShadowMap"), 1);
-    glUniform1i(loc("uPalette"), 2);
+    if (((v & kVariantFog) != 0) != fog || lit_[v].program) continue;
+    if (!CompileLit(v)) return false;
   }
+  litReady_[fog] = true;
+  return true;
+}
+
+bool Renderer::EnsurePrograms() {
+  if (glReady_) {
+    if (EnsureLitVariants(RenderSettings::Current().fog)) return true;
+    programsFailed_ = true;
+    glReady_ = false;
+    return false;
+  }
+  if (programsFailed_) return false;
+  RenderInternal::CreateGpu();
+  // Every variant the scene can use is compiled here, while it loads, never on first use.
+  const bool failed = !EnsureLitVariants(RenderSettings::Current().fog);
   depth_ = Gl::CompileProgram("depth", Shaders::kDepthVertex, Shaders::kDepthFragment);
   skinDepth_ = Gl::CompileProgram("skinned depth", Shaders::kSkinnedDepthVertex, Shaders::kDepthFragment);
   skinDepthViewProj_ = glGetUniformLocation(skinDepth_.Id(), "uViewProj");

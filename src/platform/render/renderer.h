@@ -103,6 +103,11 @@ class Renderer final : public Subsystem {
   static constexpr int kPaletteWidth = 1 + 64 * 3;
 
   bool EnsurePrograms();
+  // The lit program's variants for a scene with or without fog, compiled once the first scene of
+  // that kind is prepared or drawn (a scene uses only one kind: the other half is never compiled
+  // for it); false when one does not compile.
+  bool EnsureLitVariants(bool fog);
+  bool CompileLit(int variant);
   bool EnsureTargets(int width, int height);
   void Collect(const Camera& camera, const Mat4& viewProj);
   void ShadowPass(const Camera& camera);
@@ -147,6 +152,7 @@ class Renderer final : public Subsystem {
   void DrawEffects(const Camera& camera, const Mat4& viewProj);
 
   bool glReady_ = false;
+  bool litReady_[2] = {false, false};  // the variants without, with fog
   bool programsFailed_ = false;
   LitProgram lit_[kLitVariants];
   FrameUniforms frame_;
