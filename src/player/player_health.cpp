@@ -55,7 +55,10 @@ void PlayerBehaviour::Die() {
   if (auto* cc = controller_.Get()) cc->SetDetectCollisions(false);
   StoredKeys::playerdeaths.Add(1);
   if (auto* a = animator_.Get()) {
-    if (!isDrivingVehicle_) a->SetTrigger(animationsParameters.dieTrigger);
+    if (!isDrivingVehicle_) {
+      a->SetTrigger(animationsParameters.dieTrigger);
+      a->SetBool(animationsParameters.deadBool, true);
+    }
     a->SetBool(animationsParameters.aimingBool, false);
   }
   // A grenade in hand is let go before anyone hears of the death.

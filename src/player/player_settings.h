@@ -72,6 +72,7 @@ struct PlayerAnimationParameters {
   std::string standThrowGrenadeTrigger = "ThrowGrenade";
   std::string vehicleBool = "InVehicle";
   std::string dieTrigger = "Died";
+  std::string deadBool = "IsDead";  // stays set: the upper body's way to its dead state
 };
 
 struct PlayerWeaponSettings {

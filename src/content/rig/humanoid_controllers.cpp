@@ -47,6 +47,10 @@ std::shared_ptr<const AnimatorController> BuildPlayer() {
   ctl->AddTrigger("ThrowGrenade");
   ctl->AddBool("InVehicle");
   ctl->AddTrigger("Died");
+  // Set with Died and never cleared: the upper body reaches its dead state even from an action
+  // that was playing when the trigger came and went (a throw, a weapon change), so a dead body
+  // never ends up holding its weapon out as if standing.
+  ctl->AddBool("IsDead");
 
   // Base layer: the whole body.
   const int move = ctl->AddState(
@@ -96,7 +100,7 @@ std::shared_ptr<const AnimatorController> BuildPlayer() {
   // Actions start from the three holding states only, so that none cuts another short; a trigger
   // that arrives mid-action waits for it to end.
   for (int hold : {empty, armed, aim}) {
-    ctl->AddTransition(up, hold, dead).When(ConditionMode::If, "Died").Duration(0.15f);
+    ctl->AddTransition(up, hold, dead).When(ConditionMode::If, "IsDead").Duration(0.15f);
     ctl->AddTransition(up, hold, change).When(ConditionMode::If, "ChangeWeapon").Duration(0.1f);
     ctl->AddTransition(up, hold, grenade).When(ConditionMode::If, "StandGrenade").Duration(0.15f);
     if (hold != empty) ctl->AddTransition(up, hold, reload).When(ConditionMode::If, "Reload").Duration(0.1f);
@@ -119,6 +123,11 @@ std::shared_ptr<const AnimatorController> BuildPlayer() {
   // The throw leaves the hold on its own trigger even when death comes in the same frame, so a
   // grenade released by dying still flies.
   ctl->AddTransition(up, grenade, toss).When(ConditionMode::If, "ThrowGrenade").Duration(0.05f);
+  // A death mid-action: a reload, a change or a grenade held ends at once, a throw once the
+  // grenade is away.
+  for (int action : {reload, change, grenade})
+    ctl->AddTransition(up, action, dead).When(ConditionMode::If, "IsDead").Duration(0.15f);
+  ctl->AddTransition(up, toss, dead).When(ConditionMode::If, "IsDead").ExitTime(1.0f).Duration(0.15f);
   for (int action : {reload, change, toss}) {
     ctl->AddTransition(up, action, armed)
         .When(ConditionMode::Equals, "WeaponMode", 0)
@@ -126,7 +135,6 @@ std::shared_ptr<const AnimatorController> BuildPlayer() {
         .Duration(0.15f);
     ctl->AddTransition(up, action, empty).ExitTime(1.0f).Duration(0.15f);
   }
-  ctl->AddTransition(up, reload, dead).When(ConditionMode::If, "Died").Duration(0.15f);
   return ctl;
 }
 

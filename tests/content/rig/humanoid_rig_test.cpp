@@ -170,6 +170,7 @@ TEST_F(RigTest, ControllersCarryTheGameParameters) {
       {Content::MakePlayerController(), "ThrowGrenade", T::Trigger},
       {Content::MakePlayerController(), "InVehicle", T::Bool},
       {Content::MakePlayerController(), "Died", T::Trigger},
+      {Content::MakePlayerController(), "IsDead", T::Bool},
       {Content::MakeSoldierController(), "Forward", T::Float},
       {Content::MakeSoldierController(), "Strafe", T::Float},
       {Content::MakeSoldierController(), "Die", T::Trigger},
@@ -247,9 +248,31 @@ TEST_F(RigTest, WeaponChangeAndGrenadeThrowRaiseTheirEventsInOrderAndTriggersWai
   // Dying with the grenade in hand releases it: the throw and the death come in the same frame.
   a->SetTrigger("ThrowGrenade");
   a->SetTrigger("Died");
+  a->SetBool("IsDead", true);
   world.Step(90);
   EXPECT_EQ(heard, (std::vector<std::string>{"GrenadeStartFlying", "GrenadeThrown"}));
   EXPECT_TRUE(a->GetCurrentAnimatorStateInfo(0).IsName("Die"));
+  // The upper body too lets the weapon go with the body, though the throw outlived the trigger.
+  EXPECT_TRUE(a->GetCurrentAnimatorStateInfo(Content::PlayerUpperBodyLayer).IsName("Dead"));
+}
+
+TEST_F(RigTest, ADeathInTheMiddleOfAnyActionLeavesTheUpperBodyDead) {
+  for (const char* action : {"ChangeWeapon", "Reload", "StandGrenade"}) {
+    SCOPED_TRACE(action);
+    GameObject* o = GameObject::Create("Player");
+    Animator* a = Content::BuildPlayerRig(*o);
+    a->SetInteger("WeaponMode", 0);
+    world.Step(30);
+    a->SetTrigger(action);
+    world.Step(6);
+    a->SetTrigger("Died");
+    a->SetBool("IsDead", true);
+    world.Step(240);
+    EXPECT_TRUE(a->GetCurrentAnimatorStateInfo(0).IsName("Die"));
+    EXPECT_TRUE(a->GetCurrentAnimatorStateInfo(Content::PlayerUpperBodyLayer).IsName("Dead"));
+    Destroy(o);
+    world.Step();
+  }
 }
 
 TEST_F(RigTest, JumpFollowsTheGroundCheck) {
