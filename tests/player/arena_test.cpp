@@ -129,6 +129,8 @@ TEST_F(ArenaTest, ThePlayerTakesTheRifleEmptiesAMagazineIntoACrateAndReloads) {
 TEST_F(ArenaTest, EscapePausesTheArenaThroughItsGameManager) {
   ASSERT_NE(Engine::GameObject::Find(Content::PlayServiceNames::GameManager), nullptr);
   world.Step(5);
+  // No opponents in the arena: the counter says so rather than showing nothing.
+  EXPECT_EQ(Drive("text LevelInterface/Objective/Enemies/Value"), "0");
   ASSERT_FALSE(Gunward::GameManager::IsGamePaused());
   Engine::Input::InjectKey(Engine::KeyCode::Escape, true);
   world.Step();

@@ -84,6 +84,8 @@ TEST_F(FightTest, APlayerStandingAtTheSpawnIsFoundAndKilledAndTheGameFinishesTwo
   EXPECT_EQ(Drive("get zombie[2].GetHP"), "100");
   EXPECT_EQ(Drive("get player.HP"), "100");
   EXPECT_FALSE(App::RunDriveLine("get soldier[9].IsAlive").ok);
+  // The interface counts every soldier that can die: the seven placed and both waves' four.
+  EXPECT_EQ(Drive("text LevelInterface/Objective/Enemies/Value"), "11");
 
   // The spawn yard's walls hide the player at the start: nobody fires for the first ten seconds.
   const double start = Engine::Time::GameTimeAsDouble();

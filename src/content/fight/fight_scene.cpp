@@ -90,7 +90,7 @@ void Group(GameObject* soldier, GameObject& group) {
 
 // Soldiers of every kind, grouped under one object as a level's enemy group is. Yaw 180 looks along
 // -z, away from the spawn for everyone in the back field.
-void Soldiers() {
+GameObject* Soldiers() {
   RegisterSoldierTemplates();
   GameObject* group = GameObject::Create(Fight::SoldierGroup);
   // Comes down the east side, waits at the back fence and walks along it: passing the spawn yard's
@@ -115,12 +115,13 @@ void Soldiers() {
   // steps from the spawn's opening, and a strafing soldier behind the cover further off.
   Group(BuildStandingAttacker(Fight::GuardPost, 180), *group);
   Group(BuildStrafingAttacker({-12, 0, -40}, 180), *group);
+  return group;
 }
 
-void Waves() {
+Gunward::EnemyGenerator* Waves() {
   const Vec3 first[] = {{-30, 0, 30}, {-26, 0, 32}};
   const Vec3 second[] = {{28, 0, 30}, {32, 0, 28}};
-  BuildWaveGenerator(first, second, "Soldier", 180);
+  return BuildWaveGenerator(first, second, "Soldier", 180);
 }
 
 GameObject* Point(const char* name, Vec3 position) {
@@ -174,8 +175,16 @@ void BuildFightScene(Engine::SceneBuild& build) {
     const LevelInterface ui = BuildLevelInterface(Gunward::InputMode::IsTouch());
     ConnectLevelInterface(ui, managers->spawn.Get(), managers->check.Get(), nullptr);
   });
-  build.Do(Soldiers);
-  build.Do(Waves);
+  build.Do([managers] {
+    // The interface's count of opponents left starts at every soldier that can die here, the
+    // placed ones and the waves' (the checker adds one of them as it starts).
+    GameObject* group = Soldiers();
+    Gunward::EnemyGenerator* waves = Waves();
+    if (Gunward::EnemyCheck* check = managers->check.Get())
+      check->opponentsLeft = Gunward::EnemyCheck::SoldiersThatCanDie(*group) +
+                             (waves ? Gunward::EnemyCheck::SoldiersThatCanDie(waves->GetGameObject()) : 0) -
+                             1;
+  });
   build.Do(Zombies);
 }
 

@@ -158,6 +158,8 @@ void BuildCounters(GameObject& hud, LevelInterface& ui) {
   GameObject* objective = Stretch(N::Objective, hud);
   ui.enemiesLeft =
       Counter(*objective, "Enemies", TopRight, {-170, -160}, {260, 72}, Art::Skull, Palette::Danger);
+  // No one left to fight until a level's checker counts its opponents (a scene without any).
+  if (ui.enemiesLeft) ui.enemiesLeft->SetText("0");
   ui.headShots = ShowStored(Counter(*objective, "Headshots", TopRight, {-450, -160}, {260, 72},
                                     Art::CrosshairEnemy, Palette::Accent),
                             StoredKeys::totalheads);
