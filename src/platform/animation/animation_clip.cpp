@@ -18,26 +18,70 @@ Quat AnimEuler(Vec3 d) {
 
 namespace {
 
-// Index of the last key at or before t (keys sorted, at least two, t inside the key range).
+// Index of the last key at or before t, at most the last but one (keys sorted, at least two, t
+// inside the key range). Keys are mostly evenly spaced, so the search starts where even spacing puts
+// t and steps from there.
 template <class Key>
 size_t Segment(const std::vector<Key>& keys, float t) {
-  auto it = std::upper_bound(keys.begin(), keys.end(), t, [](float v, const Key& k) { return v < k.time; });
-  size_t i = static_cast<size_t>(it - keys.begin());
-  return i == 0 ? 0 : std::min(i - 1, keys.size() - 2);
+  const size_t last = keys.size() - 2;
+  const float first = keys.front().time, span = keys.back().time - first;
+  const float guess = span > 0 ? (t - first) / span * static_cast<float>(last + 1) : 0.0f;
+  size_t i = guess > 0 ? std::min(static_cast<size_t>(guess), last) : 0;
+  while (i > 0 && keys[i].time > t) --i;
+  while (i < last && keys[i + 1].time <= t) ++i;
+  return i;
+}
+
+// The polynomial's coefficients through p0..p3, and its value at u from them. Sampling from kept
+// coefficients gives the same bits as working them out on the spot: the same sums in the same order.
+template <class T>
+void CatmullRomCoefficients(const T& p0, const T& p1, const T& p2, const T& p3, T c[4]) {
+  c[0] = 2.0f * p1;
+  c[1] = -p0 + p2;
+  c[2] = 2.0f * p0 - 5.0f * p1 + 4.0f * p2 - p3;
+  c[3] = -p0 + 3.0f * p1 - 3.0f * p2 + p3;
+}
+
+template <class T>
+T CatmullRomAt(const T c[4], float u) {
+  const float u2 = u * u, u3 = u2 * u;
+  return 0.5f * (c[0] + c[1] * u + c[2] * u2 + c[3] * u3);
 }
 
 template <class T>
 T CatmullRom(const T& p0, const T& p1, const T& p2, const T& p3, float u) {
-  const float u2 = u * u, u3 = u2 * u;
-  return 0.5f * ((2.0f * p1) + (-p0 + p2) * u + (2.0f * p0 - 5.0f * p1 + 4.0f * p2 - p3) * u2 +
-                 (-p0 + 3.0f * p1 - 3.0f * p2 + p3) * u3);
+  T c[4];
+  CatmullRomCoefficients(p0, p1, p2, p3, c);
+  return CatmullRomAt(c, u);
 }
 
 Vec4 AsVec4(Quat q) {
   return {q.x, q.y, q.z, q.w};
 }
 
+// The four keys of segment i for the rotation's Catmull-Rom, each neighbour flipped into the same
+// hemisphere as the segment's start so the curve never takes the long way round.
+void RotationSegment(const std::vector<RotationKey>& rotation, size_t i, Vec4 p[4]) {
+  const Quat q1 = rotation[i].value;
+  auto aligned = [&](Quat q) { return glm::dot(q, q1) < 0 ? -q : q; };
+  p[0] = AsVec4(aligned(i > 0 ? rotation[i - 1].value : q1));
+  p[1] = AsVec4(q1);
+  p[2] = AsVec4(aligned(rotation[i + 1].value));
+  p[3] = AsVec4(aligned(i + 2 < rotation.size() ? rotation[i + 2].value : rotation[i + 1].value));
+}
+
 }  // namespace
+
+void BoneCurve::PrepareRotation() {
+  rotationCubic.clear();
+  if (rotation.size() < 2) return;
+  rotationCubic.resize(rotation.size() - 1);
+  for (size_t i = 0; i + 1 < rotation.size(); ++i) {
+    Vec4 p[4];
+    RotationSegment(rotation, i, p);
+    CatmullRomCoefficients(p[0], p[1], p[2], p[3], rotationCubic[i].c);
+  }
+}
 
 Quat BoneCurve::SampleRotation(float t) const {
   if (rotation.empty()) return Quat(1, 0, 0, 0);
@@ -49,14 +93,15 @@ Quat BoneCurve::SampleRotation(float t) const {
   const float span = b.time - a.time;
   const float u = span > 0 ? (t - a.time) / span : 0.0f;
   if (interpolation == CurveInterpolation::Linear) return glm::slerp(a.value, b.value, u);
-  // Catmull-Rom on the quaternion's components, each neighbour flipped into the same hemisphere
-  // as the segment's start so the curve never takes the long way round.
-  const Quat q1 = a.value;
-  auto aligned = [&](Quat q) { return glm::dot(q, q1) < 0 ? -q : q; };
-  const Quat q0 = aligned(i > 0 ? rotation[i - 1].value : a.value);
-  const Quat q2 = aligned(b.value);
-  const Quat q3 = aligned(i + 2 < rotation.size() ? rotation[i + 2].value : b.value);
-  const Vec4 v = CatmullRom(AsVec4(q0), AsVec4(q1), AsVec4(q2), AsVec4(q3), u);
+  // Catmull-Rom on the quaternion's components.
+  Vec4 v;
+  if (rotationCubic.size() + 1 == rotation.size()) {
+    v = CatmullRomAt(rotationCubic[i].c, u);
+  } else {
+    Vec4 p[4];
+    RotationSegment(rotation, i, p);
+    v = CatmullRom(p[0], p[1], p[2], p[3], u);
+  }
   return glm::normalize(Quat(v.w, v.x, v.y, v.z));
 }
 
@@ -97,11 +142,13 @@ void AnimationClip::AddRotationKey(const std::string& path, float time, Vec3 eul
 }
 
 void AnimationClip::AddRotationKey(const std::string& path, float time, Quat rotation) {
-  auto& keys = Curve(path).rotation;
+  BoneCurve& curve = Curve(path);
+  auto& keys = curve.rotation;
   RotationKey k{time, glm::normalize(rotation)};
   keys.insert(std::upper_bound(keys.begin(), keys.end(), time,
                                [](float v, const RotationKey& e) { return v < e.time; }),
               k);
+  curve.PrepareRotation();
 }
 
 void AnimationClip::AddPositionKey(const std::string& path, float time, Vec3 position) {

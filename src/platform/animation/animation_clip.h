@@ -33,6 +33,16 @@ struct BoneCurve {
   std::vector<RotationKey> rotation;  // empty: the clip leaves the bone's rotation alone
   std::vector<PositionKey> position;  // empty: the clip leaves the bone's position alone
 
+  // The Catmull-Rom polynomial of each rotation segment (keys i and i + 1, its neighbours flipped
+  // into the hemisphere of key i), worked out once by PrepareRotation so that sampling only
+  // evaluates it: 0.5 (c0 + c1 u + c2 u^2 + c3 u^3). AnimationClip::AddRotationKey keeps it; a curve
+  // whose keys were changed without it (the counts disagree) is sampled from the keys alone.
+  struct CubicSegment {
+    Vec4 c[4];
+  };
+  std::vector<CubicSegment> rotationCubic;
+  void PrepareRotation();
+
   Quat SampleRotation(float time) const;  // time clamped to the first/last key
   Vec3 SamplePosition(float time) const;
 };

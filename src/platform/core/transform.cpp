@@ -27,14 +27,25 @@ void Transform::MarkWorldDirty() {
 
 void Transform::UpdateWorld() const {
   if (!worldDirty_) return;
-  Mat4 local = Math::TRS(localPosition_, localRotation_, localScale_);
+  const Mat4 local = Math::TRS(localPosition_, localRotation_, localScale_);
   if (parent_) {
     parent_->UpdateWorld();
-    localToWorld_ = parent_->localToWorld_ * local;
+    // Both matrices are affine (bottom row 0 0 0 1), so the product skips the terms that row makes
+    // zero; every other term is summed in the order of a full 4x4 product, with the same result.
+    const Vec4 p0 = parent_->localToWorld_[0], p1 = parent_->localToWorld_[1], p2 = parent_->localToWorld_[2],
+               p3 = parent_->localToWorld_[3];
+    Mat4 m;
+    m[0] = p0 * local[0][0] + p1 * local[0][1] + p2 * local[0][2];
+    m[1] = p0 * local[1][0] + p1 * local[1][1] + p2 * local[1][2];
+    m[2] = p0 * local[2][0] + p1 * local[2][1] + p2 * local[2][2];
+    m[3] = p0 * local[3][0] + p1 * local[3][1] + p2 * local[3][2] + p3;
+    localToWorld_ = m;
     worldRotation_ = glm::normalize(parent_->worldRotation_ * localRotation_);
+    worldVersion_ = std::max(stamp_, parent_->worldVersion_);
   } else {
     localToWorld_ = local;
     worldRotation_ = localRotation_;
+    worldVersion_ = stamp_;
   }
   worldPosition_ = Vec3(localToWorld_[3]);
   worldDirty_ = false;

@@ -87,8 +87,11 @@ class Transform {
 
   // Changes with every write to this node or an ancestor; lets physics notice direct writes. Each
   // write stamps only the node written (stamps rise with every write, program-wide), and the version
-  // is the newest stamp on the way to the root, so a write costs nothing per descendant.
+  // is the newest stamp on the way to the root, so a write costs nothing per descendant. A node whose
+  // world placement is up to date has seen no write on that way since, so it answers from the version
+  // kept when its placement was worked out.
   uint64_t Version() const {
+    if (!worldDirty_) return worldVersion_;
     uint64_t v = stamp_;
     for (const Transform* t = parent_; t; t = t->parent_) v = t->stamp_ > v ? t->stamp_ : v;
     return v;
@@ -125,6 +128,7 @@ class Transform {
   mutable Mat4 localToWorld_{1.0f};
   mutable Vec3 worldPosition_{0, 0, 0};
   mutable Quat worldRotation_{1, 0, 0, 0};
+  mutable uint64_t worldVersion_ = 0;  // Version() when the world placement was last worked out
 };
 
 }  // namespace Engine

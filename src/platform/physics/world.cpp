@@ -119,6 +119,7 @@ void World::AddCollider(Collider& collider) {
   if (collider.record_) return;
   auto rec = std::make_unique<ColliderRecord>();
   rec->collider = &collider;
+  rec->node = &collider.GetTransform();
   rec->character = dynamic_cast<CharacterController*>(&collider);
   if (rec->character)
     rec->kind = ShapeKind::Character;
@@ -342,13 +343,15 @@ void World::BuildColliderShape(ColliderRecord& rec) {
 // World placement of a standalone collider's shape: node position plus the scaled centre offset.
 // The character capsule never turns with its node.
 void World::PlaceStandalone(ColliderRecord& rec) {
-  Transform& t = rec.collider->GetTransform();
-  rec.version = t.Version();
+  Transform& t = *rec.node;
   if (rec.character) {
     PlaceCharacter(rec, t.Position());
+    rec.version = t.Version();
     return;
   }
+  // Read once the placement is up to date, the version comes without a walk to the root.
   const Quat q = t.Rotation();
+  rec.version = t.Version();
   const Vec3 center = rec.kind == ShapeKind::Mesh ? Vec3(0) : rec.collider->Center() * rec.scale;
   const Vec3 p = t.Position() + Math::Rotate(q, center);
   rec.world = btTransform(ToBt(q), ToBt(p));
@@ -672,7 +675,7 @@ void World::Sync(bool force) {
   if (structureDirty_) RebuildStructure();
   for (auto& c : colliders_) {
     if (c->body || !c->object) continue;
-    Transform& t = c->collider->GetTransform();
+    Transform& t = *c->node;
     if (t.Version() == c->version) continue;
     if (!c->character && ScaleChanged(t.LossyScale(), c->scale)) {
       RemoveStandalone(*c);
@@ -696,7 +699,7 @@ void World::FixedStep(float fixedDt) {
     if (b->vehicle) UpdateWheelPoses(*b);
   // The bodies moved: triggers carried by them must follow before overlaps are tested.
   for (auto& c : colliders_)
-    if (!c->body && c->object && c->collider->GetTransform().Version() != c->version) PlaceStandalone(*c);
+    if (!c->body && c->object && c->node->Version() != c->version) PlaceStandalone(*c);
   DetectTriggers();
   DetectContacts();
 }

@@ -27,6 +27,7 @@ enum class ShapeKind : uint8_t { Box, Sphere, Capsule, Mesh, Character };
 // collision object; colliders of a body are children of the body's compound shape.
 struct ColliderRecord {
   Collider* collider = nullptr;
+  Transform* node = nullptr;  // the collider's own node, kept to spare the step a lookup per collider
   CharacterController* character = nullptr;  // set for the capsule mover
   ShapeKind kind = ShapeKind::Box;
   BodyRecord* body = nullptr;  // the compound this collider is part of, or null
