@@ -156,6 +156,10 @@ int Run(const App::Options& opt) {
       std::fprintf(stderr, "gunward: %s\n", message->c_str());
       return 2;
     }
+    // The GL driver's and the game's threads share two allocator arenas rather than one each (a
+    // software renderer starts a thread per core): the pages each arena keeps free are not
+    // multiplied by the thread count. Little is allocated while playing, so they seldom meet.
+    mallopt(M_ARENA_MAX, 2);
   }
   Engine::WindowConfig window;
   window.width = opt.width;
