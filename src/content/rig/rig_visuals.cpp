@@ -455,9 +455,9 @@ void MakeCharacter(RigLook look, MadeCharacter& slot) {
     float maxError;  // how far the surface may move when cut down (metres)
   };
   const Level levels[] = {{0, BodyMidBeyond, 0.0015f},
-                          {1, CharacterDetailBeyond, 0.004f},
-                          {1, BodyFarBeyond, 0.006f},
-                          {2, BodyDistantBeyond, 0.012f},
+                          {1, CharacterDetailBeyond, 0.007f},
+                          {1, BodyFarBeyond, 0.012f},
+                          {2, BodyDistantBeyond, 0.016f},
                           {1, 0, 0.035f}};
   Engine::MeshPtr first, last;
   for (size_t i = 0; i < std::size(levels); ++i) {

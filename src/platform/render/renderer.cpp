@@ -308,15 +308,13 @@ void Renderer::Collect(const Camera& camera, const Mat4& viewProj) {
   const float subPixel = tanHalf / static_cast<float>(std::max(sceneH_, 1));
   // Shadows fade out by the shadow distance: a thing wholly beyond it draws without the shadow work.
   const float shadowReachD = shadowsOn_ ? RenderSettings::Current().shadowDistance : -1.0f;
-  auto& list = RenderInternal::MeshRenderers();
-  for (size_t i = 0; i < list.Size(); ++i) {
-    MeshRenderer* r = list.At(i);
-    if (!r->mesh || r->mesh->indices.empty() || r->shadowOnly) continue;
+  for (const Placed& p : placed_) {
+    MeshRenderer* r = p.renderer;
+    if (r->shadowOnly) continue;
     if (!((camera.cullingMask >> r->GetGameObject().Layer()) & 1u)) continue;
-    const Mat4 model = r->GetTransform().LocalToWorld();
-    const Bounds& b = r->mesh->GetBounds();
-    const Vec3 c = Vec3(model * Vec4(b.center, 1.0f));
-    const float radius = glm::length(b.extents) * MaxScale(model);
+    const Mat4& model = p.model;
+    const Vec3 c = p.centre;
+    const float radius = p.radius;
     if (!SphereVisible(planes, c, radius)) {
       ++stats.objectsCulled;
       continue;
@@ -350,6 +348,19 @@ void Renderer::Collect(const Camera& camera, const Mat4& viewProj) {
   });
   std::sort(transparent_.begin(), transparent_.end(),
             [](const DrawItem& a, const DrawItem& b) { return a.distance > b.distance; });
+}
+
+void Renderer::GatherPlacements() {
+  placed_.clear();
+  auto& list = RenderInternal::MeshRenderers();
+  for (size_t i = 0; i < list.Size(); ++i) {
+    MeshRenderer* r = list.At(i);
+    if (!r->mesh || r->mesh->indices.empty()) continue;
+    const Mat4& model = r->GetTransform().LocalToWorld();
+    const Bounds& b = r->mesh->GetBounds();
+    placed_.push_back(
+        {r, model, Vec3(model * Vec4(b.center, 1.0f)), glm::length(b.extents) * MaxScale(model)});
+  }
 }
 
 void Renderer::ShadowPass(const Camera& camera) {
@@ -461,16 +472,14 @@ void Renderer::DrawCascade(int cascade, const Camera& camera, float nearD, float
   const Mat4 sliceProj = glm::perspective(fov, camera.Aspect(), std::max(nearD - 1.0f, 0.01f), farD + 1.0f);
   const Planes slice = FrustumPlanes(sliceProj * camera.ViewMatrix());
   const Vec3 sweep = lightDir * kShadowReach;
-  auto& list = RenderInternal::MeshRenderers();
-  for (size_t i = 0; i < list.Size(); ++i) {
-    MeshRenderer* r = list.At(i);
-    if (!r->castShadows || !r->mesh || r->mesh->indices.empty()) continue;
+  for (const Placed& p : placed_) {
+    MeshRenderer* r = p.renderer;
+    if (!r->castShadows) continue;
     if (r->material && (r->material->transparent || r->material->color.a < 0.5f)) continue;
     if (r->fade < 1.0f) continue;
-    const Mat4 model = r->GetTransform().LocalToWorld();
-    const Bounds& b = r->mesh->GetBounds();
-    const Vec3 c = Vec3(model * Vec4(b.center, 1.0f));
-    const float size = glm::length(b.extents) * MaxScale(model);
+    const Mat4& model = p.model;
+    const Vec3 c = p.centre;
+    const float size = p.radius;
     // A caster narrower than a texel of this cascade leaves no shadow to speak of.
     if (2.0f * size < texel) continue;
     if (!SphereVisible(planes, c, size) || !SweptSphereVisible(slice, c, size, sweep)) continue;
@@ -812,6 +821,7 @@ bool Renderer::DrawFrame(int width, int height) {
   Camera::AllCameras(cameras_);
   Camera* main = Camera::Main();
   UploadPalettes();
+  GatherPlacements();
   if (main) ShadowPass(*main);
   stats.shadowDrawCalls = stats.drawCalls;
   stats.shadowTriangles = stats.triangles;
@@ -837,9 +847,11 @@ bool Renderer::DrawFrame(int width, int height) {
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
     SetFrameUniforms(*camera, viewProj);
-    DrawItems(opaque_, false);
+    // The characters first: the ground and walls behind them then fail the depth test before
+    // they are shaded.
     CollectSkinned(*camera, viewProj);
     DrawSkinned(false);
+    DrawItems(opaque_, false);
     if (camera->clearFlags == CameraClear::Sky) DrawSky(*camera, viewProj);
     SetFrameUniforms(*camera, viewProj);
     DrawDecals(*camera);

@@ -102,12 +102,22 @@ class Renderer final : public Subsystem {
   // Texels in a row of the palette texture: the tint, then three per bone.
   static constexpr int kPaletteWidth = 1 + 64 * 3;
 
+  // A mesh renderer's placement this frame, worked out once for the view and both cascades.
+  struct Placed {
+    MeshRenderer* renderer;
+    Mat4 model;
+    Vec3 centre;   // of its mesh's bounds, in the world
+    float radius;  // of a sphere around them
+  };
+
   bool EnsurePrograms();
   // The lit program's variants for a scene with or without fog, compiled once the first scene of
   // that kind is prepared or drawn (a scene uses only one kind: the other half is never compiled
   // for it); false when one does not compile.
   bool EnsureLitVariants(bool fog);
   bool CompileLit(int variant);
+  // Every mesh renderer with something to draw, placed for this frame.
+  void GatherPlacements();
   bool EnsureTargets(int width, int height);
   void Collect(const Camera& camera, const Mat4& viewProj);
   void ShadowPass(const Camera& camera);
@@ -208,6 +218,7 @@ class Renderer final : public Subsystem {
   std::vector<Instance> instances_;
   std::vector<RenderInternal::Vertex> blobVerts_;
 
+  std::vector<Placed> placed_;
   std::vector<DrawItem> opaque_;
   std::vector<DrawItem> transparent_;
   std::vector<DrawItem> casters_;
