@@ -35,6 +35,12 @@ void PushQuad(std::vector<Vertex>& out, const Vec3 p[4], Vec4 uv, Color c, Vec3 
   }
 }
 
+// A quad of no area at a point: drawn, it sets up its pass's state and fills nothing.
+void PushNothing(std::vector<Vertex>& out, const Vec3& at) {
+  const Vec3 p[4] = {at, at, at, at};
+  PushQuad(out, p, {0, 0, 0, 0}, {1, 1, 1, 0});
+}
+
 Color Mix(Color a, Color b, float t) {
   return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
 }
@@ -67,6 +73,7 @@ void Renderer::DrawDecals(const Camera& camera) {
     const Vec3 quad[4] = {p + Vec3(-r, 0, r), p + Vec3(r, 0, r), p + Vec3(r, 0, -r), p + Vec3(-r, 0, -r)};
     PushQuad(blobVerts_, quad, {0, 0, 1, 1}, {1, 1, 1, std::clamp(blob->strength, 0.0f, 1.0f)}, {0, 1, 0});
   }
+  if (blobVerts_.empty() && warmUp_) PushNothing(blobVerts_, eye);
   if (!blobVerts_.empty()) {
     begin();
     decalStream_.Upload(blobVerts_);
@@ -98,6 +105,7 @@ void Renderer::DrawDecals(const Camera& camera) {
     tint.a *= fade;
     PushQuad(decalVerts_, quad, RenderInternal::DecalCell(d.kind), tint, d.normal);
   }
+  if (decalVerts_.empty() && warmUp_) PushNothing(decalVerts_, eye);
   if (!decalVerts_.empty()) {
     begin();
     decalStream_.Upload(decalVerts_);
@@ -143,6 +151,7 @@ void Renderer::DrawEffects(const Camera& camera, const Mat4& viewProj) {
     const Vec3 front[4] = {left - inset, right - inset, right + inset, left + inset};
     if (fill > 0) PushQuad(effectVerts_, front, whiteUv, bar->fillColor);
   }
+  if (effectVerts_.empty() && warmUp_) PushNothing(effectVerts_, eye);
   const size_t barsEnd = effectVerts_.size();
 
   // Particles and lines, alpha-blended ones first, additive ones after.
@@ -224,9 +233,11 @@ void Renderer::DrawEffects(const Camera& camera, const Mat4& viewProj) {
   };
   emitParticles(ParticleBlend::Alpha);
   emitLines(false);
+  if (effectVerts_.size() == barsEnd && warmUp_) PushNothing(effectVerts_, eye);
   const size_t alphaEnd = effectVerts_.size();
   emitParticles(ParticleBlend::Additive);
   emitLines(true);
+  if (effectVerts_.size() == alphaEnd && warmUp_) PushNothing(effectVerts_, eye);
   if (effectVerts_.empty()) return;
 
   effectStream_.Upload(effectVerts_);

@@ -6,6 +6,7 @@
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
 #include "platform/core/time.h"
+#include "platform/render/camera.h"
 #include "platform/render/decals.h"
 #include "platform/render/gpu.h"
 #include "platform/render/material.h"
@@ -112,6 +113,17 @@ void Renderer::Prepare(const Scene& scene) {
   }
   meshes.clear();
   skins.clear();
+  if (warmedUp_ || !Camera::Main()) return;
+  int w = Screen::Width(), h = Screen::Height();
+  if (Window::Mode() == WindowMode::Window && Window::DrawableWidth() > 0) {
+    w = Window::DrawableWidth();
+    h = Window::DrawableHeight();
+  }
+  const Render::FrameStats counted = stats;  // a frame of loading, not of play
+  warmUp_ = true;
+  warmedUp_ = DrawFrame(w, h);
+  warmUp_ = false;
+  stats = counted;
 }
 
 void Renderer::Render() {

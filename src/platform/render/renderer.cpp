@@ -150,6 +150,7 @@ void Renderer::ReleaseGl() {
   RenderInternal::DestroyGpu();
   glReady_ = false;
   programsFailed_ = false;
+  warmedUp_ = false;
 }
 
 bool Renderer::CompileLit(int v) {

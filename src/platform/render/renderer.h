@@ -164,6 +164,11 @@ class Renderer final : public Subsystem {
   bool glReady_ = false;
   bool litReady_[2] = {false, false};  // the variants without, with fog
   bool programsFailed_ = false;
+  // The effect passes draw even with nothing to show (a quad of no area each), for the one frame
+  // drawn while a scene loads: a driver that builds its programs for each state as it first meets
+  // one (a software renderer) does it then, not at the first impact, blood or blast.
+  bool warmUp_ = false;
+  bool warmedUp_ = false;  // that frame was drawn in this context
   LitProgram lit_[kLitVariants];
   FrameUniforms frame_;
   uint64_t frameStamp_ = 0;
