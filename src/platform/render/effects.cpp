@@ -273,4 +273,51 @@ void Renderer::DrawEffects(const Camera& camera, const Mat4& viewProj) {
   boundVao_ = 0;
 }
 
+void Renderer::WarmUpVariants(const std::vector<std::pair<const Material*, bool>>& materials) {
+  const Camera* camera = Camera::Main();
+  if (!camera) return;
+  static const Material kDefault;
+  bool begun = false;
+  for (const auto& [material, skinned] : materials) {
+    const Material* m = material ? material : &kDefault;
+    for (bool shadowed : {false, true}) {
+      int v = LitVariant(m, shadowed);
+      if (skinned) v = ((v | kVariantLit) & ~kVariantTextured) | kVariantSkinned;
+      if (v < 0 || v >= kLitVariants || warmVariants_[static_cast<size_t>(v)] || !lit_[v].program) continue;
+      warmVariants_[static_cast<size_t>(v)] = true;
+      if (!begun) {
+        begun = true;
+        glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo_.Id());
+        decalVerts_.clear();
+        PushNothing(decalVerts_, camera->GetTransform().Position());
+        decalStream_.Upload(decalVerts_);
+        decalStream_.Bind();
+        boundVao_ = 0;
+        ClearInstanceAttributes();
+        glEnable(GL_DEPTH_TEST);
+        glActiveTexture(GL_TEXTURE0);
+      }
+      UseLit(v);
+      glBindTexture(GL_TEXTURE_2D, RenderInternal::Gpu()->Texture(skinned ? nullptr : m->texture.get()));
+      for (bool blended : {false, true}) {
+        if (blended) {
+          glEnable(GL_BLEND);
+          glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+          glDepthMask(GL_FALSE);
+          glDepthFunc(GL_LEQUAL);
+        }
+        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(decalVerts_.size()));
+      }
+      glDisable(GL_BLEND);
+      glDepthMask(GL_TRUE);
+      glDepthFunc(GL_LESS);
+    }
+  }
+  if (!begun) return;
+  boundVariant_ = -1;
+  boundMaterial_ = nullptr;
+  boundTexture_ = 0;
+  glBindVertexArray(0);
+}
+
 }  // namespace Engine

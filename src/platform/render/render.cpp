@@ -93,8 +93,11 @@ void Renderer::Prepare(const Scene& scene) {
     for (; mesh; mesh = mesh->simpler.get())
       if (!mesh->indices.empty()) gpu.Mesh(*mesh);
   };
-  auto texture = [&gpu](const Material* m) {
+  static std::vector<std::pair<const Material*, bool>> materials;  // and whether skinned
+  materials.clear();
+  auto texture = [&gpu](const Material* m, bool skinned) {
     if (m && m->texture) gpu.Texture(m->texture.get());
+    materials.emplace_back(m, skinned);
   };
   for (GameObject* root : scene.Roots()) {
     if (!root || root->IsDestroyed()) continue;
@@ -104,26 +107,30 @@ void Renderer::Prepare(const Scene& scene) {
     root->GetComponentsInChildren(skins, true);
     for (const MeshRenderer* r : meshes) {
       upload(r->mesh.get());
-      texture(r->material.get());
+      texture(r->material.get(), false);
     }
     for (const SkinnedMeshRenderer* r : skins) {
       upload(r->GetMesh().get());
-      texture(r->material.get());
+      texture(r->material.get(), true);
     }
   }
   meshes.clear();
   skins.clear();
-  if (warmedUp_ || !Camera::Main()) return;
-  int w = Screen::Width(), h = Screen::Height();
-  if (Window::Mode() == WindowMode::Window && Window::DrawableWidth() > 0) {
-    w = Window::DrawableWidth();
-    h = Window::DrawableHeight();
+  if (!Camera::Main()) return;
+  if (!warmedUp_) {
+    int w = Screen::Width(), h = Screen::Height();
+    if (Window::Mode() == WindowMode::Window && Window::DrawableWidth() > 0) {
+      w = Window::DrawableWidth();
+      h = Window::DrawableHeight();
+    }
+    const Render::FrameStats counted = stats;  // a frame of loading, not of play
+    warmUp_ = true;
+    warmedUp_ = DrawFrame(w, h);
+    warmUp_ = false;
+    stats = counted;
   }
-  const Render::FrameStats counted = stats;  // a frame of loading, not of play
-  warmUp_ = true;
-  warmedUp_ = DrawFrame(w, h);
-  warmUp_ = false;
-  stats = counted;
+  if (warmedUp_) WarmUpVariants(materials);
+  materials.clear();
 }
 
 void Renderer::Render() {

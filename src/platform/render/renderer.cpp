@@ -151,6 +151,7 @@ void Renderer::ReleaseGl() {
   glReady_ = false;
   programsFailed_ = false;
   warmedUp_ = false;
+  warmVariants_.fill(false);
 }
 
 bool Renderer::CompileLit(int v) {

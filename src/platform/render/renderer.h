@@ -7,6 +7,7 @@
 #include "platform/render/gpu.h"
 #include "platform/render/render.h"
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -169,6 +170,12 @@ class Renderer final : public Subsystem {
   // one (a software renderer) does it then, not at the first impact, blood or blast.
   bool warmUp_ = false;
   bool warmedUp_ = false;  // that frame was drawn in this context
+  // The lit variants the scene's materials draw with (skinned ones in their skinned form), each
+  // drawn once solid and once blended as a quad of no area with its material's texture, for the
+  // same reason: a variant first met when the camera turns toward a new material, or a pooled
+  // bullet's, is built while the scene loads. Each variant once per context.
+  void WarmUpVariants(const std::vector<std::pair<const Material*, bool>>& materials);
+  std::array<bool, kLitVariants> warmVariants_{};
   LitProgram lit_[kLitVariants];
   FrameUniforms frame_;
   uint64_t frameStamp_ = 0;
