@@ -87,15 +87,14 @@ class Transform {
 
   // Changes with every write to this node or an ancestor; lets physics notice direct writes. Each
   // write stamps only the node written (stamps rise with every write, program-wide), and the version
-  // is the newest stamp on the way to the root, so a write costs nothing per descendant. A node whose
-  // world placement is up to date has seen no write on that way since, so it answers from the version
-  // kept when its placement was worked out.
+  // is the newest stamp on the way to the root, so a write costs nothing per descendant. It is kept
+  // with the world placement: asking brings the placement up to date (the askers read it next).
   uint64_t Version() const {
-    if (!worldDirty_) return worldVersion_;
-    uint64_t v = stamp_;
-    for (const Transform* t = parent_; t; t = t->parent_) v = t->stamp_ > v ? t->stamp_ : v;
-    return v;
+    if (worldDirty_) UpdateWorld();
+    return worldVersion_;
   }
+  // The newest write stamp of all: while it stays the same, no node anywhere was written.
+  static uint64_t LastWrite() { return writeCounter_; }
 
  protected:
   void MarkDirty();

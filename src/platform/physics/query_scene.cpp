@@ -36,9 +36,9 @@ int8_t UpAxis(const Mat3& rotation) {
   return -1;
 }
 
-// The entry of a standalone collider from its record's shape and placement.
-QueryEntry EntryOf(ColliderRecord& rec) {
-  QueryEntry e;
+// A standalone collider's entry from its record's shape and placement; an entry made for the same
+// record before is brought up to date in place.
+void FillEntry(QueryEntry& e, ColliderRecord& rec) {
   e.collider = &rec;
   const btTransform& w = rec.world;
   e.position = ToVec(w.getOrigin());
@@ -77,6 +77,11 @@ QueryEntry EntryOf(ColliderRecord& rec) {
   } else {
     e.bounds = {e.position, e.position};
   }
+}
+
+QueryEntry EntryOf(ColliderRecord& rec) {
+  QueryEntry e;
+  FillEntry(e, rec);
   return e;
 }
 
@@ -296,10 +301,14 @@ void QueryScene::Moved(int8_t& recSet, int32_t& recIndex, const QueryEntry& plac
     Insert(Moving, placed, recSet, recIndex);
     return;
   }
+  sets_[Moving].entries[static_cast<size_t>(recIndex)] = placed;
+  Refit(recIndex);
+}
+
+void QueryScene::Refit(int32_t movingIndex) {
   SetData& s = sets_[Moving];
-  s.entries[static_cast<size_t>(recIndex)] = placed;
   if (s.dirty) return;
-  s.bvh.Update(recIndex, placed.bounds, MovingMargin);
+  s.bvh.Update(movingIndex, s.entries[static_cast<size_t>(movingIndex)].bounds, MovingMargin);
   // Moving leaves only ever grow: rebuild once they have been regrown twice as often as there are.
   if (s.bvh.Updates() > std::max(64, 2 * static_cast<int>(s.entries.size()))) {
     s.dirty = true;
@@ -316,6 +325,12 @@ void QueryScene::Update(ColliderRecord& rec) {
     const Vec3 extent(rec.radius, rec.radius + rec.halfSegment, rec.radius);
     placed.bounds = {placed.position - extent, placed.position + extent};
     Moved(rec.querySet, rec.queryIndex, placed);
+    return;
+  }
+  if (rec.querySet == Moving) {
+    // A hit box on an animated bone, every frame: its entry is rewritten where it lies.
+    FillEntry(sets_[Moving].entries[static_cast<size_t>(rec.queryIndex)], rec);
+    Refit(rec.queryIndex);
     return;
   }
   const QueryEntry placed = EntryOf(rec);

@@ -172,6 +172,7 @@ class QueryScene {
   void Insert(int8_t set, QueryEntry entry, int8_t& recSet, int32_t& recIndex);
   void Erase(int8_t set, int32_t index);
   void Moved(int8_t& recSet, int32_t& recIndex, const QueryEntry& placed);
+  void Refit(int32_t movingIndex);  // the moving tree's leaf for an entry whose bounds changed
   void Rebuild();
 
   SetData sets_[2];

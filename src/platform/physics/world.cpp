@@ -692,14 +692,17 @@ void World::FixedStep(float fixedDt) {
   if (fixedDt <= 0) return;
   lastFixedDt_ = fixedDt;
   Sync(true);
+  const uint64_t synced = Transform::LastWrite();
   if (!stale_.empty() && AnyAwakeBody()) FlushStale();
   dynamics_->stepSimulation(fixedDt, 0, fixedDt);
   PushBodyPoses();
   for (auto& b : bodies_)
     if (b->vehicle) UpdateWheelPoses(*b);
-  // The bodies moved: triggers carried by them must follow before overlaps are tested.
-  for (auto& c : colliders_)
-    if (!c->body && c->object && c->node->Version() != c->version) PlaceStandalone(*c);
+  // The bodies moved: triggers carried by them must follow before overlaps are tested. Nothing to
+  // look for when no node anywhere was written since the colliders were placed.
+  if (Transform::LastWrite() != synced)
+    for (auto& c : colliders_)
+      if (!c->body && c->object && c->node->Version() != c->version) PlaceStandalone(*c);
   DetectTriggers();
   DetectContacts();
 }
