@@ -86,6 +86,7 @@ class GameObject final : public Object {
   bool destroyQueued_ = false;
   bool dontDestroyOnLoad_ = false;
   Scene* scene_ = nullptr;
+  size_t ownedAt_ = 0;  // its place in the runtime's list of the objects it owns
   std::unique_ptr<Transform> transform_;
   std::vector<std::unique_ptr<Component>> components_;
 };

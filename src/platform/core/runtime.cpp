@@ -218,6 +218,7 @@ GameObject* Runtime::Impl::CreateObject(std::string name, bool rect) {
   Scene* scene = creationScene ? creationScene : activeScene;
   raw->scene_ = scene;
   scene->roots_.push_back(raw);
+  raw->ownedAt_ = objects.size();
   objects.push_back(std::move(obj));
   if (deferDepth > 0) deferred.emplace_back(raw);
   return raw;
@@ -459,13 +460,12 @@ void Runtime::Impl::FreeObject(GameObject& obj) {
     auto& roots = s->roots_;
     roots.erase(std::remove(roots.begin(), roots.end(), &obj), roots.end());
   }
-  for (size_t i = 0; i < objects.size(); ++i) {
-    if (objects[i].get() == &obj) {
-      objects[i].swap(objects.back());
-      objects.pop_back();
-      return;
-    }
-  }
+  // Its place is kept with it (a search of the list made freeing a scene quadratic in its size).
+  const size_t i = obj.ownedAt_;
+  if (i >= objects.size() || objects[i].get() != &obj) return;
+  objects[i].swap(objects.back());
+  objects[i]->ownedAt_ = i;
+  objects.pop_back();  // frees obj
 }
 
 // ---------------------------------------------------------------------------------------------

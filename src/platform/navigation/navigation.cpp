@@ -165,6 +165,7 @@ void Navigation::Tween(float gameDt, float /*unscaledDt*/) {
 }
 
 void Navigation::OnComponentDestroyed(Component& component) {
+  if (impl_->agentCount == 0) return;  // no agent placed: nothing it could be
   if (auto* agent = dynamic_cast<NavMeshAgent*>(&component); agent && agent->systemSerial_ == impl_->serial) {
     impl_->Unregister(agent->slot_);
     agent->slot_ = -1;

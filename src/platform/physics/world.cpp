@@ -57,7 +57,14 @@ int LayerOf(const ColliderRecord& rec) {
 }
 
 World::World(const PhysicsSettings& settings) : settings_(settings) {
-  config_ = std::make_unique<btDefaultCollisionConfiguration>();
+  // Bullet's own pools default to 4096 contact manifolds and 4096 pair algorithms: 4.4 MB cleared
+  // at start (a thousand page faults, a fifth of the headless menu's start). The busiest fight
+  // (100 soldiers and 100 zombies) holds at most 10 and 25 at once; past the pools Bullet takes
+  // more from its allocator (the engine's free lists, reserved before play).
+  btDefaultCollisionConstructionInfo pools;
+  pools.m_defaultMaxPersistentManifoldPoolSize = 256;
+  pools.m_defaultMaxCollisionAlgorithmPoolSize = 512;
+  config_ = std::make_unique<btDefaultCollisionConfiguration>(pools);
   dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
   auto broadphase = std::make_unique<btDbvtBroadphase>();
   // Boxes stretched ahead of their motion (half their size) are left far less often, and only a
@@ -265,6 +272,7 @@ void World::ReserveForPlay() {
 }
 
 void World::OnComponentDestroyed(Component& component) {
+  if (colliders_.empty() && bodies_.empty() && wheels_.empty()) return;  // nothing it could be
   if (auto* c = dynamic_cast<Collider*>(&component))
     RemoveCollider(*c);
   else if (auto* b = dynamic_cast<Rigidbody*>(&component))

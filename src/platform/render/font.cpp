@@ -6,13 +6,16 @@
 
 #include "platform/core/log.h"
 
+#include <fcntl.h>
 #include <stb_rect_pack.h>
 #include <stb_truetype.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <unordered_map>
@@ -63,10 +66,24 @@ bool InRanges(uint32_t cp) {
 }
 
 struct FontFile {
-  std::vector<unsigned char> data;
+  const unsigned char* data = nullptr;  // the file, mapped read-only for the rest of the run
   stbtt_fontinfo info{};
   bool ok = false;
 };
+
+// Maps a whole file read-only: only the pages the tables and glyphs in use touch are ever read
+// (reading the two font files, 1.4 MB, into the heap cost a tenth of a headless start). Null when
+// the file cannot be opened or is empty.
+const unsigned char* MapFile(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat st {};
+  void* map = MAP_FAILED;
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+    map = mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+  close(fd);
+  return map == MAP_FAILED ? nullptr : static_cast<const unsigned char*>(map);
+}
 
 std::string& FontPath(bool bold) {
   static std::string regular = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
@@ -80,15 +97,8 @@ FontFile& File(bool bold) {
   FontFile& f = files[bold ? 1 : 0];
   if (!tried[bold ? 1 : 0]) {
     tried[bold ? 1 : 0] = true;
-    // The whole file in one read (a character at a time costs more than the rest of a start).
-    std::ifstream in(FontPath(bold), std::ios::binary | std::ios::ate);
-    const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : 0;
-    f.data.resize(static_cast<size_t>(std::max<std::streamoff>(size, 0)));
-    in.seekg(0);
-    if (!in.read(reinterpret_cast<char*>(f.data.data()), static_cast<std::streamsize>(f.data.size())))
-      f.data.clear();
-    f.ok = !f.data.empty() &&
-           stbtt_InitFont(&f.info, f.data.data(), stbtt_GetFontOffsetForIndex(f.data.data(), 0));
+    f.data = MapFile(FontPath(bold));
+    f.ok = f.data && stbtt_InitFont(&f.info, f.data, stbtt_GetFontOffsetForIndex(f.data, 0));
     if (!f.ok) Log::Errorf("Render2D: cannot read the font file {}; text will not show", FontPath(bold));
   }
   return f;
@@ -221,7 +231,7 @@ FontId LoadFont(float pixelSize, bool bold) {
 
   auto font = std::make_unique<FontAtlas>();
   font->info = &file.info;
-  font->data = file.data.data();
+  font->data = file.data;
   font->size = size;
   font->scale = stbtt_ScaleForMappingEmToPixels(&file.info, static_cast<float>(size));
   font->oversample = size < 40 ? 2 : 1;
