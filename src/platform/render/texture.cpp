@@ -59,22 +59,22 @@ Texture::~Texture() {
 }
 
 void Texture::SetPixels(int width, int height, std::vector<uint8_t> rgba) {
-  width_ = std::max(1, width);
-  height_ = std::max(1, height);
-  channels_ = 4;
-  pixels_ = std::move(rgba);
-  paint_ = nullptr;
-  pixels_.resize(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4, 255);
-  ++version_;
+  Assign(width, height, 4, std::move(rgba));
 }
 
 void Texture::SetAlpha(int width, int height, std::vector<uint8_t> alpha) {
+  Assign(width, height, 1, std::move(alpha));
+}
+
+// Takes the pixels as they are, padded with opaque white (or cut) to exactly the size given.
+void Texture::Assign(int width, int height, int channels, std::vector<uint8_t> pixels) {
   width_ = std::max(1, width);
   height_ = std::max(1, height);
-  channels_ = 1;
-  pixels_ = std::move(alpha);
+  channels_ = channels;
+  pixels_ = std::move(pixels);
   paint_ = nullptr;
-  pixels_.resize(static_cast<size_t>(width_) * static_cast<size_t>(height_), 255);
+  pixels_.resize(static_cast<size_t>(width_) * static_cast<size_t>(height_) * static_cast<size_t>(channels),
+                 255);
   ++version_;
 }
 

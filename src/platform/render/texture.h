@@ -53,6 +53,8 @@ class Texture {
   void ReleasePixels() const;
 
  private:
+  void Assign(int width, int height, int channels, std::vector<uint8_t> pixels);
+
   int width_;
   int height_;
   int channels_ = 4;
