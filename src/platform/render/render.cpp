@@ -150,7 +150,7 @@ void Renderer::Render() {
       }
     }
     if (drawn && Window::Mode() == WindowMode::Window) {
-      if (!sceneInWindow_) {
+      if (sceneFbo_) {  // drawn offscreen: copy it into the window
         glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo_.Id());
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         glBlitFramebuffer(0, 0, sceneW_, sceneH_, 0, 0, sceneW_, sceneH_, GL_COLOR_BUFFER_BIT, GL_NEAREST);

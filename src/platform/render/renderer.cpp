@@ -145,7 +145,7 @@ void Renderer::ReleaseGl() {
   effectStream_ = RenderInternal::DynamicStream{};
   decalStream_ = RenderInternal::DynamicStream{};
   sceneW_ = sceneH_ = captureW_ = captureH_ = shadowSize_ = cascadeSize_ = 0;
-  sceneDrawn_ = sceneInWindow_ = false;
+  sceneDrawn_ = false;
   RenderInternal::Release2D();
   RenderInternal::DestroyGpu();
   glReady_ = false;
@@ -266,16 +266,11 @@ bool Renderer::EnsureTargets(int width, int height) {
       sceneColor_.Reset();
       sceneDepth_.Reset();
     }
-    sceneInWindow_ = true;
     sceneW_ = width;
     sceneH_ = height;
     return true;
   }
-  if (sceneFbo_ && sceneW_ == width && sceneH_ == height) {
-    sceneInWindow_ = false;
-    return true;
-  }
-  sceneInWindow_ = false;
+  if (sceneFbo_ && sceneW_ == width && sceneH_ == height) return true;
   sceneDrawn_ = false;
   sceneFbo_ = Gl::MakeFramebuffer();
   sceneColor_ = Gl::MakeTexture();

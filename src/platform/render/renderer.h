@@ -206,7 +206,6 @@ class Renderer final : public Subsystem {
   Gl::Renderbuffer sceneDepth_;
   int sceneW_ = 0, sceneH_ = 0;
   bool sceneDrawn_ = false;  // a frame is in sceneFbo_ (or the window's back buffer)
-  bool sceneInWindow_ = false;
   Gl::Framebuffer captureFbo_;
   Gl::TextureObj captureColor_;
   int captureW_ = 0, captureH_ = 0;
